@@ -13,8 +13,10 @@ void PitchShifter::prepare (double sampleRate)
 {
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
+    span = spliceSpanFor (rate);
+    scratch.assign (spliceScratchFor (span), 0.0);
     for (auto& line : lines)
-        line.assign ((std::size_t) window + 4, 0.0f);
+        line.assign (lineLengthFor (window, span), 0.0f);
     glide = glideFor (rate);
     clear();
 }
@@ -26,6 +28,7 @@ void PitchShifter::clear()
     shift = target;
     writeIndex = 0;
     headPhase = startPhase;
+    offsets[0] = offsets[1] = 0.0;
     wet = wetTarget (target);
 }
 
@@ -68,8 +71,8 @@ inline void PitchShifter::step (const float* in, float* out)
     updateSmoothing();
     // Both channels' heads stand at the same places, so they share their taps.
     const auto length = lines[0].size();
-    const Tap first = tapAt (writeIndex, headPhase, window, length);
-    const Tap second = tapAt (writeIndex, secondPhase (headPhase), window, length);
+    const Tap first = tapBehind (writeIndex, headPhase * window + 2.0 + offsets[0], length);
+    const Tap second = tapBehind (writeIndex, secondPhase (headPhase) * window + 2.0 + offsets[1], length);
     for (std::size_t c = 0; c < channels; ++c)
     {
         auto& line = lines[c];
@@ -89,9 +92,23 @@ inline void PitchShifter::advance()
         ratio = std::exp2 (shift / 12.0);
         ratioShift = shift;
     }
+    const double before = headPhase;
     headPhase = nextPhase (headPhase, (1.0 - ratio) / window);
     if (++writeIndex == lines[0].size())
         writeIndex = 0;
+    const bool firstJumped = jumped (before, headPhase),
+               secondJumped = jumped (secondPhase (before), secondPhase (headPhase));
+    if (!firstJumped && !secondJumped)
+        return;
+    // Both lines' heads stand together; they land where the left line lines up, so that the mono
+    // step stays the left of the stereo one.
+    const bool splicing = std::abs (shift) >= spliceShift;
+    const double places[] = { headPhase * window + 2.0, secondPhase (headPhase) * window + 2.0 };
+    for (int h = 0; h < 2; ++h)
+        if (h == 0 ? firstJumped : secondJumped)
+            offsets[h] = splicing ? spliceOffset (lines[0].data(), lines[0].size(), writeIndex, places[h],
+                                                  places[1 - h] + offsets[1 - h], span, scratch.data())
+                                  : 0.0;
 }
 
 PitchShifter::Frame PitchShifter::processSample (float left, float right)

@@ -10,6 +10,8 @@ namespace corvane::dsp
 /** A delay-line pitch shifter of up to an octave either way: two read heads per channel move
     through a 40 ms window behind the writer at 2^(shift / 12) times its speed, crossfaded with a
     raised cosine so that a head is silent as it jumps from one end of the window to the other.
+    From a semitone on, a jumping head lands up to 10 ms farther back, where the signal lines up with
+    the other head's, so that a steady tone comes out at the set ratio.
     Samples are stored as floats, all else is double. A shift of (nearly) zero fades the shifted
     signal out and leaves the dry input. Only prepare allocates. */
 class PitchShifter
@@ -52,12 +54,13 @@ private:
     void updateSmoothing();
     template <std::size_t channels>
     void step (const float* in, float* out);
+    /** Moves the heads a frame on; a head that jumps lands lined up with the other. */
     void advance();
     bool resting() const;
     /** Frames while the shifter rests, from the first; how many it took. */
     int restingRun (float* left, float* right, int count);
 
-    std::array<std::vector<float>, 2> lines; // left, right; window + 4 samples each once prepared
+    std::array<std::vector<float>, 2> lines; // left, right; lineLengthFor the window and span
     std::size_t writeIndex = 0;
     double window = 1920.0; // 40 ms at 48 kHz
     double headPhase = 0.25;
@@ -68,5 +71,8 @@ private:
     double weight = 0.0;
     double ratioShift = 1e300; // no real shift, so the first frame computes the ratio
     double ratio = 1.0;
+    std::size_t span = 0;             // how far past its place a landing head may stand
+    double offsets[2] = { 0.0, 0.0 }; // each head's samples beyond its place, since it landed
+    std::vector<double> scratch;      // for working out where a head lands
 };
 } // namespace corvane::dsp

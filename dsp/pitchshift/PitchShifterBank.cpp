@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace corvane::dsp
 {
@@ -56,11 +57,26 @@ CORVANE_DSP_INLINE __m256d behind (__m256d writeAt, __m256d phase, __m256d windo
         writeAt, _mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0)));
 }
 
-// The heads' read positions behind the writer, for the voices at phases p and p + 4.
-CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m256d high, __m256d window,
-                                              int length)
+// As behind, for a head that landed offset samples beyond its place.
+CORVANE_DSP_INLINE __m256d behind (__m256d writeAt, __m256d phase, __m256d window, __m256d offset)
 {
-    return simd::wrappedTapsEight (behind (writeAt, low, window), behind (writeAt, high, window), length);
+    return _mm256_sub_pd (
+        writeAt,
+        _mm256_add_pd (_mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0)),
+                       offset));
+}
+
+// The heads' read positions behind the writer, for the voices at phases p and p + 4, their heads
+// offsets beyond their places where they landed apart.
+template <bool landed>
+CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m256d high, __m256d window,
+                                              const double* offsets, int length)
+{
+    if constexpr (!landed)
+        return simd::wrappedTapsEight (behind (writeAt, low, window), behind (writeAt, high, window), length);
+    else
+        return simd::wrappedTapsEight (behind (writeAt, low, window, _mm256_loadu_pd (offsets)),
+                                       behind (writeAt, high, window, _mm256_loadu_pd (offsets + 4)), length);
 }
 
 // A frame's two heads, the first's weight and the wet amount, for each voice.
@@ -133,6 +149,21 @@ CORVANE_DSP_INLINE __m256d otherFour (__m256d p)
                              _mm256_cmp_pd (p, half, _CMP_LT_OQ));
 }
 
+// Whether a head of any of eight voices jumped between phases before and after, as jumped says.
+CORVANE_DSP_INLINE bool jumpedEight (const double* before, const double* after)
+{
+    const __m256d sign = _mm256_set1_pd (-0.0), half = _mm256_set1_pd (0.5);
+    const auto moved = [&] (__m256d from, __m256d to) CORVANE_DSP_ALWAYS_INLINE
+    { return _mm256_cmp_pd (_mm256_andnot_pd (sign, _mm256_sub_pd (to, from)), half, _CMP_GT_OQ); };
+    __m256d any = _mm256_setzero_pd();
+    for (int h = 0; h < 8; h += 4)
+    {
+        const __m256d from = _mm256_loadu_pd (before + h), to = _mm256_loadu_pd (after + h);
+        any = _mm256_or_pd (any, _mm256_or_pd (moved (from, to), moved (otherFour (from), otherFour (to))));
+    }
+    return _mm256_movemask_pd (any) != 0;
+}
+
 // The phases one frame on, wrapped to 0..1.
 CORVANE_DSP_INLINE void advanceFour (double* phase, const double* step)
 {
@@ -150,7 +181,9 @@ void PitchShifterBank::prepare (double sampleRate)
 {
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
-    length = (std::size_t) window + 4;
+    spliceSpan = spliceSpanFor (rate);
+    scratch.assign (spliceScratchFor (spliceSpan), 0.0);
+    length = lineLengthFor (window, spliceSpan);
     lines.assign ((length + 1) * voices, 0.0f);
     glide = glideFor (rate);
     stepShift.fill (1e300); // no real shift, so the first frame works out every step
@@ -162,12 +195,15 @@ void PitchShifterBank::clear()
     std::fill (lines.begin(), lines.end(), 0.0f);
     writeIndex = 0;
     gliding = true;
+    offsetFirst.fill (0.0);
+    offsetSecond.fill (0.0);
     for (std::size_t k = 0; k < voices; ++k)
     {
         shift[k] = target[k];
         phase[k] = startPhase;
         wet[k] = wetTarget (target[k]);
     }
+    updateSplicing();
 }
 
 void PitchShifterBank::setShift (std::size_t voice, double semitones)
@@ -175,6 +211,7 @@ void PitchShifterBank::setShift (std::size_t voice, double semitones)
     const double to = clampedShift (semitones);
     gliding = gliding || to != target[voice];
     target[voice] = to;
+    updateSplicing();
 }
 
 void PitchShifterBank::setShifts (double semitones)
@@ -183,6 +220,7 @@ void PitchShifterBank::setShifts (double semitones)
     for (const double was : target)
         gliding = gliding || to != was;
     target.fill (to);
+    updateSplicing();
 }
 
 void PitchShifterBank::updateSteps() noexcept
@@ -194,6 +232,24 @@ void PitchShifterBank::updateSteps() noexcept
             step[k] = k > 0 && shift[k] == stepShift[k - 1] ? step[k - 1] : phaseStep (shift[k], window);
             stepShift[k] = shift[k];
         }
+}
+
+void PitchShifterBank::updateSplicing() noexcept
+{
+    spliceOn = false;
+    for (std::size_t k = 0; k < voices; ++k)
+        spliceOn = spliceOn || std::abs (shift[k]) >= spliceShift || std::abs (target[k]) >= spliceShift ||
+                   offsetFirst[k] != 0.0 || offsetSecond[k] != 0.0;
+}
+
+bool PitchShifterBank::landedApart() const noexcept
+{
+    if (!splicing()) // every head landed where its phase says
+        return false;
+    for (std::size_t k = 0; k < voices; ++k)
+        if (offsetFirst[k] != 0.0 || offsetSecond[k] != 0.0)
+            return true;
+    return false;
 }
 
 void PitchShifterBank::process (const float* in, float* out) noexcept
@@ -218,16 +274,16 @@ void PitchShifterBank::processBlock (const float* in, float* out, int count) noe
 #if CORVANE_DSP_WIDE
     if (!lines.empty() && simd::hasAvx2Fma())
     {
-        for (int done = 0; done < count; done += maxRun)
+        for (int done = 0; done < count;)
         {
             const auto at = (std::size_t) done * voices;
             const int run = std::min (maxRun, count - done);
             if (uniform())
-                processUniformWide (in + at, out + at, run);
+                done += processUniformWide (in + at, out + at, run);
             else if (gliding)
-                processGlidingWide (in + at, out + at, run);
+                done += processGlidingWide (in + at, out + at, run);
             else
-                processSettledWide (in + at, out + at, run);
+                done += processSettledWide (in + at, out + at, run);
         }
         return;
     }
@@ -266,11 +322,34 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
         wet[k] = nextWet;
     }
     gliding = moved;
+    // A voice whose heads stand where an earlier voice's do, as a reverb's pairs do, takes its
+    // weight and taps.
+    double weights[voices];
+    Tap firsts[voices], seconds[voices];
     for (std::size_t k = 0; k < voices; ++k)
     {
-        const double weight = raisedCosine (phase[k]);
-        const Tap first = tapAt (writeIndex, phase[k], window, length);
-        const Tap second = tapAt (writeIndex, secondPhase (phase[k]), window, length);
+        const auto same = [&] (std::size_t j) {
+            return phase[k] == phase[j] && offsetFirst[k] == offsetFirst[j] &&
+                   offsetSecond[k] == offsetSecond[j];
+        };
+        const std::size_t pair = k >= voices / 2 ? k - voices / 2 : k;
+        const std::size_t from = pair != k && same (pair) ? pair : k > 0 && same (k - 1) ? k - 1 : k;
+        if (from != k)
+        {
+            weights[k] = weights[from];
+            firsts[k] = firsts[from];
+            seconds[k] = seconds[from];
+        }
+        else
+        {
+            weights[k] = raisedCosine (phase[k]);
+            firsts[k] = tapBehind (writeIndex, phase[k] * window + 2.0 + offsetFirst[k], length);
+            seconds[k] =
+                tapBehind (writeIndex, secondPhase (phase[k]) * window + 2.0 + offsetSecond[k], length);
+        }
+        const double weight = weights[k];
+        const Tap& first = firsts[k];
+        const Tap& second = seconds[k];
         const float dry = finiteOrZero (in[k]);
         write (k, dry);
         const float* line = lines.data() + k * (length + 1);
@@ -278,10 +357,45 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
         out[k] = (float) (wet[k] * shifted + (double) dry * (1.0 - wet[k]));
     }
     updateSteps();
+    const Lanes before = phase;
     for (std::size_t k = 0; k < voices; ++k)
         phase[k] = nextPhase (phase[k], step[k]);
     if (++writeIndex == length)
         writeIndex = 0;
+    land (before.data());
+}
+
+void PitchShifterBank::land (const double* before) noexcept
+{
+    for (std::size_t k = 0; k < voices; ++k)
+    {
+        if (pairsLinked && k >= voices / 2)
+        {
+            // A stereo shifter decides on its left line for both.
+            offsetFirst[k] = offsetFirst[k - voices / 2];
+            offsetSecond[k] = offsetSecond[k - voices / 2];
+            continue;
+        }
+        const bool firstJumped = jumped (before[k], phase[k]),
+                   secondJumped = jumped (secondPhase (before[k]), secondPhase (phase[k]));
+        if (!firstJumped && !secondJumped)
+            continue;
+        // As PitchShifter lands its heads, over this voice's line alone.
+        const bool spliced = std::abs (shift[k]) >= spliceShift;
+        const float* line = lines.data() + k * (length + 1);
+        const double placeFirst = phase[k] * window + 2.0,
+                     placeSecond = secondPhase (phase[k]) * window + 2.0;
+        if (firstJumped)
+            offsetFirst[k] = spliced
+                                 ? spliceOffset (line, length, writeIndex, placeFirst,
+                                                 placeSecond + offsetSecond[k], spliceSpan, scratch.data())
+                                 : 0.0;
+        if (secondJumped)
+            offsetSecond[k] = spliced ? spliceOffset (line, length, writeIndex, placeSecond,
+                                                      placeFirst + offsetFirst[k], spliceSpan, scratch.data())
+                                      : 0.0;
+    }
+    updateSplicing();
 }
 
 #if CORVANE_DSP_WIDE
@@ -309,6 +423,7 @@ CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* 
 }
 
 // The input written at the writer and the eight voices read at phases p with head weights weight.
+template <bool landed>
 CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, Cursor& c, const double* p,
                                                      const float* weight, const float* wets) noexcept
 {
@@ -317,9 +432,11 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out
     mixFrameWide (
         in, out, c, [&]() __attribute__ ((always_inline)) {
             const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-            const __m256 a = readEight (c.starts.data(), tapsEight (writeAt, low, high, windowFour, span));
-            const __m256 b = readEight (
-                c.starts.data(), tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, span));
+            const __m256 a = readEight (c.starts.data(), tapsEight<landed> (writeAt, low, high, windowFour,
+                                                                            offsetFirst.data(), span));
+            const __m256 b =
+                readEight (c.starts.data(), tapsEight<landed> (writeAt, otherFour (low), otherFour (high),
+                                                               windowFour, offsetSecond.data(), span));
             return Heads { a, b, _mm256_load_ps (weight), _mm256_load_ps (wets) };
         });
 }
@@ -379,19 +496,27 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
     _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
     _mm256_store_ps (wets, eightFloats (wet.data()));
     auto c = cursor();
-    frameWide (in, out, c, phase.data(), weight, wets);
+    if (landedApart())
+        frameWide<true> (in, out, c, phase.data(), weight, wets);
+    else
+        frameWide<false> (in, out, c, phase.data(), weight, wets);
     writeIndex = c.at;
     if (moved)
         updateSteps();
+    const Lanes before = phase;
     for (std::size_t h = 0; h < voices; h += 4)
         advanceFour (phase.data() + h, step.data() + h);
+    if (splicing() && jumpedEight (before.data(), phase.data()))
+        land (before.data());
 }
 
-void PitchShifterBank::processGlidingWide (const float* in, float* out, int count) noexcept
+int PitchShifterBank::processGlidingWide (const float* in, float* out, int count) noexcept
 {
     // As processSettledWide, with each frame's glide before its phase and weights.
     alignas (32) double phases[maxRun][voices];
     alignas (32) float weights[maxRun][voices], wets[maxRun][voices];
+    int jumpedAt = 0;
+    const bool splices = splicing();
     for (int j = 0; j < count; ++j)
     {
         const bool moved = glideWide();
@@ -404,20 +529,35 @@ void PitchShifterBank::processGlidingWide (const float* in, float* out, int coun
             _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
             advanceFour (phase.data() + h, step.data() + h);
         }
+        if (splices && jumpedEight (phases[j], phase.data()))
+            jumpedAt = count = j + 1;
     }
     auto c = cursor();
-    for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
-                   wets[j]);
+    const auto frames = [&] (auto landed) CORVANE_DSP_ALWAYS_INLINE
+    {
+        for (int j = 0; j < count; ++j)
+            frameWide<decltype (landed)::value> (in + (std::size_t) j * voices,
+                                                 out + (std::size_t) j * voices, c, phases[j], weights[j],
+                                                 wets[j]);
+    };
+    if (landedApart())
+        frames (std::true_type {});
+    else
+        frames (std::false_type {});
     writeIndex = c.at;
+    if (jumpedAt > 0)
+        land (phases[count - 1]);
+    return count;
 }
 
-void PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
+int PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
 {
     // Every phase and head weight first: they need nothing of the signal, so the weights' long
     // series overlap from frame to frame instead of holding up each frame's reads.
     alignas (32) double phases[maxRun][voices];
     alignas (32) float weights[maxRun][voices];
+    int jumpedAt = 0;
+    const bool splices = splicing();
     for (int j = 0; j < count; ++j)
     {
         _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
@@ -426,14 +566,27 @@ void PitchShifterBank::processSettledWide (const float* in, float* out, int coun
             _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
             advanceFour (phase.data() + h, step.data() + h);
         }
+        if (splices && jumpedEight (phases[j], phase.data()))
+            jumpedAt = count = j + 1;
     }
     alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
     auto c = cursor();
-    for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
-                   wets);
+    const auto frames = [&] (auto landed) CORVANE_DSP_ALWAYS_INLINE
+    {
+        for (int j = 0; j < count; ++j)
+            frameWide<decltype (landed)::value> (in + (std::size_t) j * voices,
+                                                 out + (std::size_t) j * voices, c, phases[j], weights[j],
+                                                 wets);
+    };
+    if (landedApart())
+        frames (std::true_type {});
+    else
+        frames (std::false_type {});
     writeIndex = c.at;
+    if (jumpedAt > 0)
+        land (phases[count - 1]);
+    return count;
 }
 
 bool PitchShifterBank::uniform() const noexcept
@@ -448,7 +601,7 @@ bool PitchShifterBank::uniform() const noexcept
     return same (target) && same (shift) && same (phase) && same (wet) && same (step) && same (stepShift);
 }
 
-void PitchShifterBank::processUniformWide (const float* in, float* out, int count) noexcept
+int PitchShifterBank::processUniformWide (const float* in, float* out, int count) noexcept
 {
     // Voice 0's arithmetic as glideWide and advanceFour do it, once a frame; the head weights and taps
     // then take eight frames to a vector instead of eight equal voices. Gliding steps come from the
@@ -459,49 +612,64 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
     alignas (32) std::int32_t wholeA[padded], wholeB[padded];
     bool movedAt[padded];
     const double to = target[0], wetTo = std::abs (to) > silentShift ? 1.0 : 0.0;
-    double p = phase[0], s = shift[0], w = wet[0], st = step[0], ss = stepShift[0];
-    bool anyMoved = false;
-    if (gliding)
+    const bool wasGliding = gliding;
+    double p = 0.0, s = 0.0, w = 0.0, st = 0.0, ss = 0.0;
+    bool anyMoved = false, jumpedAtEnd = false;
+    // Where a splicing voice's head jumps, the run ends at that frame: it is worked out again that far.
+    for (bool again = true; again;)
     {
-        for (int j = 0; j < count; ++j)
+        again = false;
+        p = phase[0], s = shift[0], w = wet[0], st = step[0], ss = stepShift[0];
+        anyMoved = false;
+        gliding = wasGliding;
+        if (gliding)
         {
-            bool moved = false;
-            if (gliding)
+            for (int j = 0; j < count; ++j)
             {
-                const double nextShift = fusedOne (to - s, glide, s),
-                             nextWet = fusedOne (wetTo - w, glide, w);
-                moved = nextShift != ss;
-                gliding = nextShift != s || nextWet != w;
-                s = nextShift;
-                w = nextWet;
+                bool moved = false;
+                if (gliding)
+                {
+                    const double nextShift = fusedOne (to - s, glide, s),
+                                 nextWet = fusedOne (wetTo - w, glide, w);
+                    moved = nextShift != ss;
+                    gliding = nextShift != s || nextWet != w;
+                    s = nextShift;
+                    w = nextWet;
+                }
+                wets[j] = (float) w;
+                shifts[j] = s;
+                movedAt[j] = moved;
+                anyMoved |= moved;
+                if (moved)
+                    ss = s;
             }
-            wets[j] = (float) w;
-            shifts[j] = s;
-            movedAt[j] = moved;
-            anyMoved |= moved;
-            if (moved)
-                ss = s;
+            // A gliding shift moves every frame: its steps four at a time rather than an exp2 a frame.
+            std::fill (shifts + count, shifts + count + 4, 0.0);
+            if (anyMoved)
+                for (int j = 0; j < count; j += 4)
+                    _mm256_store_pd (steps + j, phaseStepsFour (_mm256_load_pd (shifts + j), window));
         }
-        // A gliding shift moves every frame: its steps four at a time rather than an exp2 a frame.
-        std::fill (shifts + count, shifts + count + 4, 0.0);
-        if (anyMoved)
-            for (int j = 0; j < count; j += 4)
-                _mm256_store_pd (steps + j, phaseStepsFour (_mm256_load_pd (shifts + j), window));
-    }
-    else
-        std::fill (wets, wets + count, (float) w);
-    std::size_t writer = writeIndex;
-    for (int j = 0; j < count; ++j)
-    {
-        if (anyMoved && movedAt[j])
-            st = steps[j];
-        phases[j] = p;
-        writers[j] = (double) writer;
-        if (++writer == length)
-            writer = 0;
-        p += st;
-        p -= _mm_cvtsd_f64 (_mm_floor_sd (_mm_setzero_pd(), _mm_set_sd (p)));
-        p = p >= 1.0 ? 0.0 : p;
+        else
+            std::fill (wets, wets + count, (float) w);
+        std::size_t writer = writeIndex;
+        for (int j = 0; j < count && !again; ++j)
+        {
+            if (anyMoved && movedAt[j])
+                st = steps[j];
+            phases[j] = p;
+            writers[j] = (double) writer;
+            if (++writer == length)
+                writer = 0;
+            p += st;
+            p -= _mm_cvtsd_f64 (_mm_floor_sd (_mm_setzero_pd(), _mm_set_sd (p)));
+            p = p >= 1.0 ? 0.0 : p;
+            if (splicing() && (jumped (phases[j], p) || jumped (secondPhase (phases[j]), secondPhase (p))))
+            {
+                jumpedAtEnd = true;
+                again = j + 1 < count;
+                count = j + 1;
+            }
+        }
     }
     for (int j = count; j < count + 8 - count % 8; ++j)
         phases[j] = writers[j] = 0.0;
@@ -524,22 +692,62 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
     }
 
     auto c = cursor();
-    for (int j = 0; j < count; ++j)
-        mixFrameWide (
-            in + (std::size_t) j * voices, out + (std::size_t) j * voices,
-            c, [&]() __attribute__ ((always_inline)) {
-                const __m256 a = readPairs (
-                    c.starts.data(), [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
-                const __m256 b = readPairs (
-                    c.starts.data(), [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
-                return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
-            });
+    if (landedApart())
+    {
+        // Each voice's heads stand their own whole samples beyond the shared places.
+        const __m256i backFirst =
+            _mm256_set_m128i (_mm256_cvtpd_epi32 (_mm256_load_pd (offsetFirst.data() + 4)),
+                              _mm256_cvtpd_epi32 (_mm256_load_pd (offsetFirst.data())));
+        const __m256i backSecond =
+            _mm256_set_m128i (_mm256_cvtpd_epi32 (_mm256_load_pd (offsetSecond.data() + 4)),
+                              _mm256_cvtpd_epi32 (_mm256_load_pd (offsetSecond.data())));
+        const __m256i ring = _mm256_set1_epi32 ((int) length);
+        const auto wrapped = [&] (std::int32_t at, __m256i back, std::int32_t* into) CORVANE_DSP_ALWAYS_INLINE
+        {
+            const __m256i i = _mm256_sub_epi32 (_mm256_set1_epi32 (at), back);
+            _mm256_store_si256 (
+                (__m256i*) into,
+                _mm256_add_epi32 (
+                    i, _mm256_and_si256 (_mm256_cmpgt_epi32 (back, _mm256_set1_epi32 (at)), ring)));
+        };
+        for (int j = 0; j < count; ++j)
+            mixFrameWide (
+                in + (std::size_t) j * voices, out + (std::size_t) j * voices,
+                c, [&]() __attribute__ ((always_inline)) {
+                    alignas (32) std::int32_t atA[voices], atB[voices];
+                    wrapped (wholeA[j], backFirst, atA);
+                    wrapped (wholeB[j], backSecond, atB);
+                    const __m256 a = readPairs (
+                        c.starts.data(), [&] (int k) { return atA[k]; }, _mm256_set1_ps (fractionA[j]));
+                    const __m256 b = readPairs (
+                        c.starts.data(), [&] (int k) { return atB[k]; }, _mm256_set1_ps (fractionB[j]));
+                    return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
+                });
+    }
+    else
+        for (int j = 0; j < count; ++j)
+            mixFrameWide (
+                in + (std::size_t) j * voices, out + (std::size_t) j * voices,
+                c, [&]() __attribute__ ((always_inline)) {
+                    const __m256 a = readPairs (
+                        c.starts.data(), [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
+                    const __m256 b = readPairs (
+                        c.starts.data(), [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
+                    return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
+                });
     writeIndex = c.at;
     phase.fill (p);
     shift.fill (s);
     wet.fill (w);
     step.fill (st);
     stepShift.fill (ss);
+    if (jumpedAtEnd)
+    {
+        Lanes before;
+        before.fill (phases[count - 1]);
+        land (before.data());
+    }
+    return count;
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

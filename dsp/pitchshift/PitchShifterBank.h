@@ -35,6 +35,9 @@ public:
     void setShift (std::size_t voice, double semitones);
     /** setShift for every voice at once. */
     void setShifts (double semitones);
+    /** Whether voices k and k + 4 (k < 4), given the same shifts, are the left and right lines of one
+        stereo PitchShifter: the upper voice's heads then land where the lower one's do. */
+    void linkPairs (bool linked) { pairsLinked = linked; }
 
     /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
     void process (const float* in, float* out) noexcept;
@@ -53,11 +56,14 @@ private:
     /** Steps the shifts and wet amounts a frame on; whether a shift left its phase step behind. */
     bool glideWide() noexcept;
     void processWide (const float* in, float* out) noexcept;
-    void processGlidingWide (const float* in, float* out, int count) noexcept;
-    void processSettledWide (const float* in, float* out, int count) noexcept;
-    /** Whether every voice stands where voice 0 does, so that one voice's steps serve them all. */
+    // The runs of up to count frames return how many they took: fewer where a splicing voice's head
+    // jumped, which lands before the frames after it.
+    int processGlidingWide (const float* in, float* out, int count) noexcept;
+    int processSettledWide (const float* in, float* out, int count) noexcept;
+    /** Whether every voice stands where voice 0 does (its heads may have landed elsewhere), so that
+        one voice's steps serve them all. */
     bool uniform() const noexcept;
-    void processUniformWide (const float* in, float* out, int count) noexcept;
+    int processUniformWide (const float* in, float* out, int count) noexcept;
     /** Where each voice's line begins in `lines`, where the writer stands and the lines' length,
         held in locals through a block's frames. */
     struct Cursor
@@ -66,12 +72,25 @@ private:
         std::size_t at, length;
     };
     Cursor cursor() noexcept;
+    /** landed: whether any head stands beyond its place (landedApart), so the taps take offsets. */
+    template <bool landed>
     void frameWide (const float* in, float* out, Cursor& c, const double* phases, const float* weights,
                     const float* wets) noexcept;
     /** A frame's input written at the writer, the heads `read` then gives mixed by their weight and
         with the dry, and the writer moved on. */
     template <typename Read>
     void mixFrameWide (const float* in, float* out, Cursor& c, Read&& read) noexcept;
+
+    /** Whether a voice's heads land lined up (PitchShifter's splice from a semitone on): the wide
+        runs then end at a frame where a head jumps, so that it lands before the next frame reads. */
+    bool splicing() const noexcept { return spliceOn; }
+    /** Lands the heads that jumped since the phases stood at before, the writer moved on past the
+        frame, as PitchShifter lands its heads. */
+    void land (const double* before) noexcept;
+    /** Whether any head stands beyond its place since it landed. */
+    bool landedApart() const noexcept;
+    /** Works out again whether any voice splices, after its shift, target or landings moved. */
+    void updateSplicing() noexcept;
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
@@ -83,11 +102,17 @@ private:
 
     std::vector<float> lines; // each voice's line of length samples and a copy of its first
     std::size_t length = 0, writeIndex = 0;
-    double window = 1920.0; // 40 ms at 48 kHz
+    std::size_t spliceSpan = 0; // how far past its place a landing head may stand
+    double window = 1920.0;     // 40 ms at 48 kHz
     double glide = 0.0;
     bool gliding = true; // cleared once a frame's glides leave every shift and wet amount where it was
     alignas (32) Lanes phase {}, shift {}, target {}, wet {};
     // Each voice's phase step, worked out again only when its shift moves.
     alignas (32) Lanes step {}, stepShift {};
+    // Each voice's heads' samples beyond their places, since they landed.
+    alignas (32) Lanes offsetFirst {}, offsetSecond {};
+    std::vector<double> scratch; // for working out where a head lands
+    bool pairsLinked = false;
+    bool spliceOn = false;
 };
 } // namespace corvane::dsp

@@ -89,6 +89,7 @@ void Engine::prepare (double sampleRate)
     reverseLine.assign (2 * ((std::size_t) std::floor (rate * 2.2) + 8), 0.0f);
     core.prepare (rate);
     shifters.prepare (rate);
+    shifters.linkPairs (true); // voice i and i + 4 are a pair's two lines, one stereo shifter's
     prepared = true;
     reset();
 }

@@ -1,14 +1,17 @@
 #include "dsp/pitchshift/PitchShifterBank.h"
 #include "dsp/pitchshift/PitchShifter.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/spectrum/Fft.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -142,6 +145,85 @@ TEST (PitchShifterBank, BaselineFormIsTheSingleShifterWithinFloatRounding)
         SCOPED_TRACE (name);
         runAgainstSingles (false, *shifts, { 1, 64, 5 });
     }
+}
+
+TEST (PitchShifterBank, AnOctaveUpMovesASteadyToneToTwiceItsFrequency)
+{
+    // As a reverb's pairs use it: every voice an octave up, each its own share of one 220 Hz tone.
+    constexpr double rate = 48000.0, pi = 3.14159265358979323846;
+    constexpr std::size_t size = 16384, settle = 24000;
+    PitchShifterBank bank;
+    bank.setShifts (12.0);
+    bank.prepare (rate);
+    std::vector<std::array<float, voices>> in (settle + size), out (settle + size);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        for (std::size_t k = 0; k < voices; ++k)
+            in[i][k] = (float) ((0.2 + 0.05 * (double) k) *
+                                std::sin (2.0 * pi * 220.0 * (double) i / rate + (double) k));
+    bank.processBlock (in[0].data(), out[0].data(), (int) in.size());
+
+    const double binWidth = rate / (double) size;
+    const auto bin = [&] (double hz) { return (std::size_t) std::lround (hz / binWidth); };
+    Fft fft;
+    fft.prepare (size);
+    for (const std::size_t k : { (std::size_t) 0, voices - 1 })
+    {
+        std::vector<std::complex<double>> spectrum (size);
+        for (std::size_t j = 0; j < size; ++j)
+            spectrum[j] = (0.5 - 0.5 * std::cos (2.0 * pi * (double) j / (double) size)) * out[settle + j][k];
+        fft.forward (spectrum.data(), size);
+        std::size_t loudest = 1;
+        for (std::size_t b = 1; b < size / 2; ++b)
+            if (std::abs (spectrum[b]) > std::abs (spectrum[loudest]))
+                loudest = b;
+        EXPECT_NEAR ((double) loudest * binWidth, 440.0, 4.4) << "voice " << k + 1;
+        for (const double hz : { 420.0, 470.0 }) // where blindly jumping heads put it
+            EXPECT_LT (20.0 * std::log10 (std::abs (spectrum[bin (hz)]) / std::abs (spectrum[loudest])),
+                       -20.0)
+                << hz << " Hz, voice " << k + 1;
+    }
+}
+
+TEST (PitchShifterBank, LinkedPairsAreStereoShiftersInBothForms)
+{
+    // As a reverb's pairs use it: voices k and k + 4 the left and right of one stereo shifter, all
+    // at one shift (the uniform run, heads landing apart) or each pair at its own.
+    for (const bool wide : { simd::hasAvx2Fma(), false })
+        for (const Shifts* shifts : { &oneShift, &sharedShifts })
+        {
+            std::optional<simd::ScopedBaselineKernels> baseline;
+            if (!wide)
+                baseline.emplace();
+            PitchShifterBank bank;
+            std::array<PitchShifter, voices / 2> stereo;
+            bank.linkPairs (true);
+            for (std::size_t k = 0; k < voices / 2; ++k)
+            {
+                bank.setShift (k, (*shifts)[k]);
+                bank.setShift (k + voices / 2, (*shifts)[k]);
+                stereo[k].setShift ((*shifts)[k]);
+                stereo[k].prepare (44100.0);
+            }
+            bank.prepare (44100.0);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> value (-0.8f, 0.8f);
+            constexpr std::size_t frames = 12000;
+            std::vector<std::array<float, voices>> in (frames), out (frames);
+            for (auto& frame : in)
+                for (auto& sample : frame)
+                    sample = value (random);
+            for (std::size_t i = 0; i < frames; i += 77)
+                bank.processBlock (in[i].data(), out[i].data(), (int) std::min<std::size_t> (77, frames - i));
+            for (std::size_t i = 0; i < frames; ++i)
+                for (std::size_t k = 0; k < voices / 2; ++k)
+                {
+                    const auto frame = stereo[k].processSample (in[i][k], in[i][k + voices / 2]);
+                    ASSERT_NEAR (out[i][k], frame.left, toleranceFor (wide, frame.left))
+                        << (wide ? "wide" : "baseline") << " frame " << i << " pair " << k + 1;
+                    ASSERT_NEAR (out[i][k + voices / 2], frame.right, toleranceFor (wide, frame.right))
+                        << (wide ? "wide" : "baseline") << " frame " << i << " pair " << k + 1;
+                }
+        }
 }
 
 TEST (PitchShifterBank, SettingEveryShiftAtOnceIsSettingEachInTurn)

@@ -45,7 +45,9 @@ TEST (PitchShifter, PrepareSizesTheWindowAndLinesForTheRate)
         PitchShifter shifter;
         shifter.prepare (c.rate);
         EXPECT_EQ (shifter.windowLength(), c.window) << c.rate;
-        EXPECT_EQ (shifter.lineLength(), (std::size_t) c.window + 4) << c.rate;
+        // The window, 10 ms a landing head may stand past its place and 10 ms it is compared over.
+        EXPECT_EQ (shifter.lineLength(), (std::size_t) c.window + 4 + 2 * (std::size_t) (c.window / 4))
+            << c.rate;
     }
 }
 
@@ -166,8 +168,9 @@ TEST (PitchShifter, PhaseMovesByOneMinusTheRatioOverTheWindowPerFrame)
     }
 }
 
-/** The frequency of the loudest bin of the shifter's steady output for a sine in. */
-double loudestFrequency (double shift, double frequency)
+/** The magnitudes of the Hann-windowed spectrum of the shifter's settled output for a sine in, bin k
+    at k × 48000 / 16384 Hz. */
+std::vector<double> steadySpectrum (double shift, double frequency)
 {
     constexpr double rate = 48000.0;
     constexpr std::size_t size = 16384;
@@ -177,7 +180,7 @@ double loudestFrequency (double shift, double frequency)
     std::vector<std::complex<double>> spectrum (size);
     for (std::size_t i = 0; i < 24000 + size; ++i)
     {
-        const auto x = (float) std::sin (2.0 * pi * frequency * (double) i / rate);
+        const auto x = (float) (0.5 * std::sin (2.0 * pi * frequency * (double) i / rate));
         const float y = shifter.processSample (x, x).left;
         if (i >= 24000)
         {
@@ -189,25 +192,35 @@ double loudestFrequency (double shift, double frequency)
     Fft fft;
     fft.prepare (size);
     fft.forward (spectrum.data(), size);
-    std::size_t loudest = 1;
-    for (std::size_t k = 1; k < size / 2; ++k)
-        if (std::abs (spectrum[k]) > std::abs (spectrum[loudest]))
-            loudest = k;
-    return (double) loudest * rate / (double) size;
+    std::vector<double> magnitudes (size / 2);
+    for (std::size_t k = 0; k < size / 2; ++k)
+        magnitudes[k] = std::abs (spectrum[k]);
+    return magnitudes;
 }
 
-TEST (PitchShifter, OctavesMoveASineToTwiceAndHalfItsFrequency)
+TEST (PitchShifter, ASteadyToneComesOutAtTheSetRatio)
 {
-    // Each head jumps back across the window |1 - ratio| × rate / window times a second; the jumps
-    // spread the tone into lines that far apart, so the loudest lies within half that of the target.
+    // Heads that jumped blindly put the tone on a comb of lines |1 - ratio| × rate / window apart,
+    // which at an octave missed the octave itself (220 Hz up gave 420 and 470 Hz).
     const double binWidth = 48000.0 / 16384.0;
-    for (const double shift : { 12.0, -12.0, 7.0 })
-    {
-        const double ratio = std::pow (2.0, shift / 12.0);
-        const double jumpsPerSecond = std::abs (1.0 - ratio) * 48000.0 / 1920.0;
-        EXPECT_NEAR (loudestFrequency (shift, 440.0), 440.0 * ratio, jumpsPerSecond / 2.0 + binWidth)
-            << shift;
-    }
+    for (const double shift : { 12.0, -12.0, 7.0, -5.0, 3.0 })
+        for (const double frequency : { 110.0, 220.0, 440.0 })
+        {
+            const double target = frequency * std::pow (2.0, shift / 12.0);
+            const auto magnitudes = steadySpectrum (shift, frequency);
+            const auto loudest = (std::size_t) (std::max_element (magnitudes.begin() + 1, magnitudes.end()) -
+                                                magnitudes.begin());
+            EXPECT_NEAR ((double) loudest * binWidth, target, std::max (target * 0.01, binWidth))
+                << shift << " on " << frequency;
+            // Every other line up to two octaves above the target at least 20 dB under it, beyond the
+            // window's own spread of four bins.
+            double other = 0.0;
+            for (std::size_t k = 1; (double) k * binWidth < 4.0 * target; ++k)
+                if (std::abs ((double) k * binWidth - target) > std::max (0.03 * target, 4.0 * binWidth))
+                    other = std::max (other, magnitudes[k]);
+            EXPECT_LT (20.0 * std::log10 (other / magnitudes[loudest]), -20.0)
+                << shift << " on " << frequency;
+        }
 }
 
 TEST (PitchShifter, MonoStepMatchesTheLeftOfTheStereoStep)

@@ -2,6 +2,7 @@
 
 #include "dsp/truepeak/TruePeakDetector.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,29 @@ struct Settings
     bool autoRelease = false;
     bool softClip = false;
     bool delta = false; ///< what the limiter removes, untrimmed
+};
+
+/** A finer inter-sample peak reading than the 4x detector's: eight points a sample between the
+    samples 32 and 31 frames back, each from the newest 64 samples through a Kaiser-windowed sinc,
+    which stays flat far closer to the top of the band than the detector's 32 taps. Nothing
+    allocates. */
+class EightPointPeaks
+{
+public:
+    static constexpr int taps = 64, points = 8, maxFrames = 256;
+    /** An estimate depends on the newest sample and this many before it. */
+    static constexpr int reach = taps - 1;
+
+    EightPointPeaks();
+    void reset() noexcept;
+    /** Raises each frame's estimate to the largest magnitude at its points on either channel; at
+        most maxFrames frames. */
+    void raise (const double* a, const double* b, int frames, double* estimates) noexcept;
+
+private:
+    // Points 1 .. 7 (point 0 is a sample); coefficients[j][point - 1] weighs the sample j back.
+    double coefficients[taps][points - 1] {};
+    double lines[2][reach + maxFrames + 4] {}; // the reach before the frames, then them, then room
 };
 
 /** A stereo-linked lookahead peak limiter in double precision on one or two channels: no output
@@ -58,12 +82,17 @@ public:
     double reductionHold() const noexcept;
 
 private:
-    static constexpr int chunkFrames = 256;
+    static constexpr int chunkFrames = EightPointPeaks::maxFrames;
+
+    /** A true-peak estimate depends on samples up to this many frames back: in true-peak mode the
+        gain must stand still over all of them. */
+    static constexpr int truePeakReach = EightPointPeaks::reach;
 
     struct Frame
     {
         double driven[2];
         double dry[2];
+        double peak; // what the detector read for the frame
     };
     struct QueuedPeak
     {
@@ -71,8 +100,21 @@ private:
         std::int64_t stamp;
     };
 
-    /** The largest peak over this sample (stamped with its count) and the lookahead before it. */
-    double windowPeak (double peak, std::int64_t stamp) noexcept;
+    /** The largest of the peaks pushed over the last span + 1 stamps, as a queue of falling peaks. */
+    class PeakWindow
+    {
+    public:
+        /** Allocates. */
+        void prepare (int span);
+        void clear() noexcept { head = tail = 0; }
+        /** The largest peak over this stamp and the span before it. */
+        double push (double peak, std::int64_t stamp) noexcept;
+
+    private:
+        std::vector<QueuedPeak> queue;
+        int head = 0, tail = 0; // entries run head .. tail - 1, modulo the queue's size
+        int reach = 0;
+    };
     double targetGain (double peak) noexcept;
     /** The limiter over frames whose drive and trim gains (and true-peak estimates, or null) are
         known. */
@@ -88,15 +130,22 @@ private:
     double thresholdLin = 0.5;
     double smoothCoef = 0.0, meterDecay = 0.0;
     double gain = 1.0, gainSum = 0.0;
+    // The sum of the newest rampEntries gains: the shorter ramp of true-peak mode, which ends
+    // before the oldest sample an estimate depends on leaves the delay line.
+    double rampSum = 0.0;
+    int rampEntries = 1;
     double targetPeak = -1.0, target = 1.0; // the last window peak and the gain it asked for
     std::vector<double> gainHistory;
     std::vector<Frame> delayLine;
-    std::vector<QueuedPeak> peakQueue;
-    int head = 0, tail = 0; // queue entries run head .. tail - 1, modulo its size
+    PeakWindow lookaheadPeaks;
+    // Over the delayed frame and the frames its inter-sample neighbours were estimated from.
+    PeakWindow guardPeaks;
     std::int64_t sampleCounter = 0;
     int writeIndex = 0;
     int lookahead = 240;
     TruePeakDetector detectorIn;
+    EightPointPeaks finePeaks;
+    int reach = truePeakReach; // less at rates whose lookahead is shorter
     bool primed = false;
     double inputPeakHold = 0.0, outputPeakHold = 0.0;
     double reductionHoldGain = 1.0; // the held reduction as a gain, 1 for none

@@ -96,6 +96,50 @@ TEST (ShimmerEngine, TheShiftedFeedbackPutsTheIntervalIntoTheLaterTail)
     }
 }
 
+TEST (ShimmerEngine, AnOctaveIntervalPutsASteadyToneOctavesUp)
+{
+    // The shifters' heads once jumped blindly: a 220 Hz tone's first pass came out at 420 Hz beside
+    // 470 Hz with the octave itself cancelled, the next at 820, 870 and 920 Hz.
+    auto settings = allWet (Algorithm::shimmer);
+    settings.interval = 12.0;
+    settings.modulation = false;
+    Engine engine;
+    prepare (engine, settings);
+    constexpr int n = 16384;
+    const int settle = (int) (rate * 2.0);
+    std::vector<std::complex<double>> bins (n);
+    for (int i = 0; i < settle + n; ++i)
+    {
+        const auto x = (float) (0.3 * std::sin (2.0 * pi * 220.0 * i / rate));
+        engine.processSample (x, x, false);
+        if (i >= settle)
+            bins[(size_t) (i - settle)] =
+                engine.monoWet() * (0.5 - 0.5 * std::cos (2.0 * pi * (i - settle) / n));
+    }
+    dsp::Fft fft;
+    fft.prepare (n);
+    fft.forward (bins.data(), bins.size());
+    const double binWidth = rate / n;
+    const auto level = [&] (double hz) { return std::abs (bins[(size_t) std::lround (hz / binWidth)]); };
+    struct Pass
+    {
+        double octave, low, high; // the band the pass is the loudest line of
+        std::vector<double> strays;
+    };
+    // The tone itself, reverberated unshifted, stands below each band.
+    for (const auto& pass :
+         { Pass { 440.0, 300.0, 660.0, { 420.0, 470.0 } }, Pass { 880.0, 700.0, 1300.0, { 820.0, 920.0 } } })
+    {
+        std::size_t loudest = (std::size_t) (pass.low / binWidth);
+        for (auto k = loudest; (double) k * binWidth < pass.high; ++k)
+            if (std::abs (bins[k]) > std::abs (bins[loudest]))
+                loudest = k;
+        EXPECT_NEAR ((double) loudest * binWidth, pass.octave, pass.octave * 0.01);
+        for (const double hz : pass.strays)
+            EXPECT_LT (20.0 * std::log10 (level (hz) / std::abs (bins[loudest])), -20.0) << hz;
+    }
+}
+
 TEST (ShimmerEngine, WithoutFeedbackTheWetSignalIsTheBareCore)
 {
     for (const auto algorithm : { Algorithm::shimmer, Algorithm::octave, Algorithm::air })

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace corvane::shimmer
@@ -129,6 +130,48 @@ TEST (ShimmerHosted, BypassPassesTheInputSampleForSample)
     corvane::testing::render (*shimmer, output, blockSize);
     EXPECT_EQ (output.left, input.left);
     EXPECT_EQ (output.right, input.right);
+}
+
+TEST (ShimmerHosted, AnOctaveIntervalPutsASteadyToneAnOctaveUp)
+{
+    auto shimmer = shimmerProduct().load();
+    ASSERT_NE (shimmer, nullptr);
+    shimmerProduct().apply (*shimmer, { { "interval", 12.0f }, { "mix", 100.0f }, { "modulation", 0.0f } });
+    shimmer->releaseResources();
+    shimmer->prepareToPlay (sampleRate, blockSize); // the settings in force from the first sample
+    constexpr int n = 16384, settle = 96000;
+    constexpr double pi = 3.14159265358979323846;
+    corvane::testing::Stereo signal { std::vector<float> (settle + n), std::vector<float> (settle + n) };
+    for (int i = 0; i < settle + n; ++i)
+        signal.left[(size_t) i] = signal.right[(size_t) i] =
+            (float) (0.3 * std::sin (2.0 * pi * 220.0 * i / sampleRate));
+    corvane::testing::render (*shimmer, signal, blockSize);
+
+    // The Hann-windowed spectrum of the settled left channel at bin k, k * rate / n Hz.
+    const auto level = [&] (int k)
+    {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = signal.left[(size_t) (settle + i)] * (0.5 - 0.5 * std::cos (2.0 * pi * i / n));
+            re += x * std::cos (2.0 * pi * k * i / n);
+            im -= x * std::sin (2.0 * pi * k * i / n);
+        }
+        return std::hypot (re, im);
+    };
+    const double binWidth = sampleRate / n;
+    // The first pass, between the tone itself (reverberated unshifted) and its twelfth.
+    int loudest = (int) (300.0 / binWidth);
+    double loudestLevel = level (loudest);
+    for (int k = loudest + 1; k * binWidth < 660.0; ++k)
+        if (const double l = level (k); l > loudestLevel)
+        {
+            loudest = k;
+            loudestLevel = l;
+        }
+    EXPECT_NEAR (loudest * binWidth, 440.0, 4.4);
+    for (const double hz : { 420.0, 470.0 }) // where blindly jumping heads put it
+        EXPECT_LT (20.0 * std::log10 (level ((int) std::lround (hz / binWidth)) / loudestLevel), -20.0) << hz;
 }
 
 TEST (ShimmerHosted, TheFaceOpensAtItsSizeAndClosesAgain)

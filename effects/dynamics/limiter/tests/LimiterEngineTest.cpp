@@ -1,4 +1,5 @@
 #include "effects/dynamics/limiter/LimiterEngine.h"
+#include "effects/dynamics/limiter/tests/LimiterSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,103 @@ TEST (LimiterEngine, NoSampleExceedsTheCeilingForAnySignalRateOrMode)
                         << kind.name << " at " << rate << " Hz, mode " << mode << ", ceiling " << ceiling;
                     ++cases;
                 }
+}
+
+/** Programs whose peaks fall between their samples, one channel each. */
+struct InterSampleKind
+{
+    const char* name;
+    double drive;
+    std::function<std::vector<float> (double rate)> make;
+};
+
+std::vector<float> generated (double rate, double seconds, const std::function<float (int)>& sample)
+{
+    std::vector<float> out ((size_t) (rate * seconds));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = sample ((int) i);
+    return out;
+}
+
+const std::vector<InterSampleKind>& interSampleKinds()
+{
+    static const std::vector<InterSampleKind> kinds {
+        { "drums", 12.0, [] (double rate) { return testing::drumLoop (rate); } },
+        { "fs/4 sine at 45 degrees", 0.0,
+          [] (double rate) {
+              return generated (rate, 0.5, [] (int i) { return (float) std::sin (M_PI / 2 * i + M_PI / 4); });
+          } },
+        { "driven fs/4 sine at 45 degrees", 12.0,
+          [] (double rate) {
+              return generated (rate, 0.5,
+                                [] (int i) { return 0.5f * (float) std::sin (M_PI / 2 * i + M_PI / 4); });
+          } },
+        { "fs/4 sine bursts at 45 degrees", 0.0,
+          [] (double rate)
+          {
+              return generated (
+                  rate, 0.5,
+                  [] (int i) { return i % 1500 < 300 ? (float) std::sin (M_PI / 2 * i + M_PI / 4) : 0.0f; });
+          } },
+        { "full-scale square, 64 samples", 0.0,
+          [] (double rate)
+          { return generated (rate, 0.5, [] (int i) { return i % 64 < 32 ? 1.0f : -1.0f; }); } },
+        { "full-scale square, 7 samples", 0.0,
+          [] (double rate)
+          { return generated (rate, 0.5, [] (int i) { return i % 7 < 3 ? 1.0f : -1.0f; }); } },
+        { "full-scale edges between silences", 0.0,
+          [] (double rate)
+          {
+              return generated (
+                  rate, 0.5, [] (int i) { return i % 2000 < 400 ? (i % 2000 < 200 ? 1.0f : -1.0f) : 0.0f; });
+          } },
+    };
+    return kinds;
+}
+
+TEST (LimiterEngine, TruePeakModeHoldsTheCeilingBetweenSamples)
+{
+    for (const auto& kind : interSampleKinds())
+        for (const double rate : { 16000.0, 44100.0, 48000.0, 96000.0 })
+            for (int mode = 0; mode < 4; ++mode)
+            {
+                Settings s;
+                s.drive = kind.drive;
+                s.ceiling = -1.0;
+                s.truePeak = true;
+                s.softKnee = (mode & 1) != 0;
+                s.autoRelease = (mode & 2) != 0;
+                auto engine = preparedEngine (s, rate);
+                auto input = kind.make (rate);
+                input.resize (input.size() + 4096); // so the output ends in silence, not cut off
+                Signal signal { input, input };
+                for (auto& sample : signal[1])
+                    sample *= -0.5f; // the link takes the louder channel
+                run (engine, signal, 512);
+                const double peakDb = 20.0 * std::log10 (testing::eightTimesPeak (signal[0]));
+                EXPECT_LE (peakDb, -1.0 + 0.1) << kind.name << " at " << rate << " Hz, mode " << mode;
+                EXPECT_LE (peakOf (signal), ceilingFloat (-1.0)) << kind.name;
+            }
+}
+
+TEST (LimiterEngine, InTruePeakModeOneChannelComesOutAsTwoEqualOnes)
+{
+    // A mono input is estimated once: it must limit exactly as the same program on both channels.
+    for (const auto& kind : interSampleKinds())
+    {
+        Settings s;
+        s.drive = kind.drive;
+        s.truePeak = true;
+        s.softKnee = true;
+        auto mono = preparedEngine (s, 48000.0);
+        auto stereo = preparedEngine (s, 48000.0);
+        const auto input = kind.make (48000.0);
+        Signal one { input }, two { input, input };
+        run (mono, one, 333);
+        run (stereo, two, 333);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (one[0][i], two[0][i]) << kind.name << ", sample " << i;
+    }
 }
 
 TEST (LimiterEngine, ALoneFullScaleSampleLeavesAtTheCeilingAfterALinearRamp)
