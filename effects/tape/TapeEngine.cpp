@@ -265,6 +265,26 @@ void Engine::process (float* left, float* right, int count, bool bypassed)
                        std::min (Frames::length, count - start), bypassed);
 }
 
+void Engine::storeValues (Frames::Values& v) const noexcept
+{
+    const Settings& s = current;
+    v.typeRuns = typeAmount > 0.0 || s.tapeType != 0;
+    v.biasRuns = biasAmount > 0.0 || s.bias != 0.0 || s.biasMode != 1;
+    v.wearRuns = highQualityAmount > 0.0 || s.quality > 0.5;
+    v.noiseRuns = noiseAmplitude > 0.0 || s.noiseType != 0;
+    v.hot = hot;
+    v.oversampledAmount = oversampledAmount;
+    v.biasAmount = biasAmount;
+    v.typeAmount = typeAmount;
+    v.highQualityAmount = highQualityAmount;
+    v.quality = quality;
+    v.noiseLevel = 2.0 * quality * noiseAmplitude;
+    v.wow = smoothed.wow;
+    v.flutter = smoothed.flutter;
+    v.mix = smoothed.mix;
+    v.outputDb = smoothed.output;
+}
+
 void Engine::processFrames (float* left, float* right, int count, bool bypassed)
 {
     const auto wetLength = (int) channels[0].wet.size();
@@ -276,25 +296,16 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     const bool oversampledRuns = oversampledAmount > 0.0 || targets.oversampled > 0.0;
 
     // The controls and the drive stage, frame by frame, up to the tone blocks.
+    // Frames from `varying` on share the values of the one before: their glides moved nothing.
+    int varying = 0;
     for (int n = 0; n < count; ++n)
     {
         smoothTowardsTargets();
-        auto& v = f.values[n];
-        v.typeRuns = typeAmount > 0.0 || s.tapeType != 0;
-        v.biasRuns = biasAmount > 0.0 || s.bias != 0.0 || s.biasMode != 1;
-        v.wearRuns = highQualityAmount > 0.0 || s.quality > 0.5;
-        v.noiseRuns = noiseAmplitude > 0.0 || s.noiseType != 0;
-        v.hot = hot;
-        v.oversampledAmount = oversampledAmount;
-        v.biasAmount = biasAmount;
-        v.typeAmount = typeAmount;
-        v.highQualityAmount = highQualityAmount;
-        v.quality = quality;
-        v.noiseLevel = 2.0 * quality * noiseAmplitude;
-        v.wow = smoothed.wow;
-        v.flutter = smoothed.flutter;
-        v.mix = smoothed.mix;
-        v.outputDb = smoothed.output;
+        if (n == 0 || !glidesSettled)
+        {
+            varying = n + 1;
+            storeValues (f.values[n]);
+        }
 
         const double xLeft = finiteOrZero (left[n]);
         f.input[0][n] = xLeft;
@@ -320,9 +331,10 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
         oversampledTone.process (f.oversampled[0], f.oversampled[1], count, true);
     for (int n = 0; n < count;)
     {
-        const bool oversampledOnly = f.values[n].oversampledAmount == 1.0;
+        const bool oversampledOnly = f.values[std::min (n, varying - 1)].oversampledAmount == 1.0;
         int end = n + 1;
-        while (end < count && (f.values[end].oversampledAmount == 1.0) == oversampledOnly)
+        while (end < count &&
+               (f.values[std::min (end, varying - 1)].oversampledAmount == 1.0) == oversampledOnly)
             ++end;
         plainTone.process (f.plain[0] + n, f.plain[1] + n, end - n, oversampledOnly);
         n = end;
@@ -334,7 +346,7 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
 
     for (int n = 0; n < count; ++n)
     {
-        const auto& v = f.values[n];
+        const auto& v = f.values[std::min (n, varying - 1)];
         const bool oversampledOnly = v.oversampledAmount == 1.0;
         double y[2];
         for (int c = 0; c < 2; ++c)
@@ -420,30 +432,11 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
         if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
             i -= wetLength;
         const int next = i + 1 == wetLength ? 0 : i + 1;
-        const int dryRead = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
-        const double gain = outputGain (v.outputDb);
-
+        f.taps[n] = { i, next, fraction, outputGain (v.outputDb), autoGain };
         for (int c = 0; c < 2; ++c)
-        {
-            auto& channel = channels[(size_t) c];
-            channel.dry[(size_t) dryIndex] = x[c];
-            channel.wet[(size_t) wetIndex] = (double) (float) y[c];
-            const double dry = channel.dry[(size_t) dryRead];
-            double out = dry;
-            if (!bypassed)
-            {
-                const double a = channel.wet[(size_t) i], b = channel.wet[(size_t) next];
-                const double wet = a + (b - a) * fraction;
-                out = (dry + (wet * autoGain - dry) * v.mix) * gain;
-            }
-            if (c == 0)
-                left[n] = (float) out;
-            else if (right != nullptr)
-                right[n] = (float) out;
-        }
+            f.wet[c][n] = (double) (float) y[c];
 
         wetIndex = wetIndex + 1 == wetLength ? 0 : wetIndex + 1;
-        dryIndex = dryRead;
         wowPhase += 0.5 / rate;
         if (wowPhase >= 1.0)
             wowPhase -= 1.0;
@@ -451,5 +444,47 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
         if (flutterPhase >= 1.0)
             flutterPhase -= 1.0;
     }
+
+    // The lines a channel at a time: every read of the run first, as none reaches a value the run
+    // writes (the wet line's nearest tap lies further back than a run is long, the dry line's
+    // oldest value is the one read), then every write.
+    const int wetStart = wetIndex - count < 0 ? wetIndex - count + wetLength : wetIndex - count;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* out = c == 0 ? left : right;
+        if (out == nullptr)
+            continue;
+        const double* dryLine = channels[(size_t) c].dry.data();
+        const double* wetLine = channels[(size_t) c].wet.data();
+        int dryRead = dryIndex;
+        for (int n = 0; n < count; ++n)
+        {
+            dryRead = dryRead + 1 == dryLength ? 0 : dryRead + 1;
+            const double dry = dryLine[dryRead];
+            double value = dry;
+            if (!bypassed)
+            {
+                const auto& tap = f.taps[n];
+                const double a = wetLine[tap.whole], b = wetLine[tap.next];
+                const double wet = a + (b - a) * tap.fraction;
+                value =
+                    (dry + (wet * tap.autoGain - dry) * f.values[std::min (n, varying - 1)].mix) * tap.gain;
+            }
+            out[n] = (float) value;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        double* dryLine = channels[(size_t) c].dry.data();
+        double* wetLine = channels[(size_t) c].wet.data();
+        for (int n = 0, d = dryIndex, w = wetStart; n < count; ++n)
+        {
+            dryLine[d] = f.input[c][n];
+            wetLine[w] = f.wet[c][n];
+            d = d + 1 == dryLength ? 0 : d + 1;
+            w = w + 1 == wetLength ? 0 : w + 1;
+        }
+    }
+    dryIndex = (dryIndex + count) % dryLength;
 }
 } // namespace corvane::tape

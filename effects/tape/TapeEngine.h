@@ -149,9 +149,18 @@ private:
             double hot, oversampledAmount, biasAmount, typeAmount, highQualityAmount, quality, noiseLevel;
             double wow, flutter, mix, outputDb;
         };
+        /** Where a frame reads the wet line, and the gains of its output. */
+        struct Tap
+        {
+            int whole, next;
+            double fraction, gain, autoGain;
+        };
         Values values[length];
-        double input[2][length];
+        Tap taps[length];
+        double input[2][length], wet[2][length];
         float oversampled[2][length], plain[2][length];
     } frames;
+    /** What the stages after the tone blocks read of the smoothed controls now. */
+    void storeValues (Frames::Values& values) const noexcept;
 };
 } // namespace corvane::tape
