@@ -423,20 +423,11 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
             flutter.sine * v.flutter * 0.1 * 2.0 * v.quality + wow.sine * v.wow * 2.0 * v.quality;
         wow.rotate();
         flutter.rotate();
-        const double delay = baseDelay + modulationMs * rate / 1000.0;
-        double position = wetIndex - delay;
-        if (position < 0.0)
-            position += wetLength;
-        int i = (int) position;
-        const double fraction = position - i;
-        if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
-            i -= wetLength;
-        const int next = i + 1 == wetLength ? 0 : i + 1;
-        f.taps[n] = { i, next, fraction, outputGain (v.outputDb), autoGain };
+        f.modulationMs[n] = modulationMs;
+        f.gains[n] = { outputGain (v.outputDb), autoGain };
         for (int c = 0; c < 2; ++c)
             f.wet[c][n] = (double) (float) y[c];
 
-        wetIndex = wetIndex + 1 == wetLength ? 0 : wetIndex + 1;
         wowPhase += 0.5 / rate;
         if (wowPhase >= 1.0)
             wowPhase -= 1.0;
@@ -445,10 +436,26 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
             flutterPhase -= 1.0;
     }
 
+    // The wet line's taps, which need nothing of each other.
+    for (int n = 0, writer = wetIndex; n < count; ++n)
+    {
+        const double delay = baseDelay + f.modulationMs[n] * rate / 1000.0;
+        double position = writer - delay;
+        if (position < 0.0)
+            position += wetLength;
+        int i = (int) position;
+        const double fraction = position - i;
+        if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
+            i -= wetLength;
+        f.taps[n] = { i, i + 1 == wetLength ? 0 : i + 1, fraction };
+        writer = writer + 1 == wetLength ? 0 : writer + 1;
+    }
+    const int wetStart = wetIndex;
+    wetIndex = (wetIndex + count) % wetLength;
+
     // The lines a channel at a time: every read of the run first, as none reaches a value the run
     // writes (the wet line's nearest tap lies further back than a run is long, the dry line's
     // oldest value is the one read), then every write.
-    const int wetStart = wetIndex - count < 0 ? wetIndex - count + wetLength : wetIndex - count;
     for (int c = 0; c < 2; ++c)
     {
         float* out = c == 0 ? left : right;
@@ -467,8 +474,9 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
                 const auto& tap = f.taps[n];
                 const double a = wetLine[tap.whole], b = wetLine[tap.next];
                 const double wet = a + (b - a) * tap.fraction;
-                value =
-                    (dry + (wet * tap.autoGain - dry) * f.values[std::min (n, varying - 1)].mix) * tap.gain;
+                const auto& gains = f.gains[n];
+                value = (dry + (wet * gains.autoGain - dry) * f.values[std::min (n, varying - 1)].mix) *
+                        gains.output;
             }
             out[n] = (float) value;
         }

@@ -149,15 +149,20 @@ private:
             double hot, oversampledAmount, biasAmount, typeAmount, highQualityAmount, quality, noiseLevel;
             double wow, flutter, mix, outputDb;
         };
-        /** Where a frame reads the wet line, and the gains of its output. */
+        /** Where a frame reads the wet line. */
         struct Tap
         {
             int whole, next;
-            double fraction, gain, autoGain;
+            double fraction;
+        };
+        struct Gains
+        {
+            double output, autoGain;
         };
         Values values[length];
         Tap taps[length];
-        double input[2][length], wet[2][length];
+        Gains gains[length];
+        double input[2][length], wet[2][length], modulationMs[length];
         float oversampled[2][length], plain[2][length];
     } frames;
     /** What the stages after the tone blocks read of the smoothed controls now. */
