@@ -1,4 +1,5 @@
 #include "effects/tape/TapeEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,56 @@ void Engine::storeValues (Frames::Values& v) const noexcept
     v.flutter = smoothed.flutter;
     v.mix = smoothed.mix;
     v.outputDb = smoothed.output;
+    v.drive = (hot + 1.0) * inputGainFactor;
+    v.biasOffset = biasOffset;
+    v.bump = smoothed.bump;
+}
+
+void Engine::driveFrames (int count, int varying) noexcept
+{
+    // Drive: the head bump blended in, the hot boost, the input gain and the bias offset.
+    auto& f = frames;
+#if CORVANE_DSP_WIDE
+    // Both channels side by side, each step as the scalar form rounds it.
+    auto& leftBump = channels[0].bump;
+    auto& rightBump = channels[1].bump;
+    const auto& k = leftBump.coefficients;
+    const __m128d b0 = _mm_set1_pd (k[0]), b1 = _mm_set1_pd (k[1]), b2 = _mm_set1_pd (k[2]),
+                  a1 = _mm_set1_pd (k[3]), a2 = _mm_set1_pd (k[4]);
+    const __m128d signBit = _mm_set1_pd (-0.0), tiny = _mm_set1_pd (1e-30);
+    __m128d s1 = _mm_set_pd (rightBump.s1, leftBump.s1), s2 = _mm_set_pd (rightBump.s2, leftBump.s2);
+    const auto flushed = [&] (__m128d state)
+    { return _mm_andnot_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, state), tiny), state); };
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& v = f.values[std::min (n, varying - 1)];
+        const __m128d x = _mm_set_pd (f.input[1][n], f.input[0][n]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+        s1 = flushed (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2));
+        s2 = flushed (_mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y)));
+        const __m128d blended = _mm_add_pd (x, _mm_mul_pd (_mm_sub_pd (y, x), _mm_set1_pd (v.bump)));
+        const __m128 u = _mm_cvtpd_ps (
+            _mm_add_pd (_mm_set1_pd (v.biasOffset), _mm_mul_pd (blended, _mm_set1_pd (v.drive))));
+        f.oversampled[0][n] = f.plain[0][n] = _mm_cvtss_f32 (u);
+        f.oversampled[1][n] = f.plain[1][n] = _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 1));
+    }
+    leftBump.s1 = _mm_cvtsd_f64 (s1);
+    rightBump.s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    leftBump.s2 = _mm_cvtsd_f64 (s2);
+    rightBump.s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2));
+#else
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& v = f.values[std::min (n, varying - 1)];
+        for (int c = 0; c < 2; ++c)
+        {
+            const double x = f.input[c][n];
+            const double bumped = channels[(size_t) c].bump.processFlushingTiny (x);
+            f.oversampled[c][n] = f.plain[c][n] =
+                (float) (v.biasOffset + (x + (bumped - x) * v.bump) * v.drive);
+        }
+    }
+#endif
 }
 
 void Engine::processFrames (float* left, float* right, int count, bool bypassed)
@@ -310,17 +361,8 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
         const double xLeft = finiteOrZero (left[n]);
         f.input[0][n] = xLeft;
         f.input[1][n] = right != nullptr ? finiteOrZero (right[n]) : xLeft;
-
-        // Drive: the head bump blended in, the hot boost, the input gain and the bias offset.
-        const double drive = (hot + 1.0) * inputGainFactor;
-        for (int c = 0; c < 2; ++c)
-        {
-            const double x = f.input[c][n];
-            const double bumped = channels[(size_t) c].bump.processFlushingTiny (x);
-            f.oversampled[c][n] = f.plain[c][n] =
-                (float) (biasOffset + (x + (bumped - x) * smoothed.bump) * drive);
-        }
     }
+    driveFrames (count, varying);
 
     // Saturation. The plain path is held and fed its dry input while the oversampled one runs
     // alone, so its ring holds this moment's signal, not an old one, when a crossfade starts. Once

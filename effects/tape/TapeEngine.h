@@ -147,7 +147,7 @@ private:
         {
             bool typeRuns, biasRuns, wearRuns, noiseRuns;
             double hot, oversampledAmount, biasAmount, typeAmount, highQualityAmount, quality, noiseLevel;
-            double wow, flutter, mix, outputDb;
+            double wow, flutter, mix, outputDb, drive, biasOffset, bump;
         };
         /** Where a frame reads the wet line. */
         struct Tap
@@ -165,7 +165,9 @@ private:
         double input[2][length], wet[2][length], modulationMs[length];
         float oversampled[2][length], plain[2][length];
     } frames;
-    /** What the stages after the tone blocks read of the smoothed controls now. */
+    /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs. */
+    void driveFrames (int count, int varying) noexcept;
+    /** What the other stages read of the smoothed controls now. */
     void storeValues (Frames::Values& values) const noexcept;
 };
 } // namespace corvane::tape
