@@ -2,6 +2,7 @@
 #include "effects/flanger/FlangerParameters.h"
 #include "effects/flanger/tests/FlangerTestSignals.h"
 #include "plugin/parameters/ParameterBuilders.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,27 @@ TEST (FlangerPresets, JetSweepIsTheDefaultsWithThreePointTwoDecibels)
     const auto& inverted = presets.library->entries[4].values;
     EXPECT_EQ (inverted.at (ids::feedback), -60.0f);
     EXPECT_EQ (inverted.at (ids::invert), 1.0f);
+}
+
+// What the sweep gave before its loop was made faster.
+TEST (FlangerProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "short-comb", { { ids::manual, 0.5f }, { ids::feedback, 80.0f }, { ids::throughZero, 0.0f } } },
+        { "tape", { { ids::variant, 1.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
+                                         std::string ("flanger-") + c.name);
+    }
 }
 } // namespace
 } // namespace corvane::flanger
