@@ -1,4 +1,6 @@
 #include "effects/flanger/FlangerProcessor.h"
+
+#include "dsp/simd/WideKernels.h"
 #include "effects/flanger/FlangerParameters.h"
 #include "effects/flanger/tests/FlangerTestSignals.h"
 #include "plugin/parameters/ParameterBuilders.h"
@@ -152,7 +154,7 @@ TEST (FlangerPresets, JetSweepIsTheDefaultsWithThreePointTwoDecibels)
     EXPECT_EQ (inverted.at (ids::invert), 1.0f);
 }
 
-// What the sweep gave before its loop was made faster.
+// What the sweep gave before its loop was made faster, in the wide kernels and the baseline's.
 TEST (FlangerProcessor, OutputStaysWithTheRecordings)
 {
     const struct
@@ -164,13 +166,17 @@ TEST (FlangerProcessor, OutputStaysWithTheRecordings)
         { "short-comb", { { ids::manual, 0.5f }, { ids::feedback, 80.0f }, { ids::throughZero, 0.0f } } },
         { "tape", { { ids::variant, 1.0f } } },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Processor processor;
-        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
-                                         std::string ("flanger-") + c.name);
-    }
+    for (const bool baseline : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (baseline ? ", baseline kernels" : ""));
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            Processor processor;
+            testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
+                                             std::string ("flanger-") + c.name);
+        }
 }
 } // namespace
 } // namespace corvane::flanger
