@@ -1,5 +1,7 @@
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
+#include "dsp/simd/WideTaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +138,40 @@ void ToneBlock::glide (int count, double* driveGains, double* normalisers, doubl
     }
 }
 
+#if CORVANE_DSP_WIDE
+namespace
+{
+CORVANE_DSP_BEGIN_AVX2_FMA
+/** One channel's settled run four samples a vector: the curve as each frame's takes it, the blend
+    and gain in the same order and unfused. */
+void settledWide (float* samples, int count, double preGain, double normaliser, double amount,
+                  double outputGain)
+{
+    const __m256d gain = _mm256_set1_pd (preGain), divisor = _mm256_set1_pd (normaliser),
+                  share = _mm256_set1_pd (amount), output = _mm256_set1_pd (outputGain);
+    const auto four = [&] (const float* from, float* to)
+    {
+        const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (from));
+        const __m256d shaped = simd::tanhFourOver (_mm256_mul_pd (x, gain), divisor);
+        const __m256d blended =
+            _mm256_add_pd (x, simd::unfused (_mm256_mul_pd (_mm256_sub_pd (shaped, x), share)));
+        _mm_storeu_ps (to, _mm256_cvtpd_ps (_mm256_mul_pd (blended, output)));
+    };
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+        four (samples + n, samples + n);
+    if (n < count)
+    {
+        float tail[4] = {};
+        std::copy (samples + n, samples + count, tail);
+        four (tail, tail);
+        std::copy_n (tail, count - n, samples + n);
+    }
+}
+CORVANE_DSP_END_AVX2_FMA
+} // namespace
+#endif
+
 void ToneBlock::process (float* left, float* right, int count, bool skip)
 {
     if (left == nullptr)
@@ -145,6 +181,20 @@ void ToneBlock::process (float* left, float* right, int count, bool skip)
 #endif
     for (int n = 0; n < count; ++n)
     {
+#if CORVANE_DSP_WIDE
+        // Settled, a step leaves every setting where it is, bit for bit: the rest of the run
+        // shares one set of gains, four samples a vector.
+        if (drive == driveTarget && mix == mixTarget && trim == trimTarget && simd::hasAvx2Fma())
+        {
+            if (skip)
+                return;
+            updateGains();
+            for (float* channel : { left, right })
+                if (channel != nullptr)
+                    settledWide (channel + n, count - n, preGain, normaliser, mix * drive, outputGain);
+            return;
+        }
+#endif
         step();
         if (skip)
             continue;

@@ -32,9 +32,14 @@ CORVANE_DSP_TARGET_AVX2 void sinesOfTurnsWide (double* values, int count) noexce
         const __m256d low = _mm256_cmp_pd (q, eighth, _CMP_LE_OQ);
         const __m256d x = _mm256_mul_pd (twoPi, _mm256_blendv_pd (_mm256_sub_pd (quarter, q), q, low));
         const __m256d x2 = _mm256_mul_pd (x, x);
+        // Neighbouring phases of a slow sweep mostly share an octant: then one series serves.
+        const int lows = _mm256_movemask_pd (low);
         const __m256d s =
-            _mm256_blendv_pd (polynomialWide (cosineseries::cosTerms, x2),
-                              _mm256_mul_pd (x, polynomialWide (cosineseries::sinTerms, x2)), low);
+            lows == 0xf ? _mm256_mul_pd (x, polynomialWide (cosineseries::sinTerms, x2))
+            : lows == 0
+                ? polynomialWide (cosineseries::cosTerms, x2)
+                : _mm256_blendv_pd (polynomialWide (cosineseries::cosTerms, x2),
+                                    _mm256_mul_pd (x, polynomialWide (cosineseries::sinTerms, x2)), low);
         _mm256_storeu_pd (values + i, _mm256_blendv_pd (s, _mm256_xor_pd (s, _mm256_set1_pd (-0.0)), upper));
     }
     for (; i < count; ++i)

@@ -384,6 +384,8 @@ void DriveEngine::reset()
     factor = previousFactor = characterFactor (character);
     morph = 1.0;
     counter = 0;
+    // Cleared, the oversampler holds what it would after running on silence.
+    oversampledFrames = target.oversample4x ? warmFrames : 0;
     current = previous = Curve {};
     cachedOutputDb = std::numeric_limits<double>::quiet_NaN();
     updateFilters();
@@ -440,7 +442,7 @@ void DriveEngine::stepControls()
         ramp (preRamp, target.preFilterOn);
         ramp (postRamp, target.postFilterOn);
         ramp (clipRamp, target.softClip);
-        ramp (oversampleRamp, target.oversample4x);
+        ramp (oversampleRamp, target.oversample4x && oversampledFrames >= warmFrames);
         ramp (positionRamp, target.outputPre);
         settled = !moved;
     }
@@ -776,15 +778,35 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
     for (int offset = 0; offset < numSamples;)
     {
         const int count = std::min (framesBeforeFilterUpdate(), numSamples - offset);
+        // Decided before the controls step, which only move the ramp towards the switch's setting.
+        const bool oversampled = oversampleRamp > 0.0 || target.oversample4x;
         glideControls (run, io, channelCount, offset, count, bypassed, wide);
         for (int c = 0; c < channelCount; ++c)
-            channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
-                                                             run.delayed[c], run.four[c]);
-        shapeRun (run, channelCount, count, wide);
+        {
+            std::copy_n (run.shaperInput[c], count, run.delayed[c]);
+            channels[(size_t) c].shaperInput.delay (run.delayed[c], count);
+        }
+        if (oversampled)
+        {
+            for (int c = 0; c < channelCount; ++c)
+                channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
+                                                                 run.unread, run.four[c]);
+            shapeRun (run, channelCount, count, wide);
+        }
         for (int k = 0; run.baseRateHeard && k < run.stretchCount; ++k)
         {
             const auto& curves = run.stretchCurves[(size_t) k];
-            for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
+            int n = run.stretchStarts[k];
+            const int end = run.stretchStarts[k + 1];
+            if (run.morph[n] >= 1.0)
+            {
+                // One curve: four frames of a channel a vector, heard or not, as each lane's value
+                // is its own.
+                for (; n + 4 <= end; n += 4)
+                    for (int c = 0; c < channelCount; ++c)
+                        curves.current.shapeFour (run.delayed[c] + n, run.baseRate[c] + n, wide);
+            }
+            for (; n < end; ++n)
             {
                 // The base-rate curve of both channels, as one vector, while it is heard.
                 if (run.controlsAt (n).oversampleRamp < 1.0)
@@ -798,7 +820,16 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             }
         }
         for (int c = 0; c < channelCount; ++c)
-            channels[(size_t) c].oversampler.decimateRun (run.four[c], count, lowPass, run.wet[c]);
+        {
+            if (oversampled)
+                channels[(size_t) c].oversampler.decimateRun (run.four[c], count, lowPass, run.wet[c]);
+            else
+                std::fill_n (run.wet[c], count, 0.0); // weighed by a ramp at 0
+        }
+        if (!oversampled)
+            oversampledFrames = 0;
+        else if (oversampledFrames < warmFrames && (oversampledFrames += count) >= warmFrames)
+            settled = false; // the ramp may move now
         finishFrames (run, io, channelCount, offset, count, wide);
         offset += count;
     }

@@ -34,7 +34,9 @@ struct DriveSettings
 
 /** Input gain, pre filter, one of five curves (four times oversampled or not), mix, three-band tone,
     post filter, a parallel 3:1 compressor and output gain around a soft clipper, on one or two
-    channels, 32 samples late in every mode. Every control glides; allocates nothing. */
+    channels, 32 samples late in every mode. Every control glides; allocates nothing. Once the
+    switch to the base rate has faded the oversampled path out, its filters rest; switched back, they
+    run 65 frames to fill their rings before the fade in starts. */
 class DriveEngine
 {
 public:
@@ -124,7 +126,9 @@ private:
         dsp::ToneBlock::Oversampler oversampler;
         std::array<BiquadState, stageCount> filters {};
         double envelope = 0.0;
-        DelayLine dry, untouched;
+        // The shaper's input 32 frames late, for the base-rate curve, whether or not the
+        // oversampler runs.
+        DelayLine dry, untouched, shaperInput;
     };
 
     /** A curve at one drive gain, with the value that brings 1 back to 1. */
@@ -167,10 +171,10 @@ private:
         }
         /** Some frame still hears the base-rate curve, as the oversampling ramps. */
         bool baseRateHeard = false;
-        double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
+        double shaperInput[2][frames], four[2][4 * frames], baseRate[2][frames], unread[frames];
         double wet[2][frames];
         // Whole, so the delay lines may copy past a short run's end.
-        double dry[2][frames] {}, untouched[2][frames] {};
+        double dry[2][frames] {}, untouched[2][frames] {}, delayed[2][frames] {};
         double mixed[frames][2], dynamicsGain[2][frames];
         /** Each frame's blend from the previous curve to the current one. */
         double morph[frames];
@@ -226,6 +230,10 @@ private:
     int type = 0, previousType = 0, character = 1;
     double factor = 1.0, previousFactor = 1.0, morph = 1.0;
     int counter = 0;
+    /** Frames the oversampler has run in a row, up to warmFrames: its rings hold stale values until
+        it has run for both filters' lengths, and the switch to it waits for that. */
+    int oversampledFrames = 0;
+    static constexpr int warmFrames = 2 * latencySamples + 1;
 
     // Derived once per sample; each cache is valid for the value it was made for, NaN marks it empty.
     Curve current, previous;

@@ -1,9 +1,15 @@
 #include "effects/flanger/FlangerEngine.h"
 
 #include "dsp/modulation/TurnSine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::flanger
 {
@@ -110,6 +116,122 @@ double extraWave (int waveform, double p, double held) noexcept
 {
     return waveform == 1 ? (p < 0.5 ? 1.0 : -1.0) : waveform == 2 ? 2.0 * p - 1.0 : held;
 }
+
+#if defined(__SSE2__)
+/** The still sweep's per-frame loop with the left channel in the low lane and the right in the
+    high one: every step is the scalar loop's, in the same order, so the same bits. */
+struct StillLanes
+{
+    int length;
+    double throughZero, cross, fbEff, wetShare, dryShare, gain, sideGain, aHigh, aLow;
+    bool lowCutOff, bypassed;
+
+    template <typename State>
+    void run (float* left, float* right, int count, const double* leftDelays, const double* rightDelays,
+              double* const (&wetLines)[2], double* const (&dryData)[2], int dryLength, State (&state)[2],
+              int& write, int& dryWrite, double& peakL, double& peakR) const noexcept
+    {
+        const __m128d ends = _mm_set1_pd ((double) length);
+        const __m128d hpGain = _mm_set1_pd ((1.0 + aHigh) / 2.0), hpFeedback = _mm_set1_pd (aHigh);
+        const __m128d lpGain = _mm_set1_pd ((1.0 - aLow) / 2.0), lpFeedback = _mm_set1_pd (aLow);
+        const __m128d zeroWay = _mm_set1_pd (throughZero), crossed = _mm_set1_pd (cross),
+                      feedback = _mm_set1_pd (fbEff), low = _mm_set1_pd (-4.0), high = _mm_set1_pd (4.0);
+        const __m128d wetPart = _mm_set1_pd (wetShare), dryPart = _mm_set1_pd (dryShare),
+                      output = _mm_set1_pd (gain), sides = _mm_set1_pd (sideGain), two = _mm_set1_pd (2.0);
+        const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+        const __m128d largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        const __m128d flipSide = _mm_set_pd (-0.0, 0.0);
+        __m128d hpIn = _mm_set_pd (state[1].hpIn, state[0].hpIn),
+                hpOut = _mm_set_pd (state[1].hpOut, state[0].hpOut);
+        __m128d lpIn = _mm_set_pd (state[1].lpIn, state[0].lpIn),
+                lpOut = _mm_set_pd (state[1].lpOut, state[0].lpOut);
+        __m128d peaks = _mm_set_pd (peakR, peakL);
+        int w = write, d = dryWrite;
+        for (int n = 0; n < count; ++n)
+        {
+            // A value that is not finite fails the comparison and enters as 0.
+            const float inR = right != nullptr ? right[n] : left[n];
+            const __m128d raw = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, inR, left[n]));
+            const __m128d x = _mm_and_pd (raw, _mm_cmple_pd (_mm_and_pd (raw, magnitude), largest));
+            const int dryRead = d + 1 == dryLength ? 0 : d + 1;
+            _mm_storel_pd (dryData[0] + d, x);
+            _mm_storeh_pd (dryData[1] + d, x);
+            const __m128d dry = _mm_set_pd (dryData[1][dryRead], dryData[0][dryRead]);
+
+            __m128d q = _mm_sub_pd (_mm_set1_pd ((double) w), _mm_set_pd (rightDelays[n], leftDelays[n]));
+            q = _mm_add_pd (q, _mm_and_pd (_mm_cmplt_pd (q, _mm_setzero_pd()), ends));
+            const __m128i whole = _mm_cvttpd_epi32 (q);
+            const int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+            const int n0 = i0 + 1 == length ? 0 : i0 + 1, n1 = i1 + 1 == length ? 0 : i1 + 1;
+            const __m128d a = _mm_set_pd (wetLines[1][i1], wetLines[0][i0]);
+            const __m128d b = _mm_set_pd (wetLines[1][n1], wetLines[0][n0]);
+            const __m128d wet =
+                _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_sub_pd (q, _mm_cvtepi32_pd (whole))));
+
+            const __m128d y =
+                _mm_add_pd (_mm_mul_pd (hpGain, _mm_sub_pd (wet, hpIn)), _mm_mul_pd (hpFeedback, hpOut));
+            hpIn = wet;
+            hpOut = y;
+            const __m128d f = lowCutOff ? wet : y;
+            const __m128d v =
+                _mm_add_pd (_mm_mul_pd (lpGain, _mm_add_pd (f, lpIn)), _mm_mul_pd (lpFeedback, lpOut));
+            lpIn = f;
+            lpOut = v;
+            const __m128d in = _mm_add_pd (dry, _mm_mul_pd (_mm_sub_pd (x, dry), zeroWay));
+
+            const __m128d swapped = _mm_shuffle_pd (v, v, 1);
+            const __m128d line = _mm_add_pd (
+                _mm_mul_pd (_mm_add_pd (v, _mm_mul_pd (_mm_sub_pd (swapped, v), crossed)), feedback), in);
+            const __m128d limited = _mm_min_pd (high, _mm_max_pd (low, line));
+            _mm_storel_pd (wetLines[0] + w, limited);
+            _mm_storeh_pd (wetLines[1] + w, limited);
+
+            __m128d out = dry;
+            if (!bypassed)
+            {
+                const __m128d other = _mm_shuffle_pd (wet, wet, 1);
+                const __m128d mid = _mm_div_pd (_mm_add_pd (wet, other), two);
+                // The low lane's difference is the side; the high lane's its negation, as mid - side.
+                const __m128d side = _mm_xor_pd (
+                    _mm_mul_pd (
+                        _mm_div_pd (_mm_sub_pd (_mm_unpacklo_pd (wet, wet), _mm_unpackhi_pd (wet, wet)), two),
+                        sides),
+                    flipSide);
+                out = _mm_mul_pd (
+                    _mm_add_pd (_mm_mul_pd (wetPart, _mm_add_pd (_mm_unpacklo_pd (mid, mid), side)),
+                                _mm_mul_pd (dryPart, dry)),
+                    output);
+            }
+            peaks = _mm_max_pd (_mm_and_pd (out, magnitude), peaks);
+            const __m128 narrow = _mm_cvtpd_ps (out);
+            left[n] = _mm_cvtss_f32 (narrow);
+            if (right != nullptr)
+                right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (narrow, narrow, 1));
+
+            if (++w == length)
+                w = 0;
+            if (++d == dryLength)
+                d = 0;
+        }
+        // Each lane back to its channel's field.
+        const auto store = [&state] (__m128d both, double State::*field)
+        {
+            _mm_storel_pd (&(state[0].*field), both);
+            _mm_storeh_pd (&(state[1].*field), both);
+        };
+        store (hpIn, &State::hpIn);
+        store (hpOut, &State::hpOut);
+        store (lpIn, &State::lpIn);
+        store (lpOut, &State::lpOut);
+        double out[2];
+        _mm_storeu_pd (out, peaks);
+        peakL = out[0];
+        peakR = out[1];
+        write = w;
+        dryWrite = d;
+    }
+};
+#endif
 
 std::uint32_t xorshift (std::uint32_t x) noexcept
 {
@@ -326,6 +448,13 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     if (settled && target.variant == 0 && target.waveExtra == 0 && blends.tape == 0.0 &&
         blends.multi == 0.0 && blends.extra == 0.0)
     {
+#if CORVANE_DSP_WIDE
+        if (dsp::simd::hasAvx2())
+        {
+            processStillWide (left, right, count, bypassed);
+            return;
+        }
+#endif
         processStill (left, right, count, bypassed);
         return;
     }
@@ -455,7 +584,15 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 // The loop above with nothing gliding and no tape, extra taps or extra waveform, so the sweep of a
 // stretch is known ahead: its delays are worked out first, four at a time, with the same
 // arithmetic, and the loop only reads, filters and writes.
-void Engine::processStill (float* left, float* right, int count, bool bypassed) noexcept
+#if CORVANE_DSP_WIDE
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2 void
+Engine::processStillWide (float* left, float* right, int count, bool bypassed) noexcept
+{
+    processStill (left, right, count, bypassed);
+}
+#endif
+
+CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int count, bool bypassed) noexcept
 {
     const int length = (int) lines[0].size();
     const int dryLength = (int) dryLines[0].size();
@@ -498,6 +635,14 @@ void Engine::processStill (float* left, float* right, int count, bool bypassed) 
         sweepDelays (delays[0], sines, todo, sweeps[0]);
         sweepDelays (delays[1], sines, todo, sweeps[1]);
 
+#if defined(__SSE2__)
+        // Both channels side by side, each lane through the same steps as the loop below.
+        const StillLanes lanes { length, throughZero, cross, fbEff, wetShare,  1.0 - mix,
+                                 g,      sideGain,    aH,    aL,    lowCutOff, bypassed };
+        lanes.run (left + start, right == nullptr ? nullptr : right + start, todo, delays[0], delays[1],
+                   wetLines, dryData, dryLength, state, write, dryWrite, peakL, peakR);
+        continue;
+#endif
         for (int i = 0; i < todo; ++i)
         {
             const int n = start + i;

@@ -140,6 +140,8 @@ private:
     }
     /** process when nothing glides and only the plain sweep runs. */
     void processStill (float* left, float* right, int count, bool bypassed) noexcept;
+    /** processStill compiled for AVX2 without fused multiply-adds: the same bits, fewer moves. */
+    void processStillWide (float* left, float* right, int count, bool bypassed) noexcept;
 
     Settings target, smoothed;
     Blends blends, goal;    // goal: the blends' targets of the current settings

@@ -1,4 +1,5 @@
 #include "effects/tape/TapeEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +44,14 @@ double nextWhite (std::uint32_t& state)
 
 /** One step of a one-pole glide. It lands on the target once within 1e-9: the plain recursion
     stalls a few ulps short of it, and the stages that wait for an exact 0 or 1 would never rest. */
-void glide (double& value, double target, double coefficient)
+bool glide (double& value, double target, double coefficient)
 {
     if (value == target)
-        return;
+        return false;
     value += (target - value) * coefficient;
     if (std::abs (target - value) < 1e-9)
         value = target;
+    return true;
 }
 } // namespace
 
@@ -86,6 +88,7 @@ void Engine::setParameters (Settings& s)
     s.noiseType = std::clamp (s.noiseType, 0, 2);
     s.oversampling = s.oversampling != 0 ? 2 : 0;
     current = s;
+    glidesSettled = false;
     targets.inputGain = decibelsToFactor (s.inputGain);
     targets.hot = s.inputCharacter ? 1.0 : 0.0;
     targets.typeAmount = s.tapeType != 0 ? 1.0 : 0.0;
@@ -204,25 +207,34 @@ void Engine::jumpToTargets() noexcept
     quality = t.quality;
     highQualityAmount = t.highQuality;
     oversampledAmount = t.oversampled;
+    // Cleared, the oversampled tone block holds what it would after running on silence.
+    oversampledFrames = t.oversampled > 0.0 ? warmFrames : 0;
 }
 
 void Engine::smoothTowardsTargets() noexcept
 {
+    // Once every value stands on its target the steps change nothing until a target moves.
+    if (glidesSettled)
+        return;
     const double k = smoothing20;
-    glide (smoothed.wow, current.wow, k);
-    glide (smoothed.flutter, current.flutter, k);
-    glide (smoothed.bump, current.bump, k);
-    glide (smoothed.mix, current.mix, k);
-    glide (smoothed.output, current.output, k);
-    glide (inputGainFactor, targets.inputGain, k);
-    glide (hot, targets.hot, k);
-    glide (typeAmount, targets.typeAmount, k);
-    glide (biasOffset, targets.biasOffset, k);
-    glide (biasAmount, targets.biasAmount, k);
-    glide (noiseAmplitude, targets.noiseAmplitude, k);
-    glide (quality, targets.quality, k);
-    glide (highQualityAmount, targets.highQuality, k);
-    glide (oversampledAmount, targets.oversampled, k);
+    bool moved = false;
+    moved = glide (smoothed.wow, current.wow, k) || moved;
+    moved = glide (smoothed.flutter, current.flutter, k) || moved;
+    moved = glide (smoothed.bump, current.bump, k) || moved;
+    moved = glide (smoothed.mix, current.mix, k) || moved;
+    moved = glide (smoothed.output, current.output, k) || moved;
+    moved = glide (inputGainFactor, targets.inputGain, k) || moved;
+    moved = glide (hot, targets.hot, k) || moved;
+    moved = glide (typeAmount, targets.typeAmount, k) || moved;
+    moved = glide (biasOffset, targets.biasOffset, k) || moved;
+    moved = glide (biasAmount, targets.biasAmount, k) || moved;
+    moved = glide (noiseAmplitude, targets.noiseAmplitude, k) || moved;
+    moved = glide (quality, targets.quality, k) || moved;
+    moved = glide (highQualityAmount, targets.highQuality, k) || moved;
+    // The oversampled path fades in only once its rings hold this signal.
+    moved =
+        glide (oversampledAmount, oversampledFrames >= warmFrames ? targets.oversampled : 0.0, k) || moved;
+    glidesSettled = !moved;
 }
 
 double Engine::typeLowPassCoefficient (double cutoffHz) noexcept
@@ -235,11 +247,11 @@ double Engine::typeLowPassCoefficient (double cutoffHz) noexcept
     return typeCoefficient;
 }
 
-double Engine::outputGain() noexcept
+double Engine::outputGain (double db) noexcept
 {
-    if (smoothed.output != outputDb)
+    if (db != outputDb)
     {
-        outputDb = smoothed.output;
+        outputDb = db;
         outputFactor = decibelsToFactor (outputDb);
     }
     return outputFactor;
@@ -249,73 +261,170 @@ void Engine::process (float* left, float* right, int count, bool bypassed)
 {
     if (left == nullptr || count < 1 || !isPrepared())
         return;
+    for (int start = 0; start < count; start += Frames::length)
+        processFrames (left + start, right != nullptr ? right + start : nullptr,
+                       std::min (Frames::length, count - start), bypassed);
+}
+
+void Engine::storeValues (Frames::Values& v) const noexcept
+{
+    const Settings& s = current;
+    v.typeRuns = typeAmount > 0.0 || s.tapeType != 0;
+    v.biasRuns = biasAmount > 0.0 || s.bias != 0.0 || s.biasMode != 1;
+    v.wearRuns = highQualityAmount > 0.0 || s.quality > 0.5;
+    v.noiseRuns = noiseAmplitude > 0.0 || s.noiseType != 0;
+    v.hot = hot;
+    v.oversampledAmount = oversampledAmount;
+    v.biasAmount = biasAmount;
+    v.typeAmount = typeAmount;
+    v.highQualityAmount = highQualityAmount;
+    v.quality = quality;
+    v.noiseLevel = 2.0 * quality * noiseAmplitude;
+    v.wow = smoothed.wow;
+    v.flutter = smoothed.flutter;
+    v.mix = smoothed.mix;
+    v.outputDb = smoothed.output;
+    v.drive = (hot + 1.0) * inputGainFactor;
+    v.biasOffset = biasOffset;
+    v.bump = smoothed.bump;
+}
+
+void Engine::driveFrames (int count, int varying) noexcept
+{
+    // Drive: the head bump blended in, the hot boost, the input gain and the bias offset.
+    auto& f = frames;
+#if CORVANE_DSP_WIDE
+    // Both channels side by side, each step as the scalar form rounds it.
+    auto& leftBump = channels[0].bump;
+    auto& rightBump = channels[1].bump;
+    const auto& k = leftBump.coefficients;
+    const __m128d b0 = _mm_set1_pd (k[0]), b1 = _mm_set1_pd (k[1]), b2 = _mm_set1_pd (k[2]),
+                  a1 = _mm_set1_pd (k[3]), a2 = _mm_set1_pd (k[4]);
+    const __m128d signBit = _mm_set1_pd (-0.0), tiny = _mm_set1_pd (1e-30);
+    __m128d s1 = _mm_set_pd (rightBump.s1, leftBump.s1), s2 = _mm_set_pd (rightBump.s2, leftBump.s2);
+    const auto flushed = [&] (__m128d state)
+    { return _mm_andnot_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, state), tiny), state); };
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& v = f.values[std::min (n, varying - 1)];
+        const __m128d x = _mm_set_pd (f.input[1][n], f.input[0][n]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+        s1 = flushed (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2));
+        s2 = flushed (_mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y)));
+        const __m128d blended = _mm_add_pd (x, _mm_mul_pd (_mm_sub_pd (y, x), _mm_set1_pd (v.bump)));
+        const __m128 u = _mm_cvtpd_ps (
+            _mm_add_pd (_mm_set1_pd (v.biasOffset), _mm_mul_pd (blended, _mm_set1_pd (v.drive))));
+        f.oversampled[0][n] = f.plain[0][n] = _mm_cvtss_f32 (u);
+        f.oversampled[1][n] = f.plain[1][n] = _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 1));
+    }
+    leftBump.s1 = _mm_cvtsd_f64 (s1);
+    rightBump.s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    leftBump.s2 = _mm_cvtsd_f64 (s2);
+    rightBump.s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2));
+#else
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& v = f.values[std::min (n, varying - 1)];
+        for (int c = 0; c < 2; ++c)
+        {
+            const double x = f.input[c][n];
+            const double bumped = channels[(size_t) c].bump.processFlushingTiny (x);
+            f.oversampled[c][n] = f.plain[c][n] =
+                (float) (v.biasOffset + (x + (bumped - x) * v.bump) * v.drive);
+        }
+    }
+#endif
+}
+
+void Engine::processFrames (float* left, float* right, int count, bool bypassed)
+{
     const auto wetLength = (int) channels[0].wet.size();
     const auto dryLength = (int) channels[0].dry.size();
     const Settings& s = current;
+    auto& f = frames;
 
+    // Decided before the glides, which only move the amount towards the switch's setting.
+    const bool oversampledRuns = oversampledAmount > 0.0 || targets.oversampled > 0.0;
+
+    // The controls and the drive stage, frame by frame, up to the tone blocks.
+    // Frames from `varying` on share the values of the one before: their glides moved nothing.
+    int varying = 0;
     for (int n = 0; n < count; ++n)
     {
         smoothTowardsTargets();
-        const bool typeRuns = typeAmount > 0.0 || s.tapeType != 0;
-        const bool biasRuns = biasAmount > 0.0 || s.bias != 0.0 || s.biasMode != 1;
-        const bool wearRuns = highQualityAmount > 0.0 || s.quality > 0.5;
-        const bool noiseRuns = noiseAmplitude > 0.0 || s.noiseType != 0;
-
-        const double xLeft = finiteOrZero (left[n]);
-        const double x[2] = { xLeft, right != nullptr ? finiteOrZero (right[n]) : xLeft };
-
-        // Drive: the head bump blended in, the hot boost, the input gain and the bias offset.
-        const double drive = (hot + 1.0) * inputGainFactor;
-        float oversampled[2], plain[2];
-        for (int c = 0; c < 2; ++c)
+        if (n == 0 || !glidesSettled)
         {
-            auto& channel = channels[(size_t) c];
-            channel.dry[(size_t) dryIndex] = x[c];
-            const double bumped = channel.bump.processFlushingTiny (x[c]);
-            oversampled[c] = plain[c] =
-                (float) (biasOffset + (x[c] + (bumped - x[c]) * smoothed.bump) * drive);
+            varying = n + 1;
+            storeValues (f.values[n]);
         }
 
-        // Saturation. The plain path is held and fed its dry input while the oversampled one runs
-        // alone, so its ring holds this moment's signal, not an old one, when a crossfade starts.
-        oversampledTone.processOversampled (&oversampled[0], &oversampled[1], 1, false);
-        const bool oversampledOnly = oversampledAmount == 1.0;
-        plainTone.process (&plain[0], &plain[1], 1, oversampledOnly);
+        const double xLeft = finiteOrZero (left[n]);
+        f.input[0][n] = xLeft;
+        f.input[1][n] = right != nullptr ? finiteOrZero (right[n]) : xLeft;
+    }
+    driveFrames (count, varying);
+
+    // Saturation. The plain path is held and fed its dry input while the oversampled one runs
+    // alone, so its ring holds this moment's signal, not an old one, when a crossfade starts. Once
+    // the oversampled one has faded out it rests, its settings still gliding.
+    if (oversampledRuns)
+        oversampledTone.processOversampled (f.oversampled[0], f.oversampled[1], count, false);
+    else
+        oversampledTone.process (f.oversampled[0], f.oversampled[1], count, true);
+    for (int n = 0; n < count;)
+    {
+        const bool oversampledOnly = f.values[std::min (n, varying - 1)].oversampledAmount == 1.0;
+        int end = n + 1;
+        while (end < count &&
+               (f.values[std::min (end, varying - 1)].oversampledAmount == 1.0) == oversampledOnly)
+            ++end;
+        plainTone.process (f.plain[0] + n, f.plain[1] + n, end - n, oversampledOnly);
+        n = end;
+    }
+    if (!oversampledRuns)
+        oversampledFrames = 0;
+    else if (oversampledFrames < warmFrames && (oversampledFrames += count) >= warmFrames)
+        glidesSettled = false; // the oversampled amount may move now
+
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& v = f.values[std::min (n, varying - 1)];
+        const bool oversampledOnly = v.oversampledAmount == 1.0;
         double y[2];
         for (int c = 0; c < 2; ++c)
         {
             auto& ring = channels[(size_t) c].plainRing;
             const float delayedPlain = ring[(size_t) ringIndex];
-            ring[(size_t) ringIndex] = plain[c];
-            const double saturated =
-                oversampledOnly ? (double) oversampled[c]
-                                : delayedPlain + ((double) oversampled[c] - delayedPlain) * oversampledAmount;
-            y[c] = saturated / (hot + 1.0);
+            ring[(size_t) ringIndex] = f.plain[c][n];
+            const double oversampled = f.oversampled[c][n];
+            const double saturated = oversampledOnly
+                                         ? oversampled
+                                         : delayedPlain + (oversampled - delayedPlain) * v.oversampledAmount;
+            y[c] = saturated / (v.hot + 1.0);
         }
         ringIndex = ringIndex + 1 == toneLatency ? 0 : ringIndex + 1;
 
-        const double noiseLevel = 2.0 * quality * noiseAmplitude;
         for (int c = 0; c < 2; ++c)
         {
             auto& channel = channels[(size_t) c];
-            double v = y[c];
-            if (biasRuns)
+            double value = y[c];
+            if (v.biasRuns)
             {
-                channel.biasFollower += (v - channel.biasFollower) * onePole5;
-                v -= channel.biasFollower * biasAmount;
+                channel.biasFollower += (value - channel.biasFollower) * onePole5;
+                value -= channel.biasFollower * v.biasAmount;
             }
-            if (typeRuns)
+            if (v.typeRuns)
             {
                 const double k = typeLowPassCoefficient (tapeCutoffsHz[s.tapeType]);
-                channel.typeLowPass += (v - channel.typeLowPass) * k;
-                v += (channel.typeLowPass - v) * typeAmount;
+                channel.typeLowPass += (value - channel.typeLowPass) * k;
+                value += (channel.typeLowPass - value) * v.typeAmount;
             }
-            if (wearRuns)
+            if (v.wearRuns)
             {
-                channel.wearLowPass += (v - channel.wearLowPass) * onePole8k;
-                v += (channel.wearLowPass - v) * highQualityAmount;
+                channel.wearLowPass += (value - channel.wearLowPass) * onePole8k;
+                value += (channel.wearLowPass - value) * v.highQualityAmount;
             }
-            if (noiseRuns)
+            if (v.noiseRuns)
             {
                 const double white = nextWhite (channel.noiseState);
                 double noise;
@@ -329,11 +438,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed)
                     noise = (white - channel.noiseFilter) * 0.5;
                     channel.noiseFilter = white;
                 }
-                v += noiseLevel * noise;
+                value += v.noiseLevel * noise;
             }
-            y[c] = v;
+            y[c] = value;
         }
 
+        const double x[2] = { f.input[0][n], f.input[1][n] };
         if (s.autoGain || autoGain != 1.0)
         {
             inputPower += ((x[0] * x[0] + x[1] * x[1]) * 0.5 - inputPower) * smoothing300;
@@ -352,41 +462,14 @@ void Engine::process (float* left, float* right, int count, bool bypassed)
             modulationCountdown = Oscillator::anchorInterval - 1;
         }
         const double modulationMs =
-            flutter.sine * smoothed.flutter * 0.1 * 2.0 * quality + wow.sine * smoothed.wow * 2.0 * quality;
+            flutter.sine * v.flutter * 0.1 * 2.0 * v.quality + wow.sine * v.wow * 2.0 * v.quality;
         wow.rotate();
         flutter.rotate();
-        const double delay = baseDelay + modulationMs * rate / 1000.0;
-        double position = wetIndex - delay;
-        if (position < 0.0)
-            position += wetLength;
-        int i = (int) position;
-        const double fraction = position - i;
-        if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
-            i -= wetLength;
-        const int next = i + 1 == wetLength ? 0 : i + 1;
-        const int dryRead = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
-        const double gain = outputGain();
-
+        f.modulationMs[n] = modulationMs;
+        f.gains[n] = { outputGain (v.outputDb), autoGain };
         for (int c = 0; c < 2; ++c)
-        {
-            auto& channel = channels[(size_t) c];
-            channel.wet[(size_t) wetIndex] = (double) (float) y[c];
-            const double dry = channel.dry[(size_t) dryRead];
-            double out = dry;
-            if (!bypassed)
-            {
-                const double a = channel.wet[(size_t) i], b = channel.wet[(size_t) next];
-                const double wet = a + (b - a) * fraction;
-                out = (dry + (wet * autoGain - dry) * smoothed.mix) * gain;
-            }
-            if (c == 0)
-                left[n] = (float) out;
-            else if (right != nullptr)
-                right[n] = (float) out;
-        }
+            f.wet[c][n] = (double) (float) y[c];
 
-        wetIndex = wetIndex + 1 == wetLength ? 0 : wetIndex + 1;
-        dryIndex = dryRead;
         wowPhase += 0.5 / rate;
         if (wowPhase >= 1.0)
             wowPhase -= 1.0;
@@ -394,5 +477,64 @@ void Engine::process (float* left, float* right, int count, bool bypassed)
         if (flutterPhase >= 1.0)
             flutterPhase -= 1.0;
     }
+
+    // The wet line's taps, which need nothing of each other.
+    for (int n = 0, writer = wetIndex; n < count; ++n)
+    {
+        const double delay = baseDelay + f.modulationMs[n] * rate / 1000.0;
+        double position = writer - delay;
+        if (position < 0.0)
+            position += wetLength;
+        int i = (int) position;
+        const double fraction = position - i;
+        if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
+            i -= wetLength;
+        f.taps[n] = { i, i + 1 == wetLength ? 0 : i + 1, fraction };
+        writer = writer + 1 == wetLength ? 0 : writer + 1;
+    }
+    const int wetStart = wetIndex;
+    wetIndex = (wetIndex + count) % wetLength;
+
+    // The lines a channel at a time: every read of the run first, as none reaches a value the run
+    // writes (the wet line's nearest tap lies further back than a run is long, the dry line's
+    // oldest value is the one read), then every write.
+    for (int c = 0; c < 2; ++c)
+    {
+        float* out = c == 0 ? left : right;
+        if (out == nullptr)
+            continue;
+        const double* dryLine = channels[(size_t) c].dry.data();
+        const double* wetLine = channels[(size_t) c].wet.data();
+        int dryRead = dryIndex;
+        for (int n = 0; n < count; ++n)
+        {
+            dryRead = dryRead + 1 == dryLength ? 0 : dryRead + 1;
+            const double dry = dryLine[dryRead];
+            double value = dry;
+            if (!bypassed)
+            {
+                const auto& tap = f.taps[n];
+                const double a = wetLine[tap.whole], b = wetLine[tap.next];
+                const double wet = a + (b - a) * tap.fraction;
+                const auto& gains = f.gains[n];
+                value = (dry + (wet * gains.autoGain - dry) * f.values[std::min (n, varying - 1)].mix) *
+                        gains.output;
+            }
+            out[n] = (float) value;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        double* dryLine = channels[(size_t) c].dry.data();
+        double* wetLine = channels[(size_t) c].wet.data();
+        for (int n = 0, d = dryIndex, w = wetStart; n < count; ++n)
+        {
+            dryLine[d] = f.input[c][n];
+            wetLine[w] = f.wet[c][n];
+            d = d + 1 == dryLength ? 0 : d + 1;
+            w = w + 1 == wetLength ? 0 : w + 1;
+        }
+    }
+    dryIndex = (dryIndex + count) % dryLength;
 }
 } // namespace corvane::tape

@@ -16,7 +16,8 @@ dsp::BiquadCoefficients peakingCoefficients (double frequencyHz, double sampleRa
 /** The Tape signal chain: head bump, drive with hot boost and bias, a saturating tone block (plain
     or four times oversampled, crossfaded), bias DC removal, tape-type and wear low-passes, noise,
     auto gain, and a wow and flutter delay mixed against a latency-matched dry path. Stages and
-    controls glide over 20 ms. Owned by value by its processor; every call comes on the audio
+    controls glide over 20 ms; the oversampled path rests once faded out, and fades back in once
+    it has run 65 frames again. Owned by value by its processor; every call comes on the audio
     thread, and only prepare allocates. */
 class Engine
 {
@@ -68,7 +69,10 @@ private:
     void smoothTowardsTargets() noexcept;
     void jumpToTargets() noexcept;
     double typeLowPassCoefficient (double cutoffHz) noexcept;
-    double outputGain() noexcept;
+    double outputGain (double db) noexcept;
+    /** Up to Frames::length frames: the controls and drive, both tone blocks over the run, then
+        the stages after them. */
+    void processFrames (float* left, float* right, int count, bool bypassed);
 
     Settings current, smoothed;
     Targets targets;
@@ -129,5 +133,41 @@ private:
     double inputPower = 0.0, outputPower = 0.0;
 
     dsp::ToneBlock oversampledTone, plainTone;
+    /** Frames the oversampled tone block has run in a row, up to warmFrames: its rings hold stale
+        values until it has run for both filters' lengths, and its fade in waits for that. */
+    int oversampledFrames = 0;
+    bool glidesSettled = false; // every smoothed value stands on its target
+    static constexpr int warmFrames = 2 * toneLatency + 1;
+
+    /** A run's values between its stages: what the stages after the tone blocks read of each frame. */
+    struct Frames
+    {
+        static constexpr int length = 64;
+        struct Values
+        {
+            bool typeRuns, biasRuns, wearRuns, noiseRuns;
+            double hot, oversampledAmount, biasAmount, typeAmount, highQualityAmount, quality, noiseLevel;
+            double wow, flutter, mix, outputDb, drive, biasOffset, bump;
+        };
+        /** Where a frame reads the wet line. */
+        struct Tap
+        {
+            int whole, next;
+            double fraction;
+        };
+        struct Gains
+        {
+            double output, autoGain;
+        };
+        Values values[length];
+        Tap taps[length];
+        Gains gains[length];
+        double input[2][length], wet[2][length], modulationMs[length];
+        float oversampled[2][length], plain[2][length];
+    } frames;
+    /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs. */
+    void driveFrames (int count, int varying) noexcept;
+    /** What the other stages read of the smoothed controls now. */
+    void storeValues (Frames::Values& values) const noexcept;
 };
 } // namespace corvane::tape

@@ -134,9 +134,19 @@ void BM_DoublerEightVoices (benchmark::State& state)
     doubler.prepareToPlay (sampleRate, blockSize);
     corvane::testing::reportProcessingRealTime (state, doubler, blockSize, sampleRate);
 }
+
+/** As shipped: two voices, mix 90 %, detune 12 cents. */
+void BM_DoublerAsShipped (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    corvane::doubler::Processor doubler;
+    doubler.prepareToPlay (sampleRate, blockSize);
+    corvane::testing::reportProcessingRealTime (state, doubler, blockSize, sampleRate);
+}
 } // namespace
 
 BENCHMARK (BM_EightDelayReadsLoop)->Arg (64)->Arg (512);
 BENCHMARK (BM_EightShifterSteps)->Arg (64)->Arg (512);
 BENCHMARK (BM_ShifterBankStep)->Arg (64)->Arg (512);
 BENCHMARK (BM_DoublerEightVoices)->Arg (64)->Arg (512);
+BENCHMARK (BM_DoublerAsShipped)->Arg (64)->Arg (512);

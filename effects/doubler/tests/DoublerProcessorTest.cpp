@@ -3,6 +3,7 @@
 #include "effects/doubler/tests/DoublerTestSupport.h"
 #include "testing/AllocationCounter.h"
 #include "testing/AudioThreadChecks.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,27 @@ TEST (DoublerProcessor, BusLayouts)
         layout.inputBuses = c.in;
         layout.outputBuses = c.out;
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
+// What the voices gave before they were made faster: as shipped, and eight voices at full detune.
+TEST (DoublerProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "eight-voices",
+          { { ids::voices, 3.0f }, { ids::detune, 25.0f }, { ids::tone, 1.0f }, { ids::autoGain, 1.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        corvane::testing::expectMatchesRecording (corvane::testing::renderStimulus (processor, c.settings),
+                                                  __FILE__, std::string ("doubler-") + c.name);
     }
 }
 } // namespace

@@ -59,16 +59,30 @@ void BM_DriveFourTimesEverything (benchmark::State& state)
                                       });
 }
 
-void BM_DriveOneTimes (benchmark::State& state)
+/** The defaults at one oversampling setting: "4x" (1) or "1x" (0). */
+void runDefaults (benchmark::State& state, float oversampling)
 {
     const int blockSize = static_cast<int> (state.range (0));
     corvane::drive::Processor drive;
-    corvane::testing::setPlain (drive, corvane::drive::ids::oversampling, 0.0f);
+    corvane::testing::setPlain (drive, corvane::drive::ids::oversampling, oversampling);
     drive.prepareToPlay (sampleRate, blockSize);
     corvane::testing::reportProcessingRealTime (state, drive, blockSize, sampleRate);
+}
+
+void BM_DriveFourTimes (benchmark::State& state)
+{
+    runDefaults (state, 1.0f);
+}
+
+/** The base rate alone: the oversampling filters rest, so this should run at least twice as fast
+    as the defaults at four times. */
+void BM_DriveOneTimes (benchmark::State& state)
+{
+    runDefaults (state, 0.0f);
 }
 } // namespace
 
 BENCHMARK (BM_PlainTanh)->Arg (64)->Arg (512);
 BENCHMARK (BM_DriveFourTimesEverything)->Arg (64)->Arg (512);
+BENCHMARK (BM_DriveFourTimes)->Arg (64)->Arg (512);
 BENCHMARK (BM_DriveOneTimes)->Arg (64)->Arg (512);

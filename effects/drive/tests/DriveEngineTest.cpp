@@ -98,6 +98,114 @@ TEST (DriveEngine, WithoutDriveTheOutputIsTheGainedInputLateBy32WhateverTheCurve
     }
 }
 
+/** The base-rate path written out plainly for settled controls without filters, tone, dynamics or
+    clipper: the gained input 32 samples late, shaped at its drive gain and mixed with itself. */
+std::vector<double> plainBaseRate (const std::vector<float>& input, const DriveSettings& s)
+{
+    const auto curve = [&s] (double x)
+    {
+        switch (s.driveType)
+        {
+            case 1:
+                return std::atan (M_PI / 2.0 * x);
+            case 2:
+            {
+                const double v = std::clamp (x, -1.0, 1.0);
+                return 1.5 * (v - v * v * v / 3.0);
+            }
+            case 3:
+                return x >= 0.0 ? 1.0 - std::exp (-x) : -(1.0 - std::exp (x));
+            case 4:
+                return std::tanh (x + 0.5 * x * x * x);
+            default:
+                return std::tanh (x);
+        }
+    };
+    const double factor = s.character == 0 ? 0.6 : s.character == 2 ? 1.35 : 1.0;
+    const double gain = std::exp (factor * std::log (32.0) * s.drive);
+    const double inputGain = std::pow (10.0, s.input / 20.0), outputGain = std::pow (10.0, s.output / 20.0);
+    std::vector<double> out (input.size(), 0.0);
+    for (size_t n = (size_t) late; n < input.size(); ++n)
+    {
+        const double dry = input[n - (size_t) late] * inputGain;
+        const double wet = curve (gain * dry) / curve (gain);
+        out[n] = (dry + (wet - dry) * s.drive * s.mix) * outputGain;
+    }
+    return out;
+}
+
+TEST (DriveEngine, AtOneTimesTheOutputIsThePlainBaseRatePathAndSwitchingBackMeetsFourTimes)
+{
+    struct Case
+    {
+        int type, character;
+        double drive, mix;
+    };
+    const Case cases[] = {
+        { 0, 1, 0.25, 1.0 }, { 1, 0, 0.7, 0.6 }, { 2, 2, 0.5, 1.0 }, { 3, 1, 0.9, 0.8 }, { 4, 2, 0.4, 1.0 }
+    };
+    for (const bool wide : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message()
+                          << (wide ? "wide " : "baseline ") << c.type << " " << c.character);
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (!wide)
+                baseline.emplace();
+            DriveSettings s;
+            s.driveType = c.type;
+            s.character = c.character;
+            s.drive = c.drive;
+            s.mix = c.mix;
+            s.input = 4.0;
+            s.output = -3.0;
+            s.oversample4x = false;
+            auto plain = preparedEngine (s);
+            auto fourTimes = s;
+            fourTimes.oversample4x = true;
+            auto always = preparedEngine (fourTimes), switched = preparedEngine (fourTimes);
+            // Four times, then one (faded out by 960), then four again from 2048.
+            const int frames = 6000;
+            const auto left = sine (frames, 220.0, 0.7), right = sine (frames, 1900.0, 0.4);
+            auto plainLeft = left, plainRight = right, alwaysLeft = left, alwaysRight = right;
+            auto switchedLeft = left, switchedRight = right;
+            for (int at = 0; at < frames; at += 96)
+            {
+                const int count = std::min (96, frames - at);
+                if (at == 480 || at == 2016)
+                {
+                    auto next = s;
+                    next.oversample4x = at != 480;
+                    switched.setSettings (next);
+                }
+                plain.process (plainLeft.data() + at, plainRight.data() + at, count, false);
+                always.process (alwaysLeft.data() + at, alwaysRight.data() + at, count, false);
+                switched.process (switchedLeft.data() + at, switchedRight.data() + at, count, false);
+            }
+            const auto referenceLeft = plainBaseRate (left, s), referenceRight = plainBaseRate (right, s);
+            for (int n = 0; n < frames; ++n)
+            {
+                ASSERT_NEAR (plainLeft[(size_t) n], referenceLeft[(size_t) n], 1e-5) << n;
+                ASSERT_NEAR (plainRight[(size_t) n], referenceRight[(size_t) n], 1e-5) << n;
+            }
+            // Faded to the base rate the switched engine is the plain one; fading back, a blend of
+            // the plain one and the one that never left four times; faded back, that one.
+            for (int n = 1000; n < 2016; ++n)
+                ASSERT_EQ (switchedLeft[(size_t) n], plainLeft[(size_t) n]) << n;
+            for (int n = 2016; n < frames; ++n)
+            {
+                const auto [low, high] = std::minmax (plainLeft[(size_t) n], alwaysLeft[(size_t) n]);
+                ASSERT_GE (switchedLeft[(size_t) n], low - 1e-6f) << n;
+                ASSERT_LE (switchedLeft[(size_t) n], high + 1e-6f) << n;
+            }
+            for (int n = 2016 + 160 + fadeSamples; n < frames; ++n)
+            {
+                ASSERT_NEAR (switchedLeft[(size_t) n], alwaysLeft[(size_t) n], 1e-6) << n;
+                ASSERT_NEAR (switchedRight[(size_t) n], alwaysRight[(size_t) n], 1e-6) << n;
+            }
+        }
+}
+
 TEST (DriveEngine, AFullDriveShapesOneToOneForEveryCurveAndCharacter)
 {
     for (int type = 0; type < 5; ++type)
@@ -496,16 +604,16 @@ std::uint64_t hashOf (const std::vector<float>& samples)
 
 TEST (DriveEngine, OutputKeepsItsBitsWithEitherKernel)
 {
-    // The baseline's scenes pinned from the engine when it still ran one frame at a time, as both
-    // kernels then gave them; the wide ones since its tanh curves went to single precision; the
-    // relinked pair from before linked channels shared their compressor gains.
+    // The scenes pinned since the switch back to four times waits for the oversampler's rings to
+    // fill (the same bits as before up to that switch); the relinked pair from before linked
+    // channels shared their compressor gains.
     struct Pinned
     {
         bool wide;
         std::uint64_t scenes, relinked;
     };
-    for (const auto& pinned : { Pinned { true, 385125085045899076ull, 5480300076871994341ull },
-                                Pinned { false, 5393404010515694458ull, 2399066546838628416ull } })
+    for (const auto& pinned : { Pinned { true, 2594571253576025702ull, 5480300076871994341ull },
+                                Pinned { false, 10108915381463740665ull, 2399066546838628416ull } })
     {
         SCOPED_TRACE (pinned.wide ? "wide" : "baseline");
         std::optional<dsp::simd::ScopedBaselineKernels> baseline;

@@ -1,5 +1,6 @@
 #include "effects/drive/DriveProcessor.h"
 #include "effects/drive/DriveParameters.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,35 @@ TEST (DriveProcessor, MetersReadTheOutputAfterProcessing)
         EXPECT_LT (std::abs (processor.outputLevelDb (0) - (float) (20.0 * std::log10 (0.5))), 0.01f)
             << bypassed;
         EXPECT_EQ (processor.outputLevelDb (0), processor.outputLevelDb (1));
+    }
+}
+
+// What the four times oversampled path gave before it was made faster.
+TEST (DriveProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "every-stage",
+          { { ids::drive, 0.6f },
+            { ids::low, 3.0f },
+            { ids::mid, -2.0f },
+            { ids::high, 4.0f },
+            { ids::mixDynamics, 50.0f },
+            { ids::softClip, 1.0f },
+            { ids::preFilterOn, 1.0f },
+            { ids::postFilterOn, 1.0f } } },
+        { "fuzz-aggressive", { { ids::drive, 0.8f }, { ids::driveType, 4.0f }, { ids::character, 2.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
+                                         std::string ("drive-") + c.name);
     }
 }
 } // namespace

@@ -98,6 +98,12 @@ void BM_FlangerEightStages (benchmark::State& state)
     runFlanger (state, { { ids::variant, 2.0f }, { ids::stages, 4.0f } });
 }
 
+/** A short comb ringing hard: manual 0.5 ms, feedback 80 %, through-zero off. */
+void BM_FlangerShortComb (benchmark::State& state)
+{
+    runFlanger (state, { { ids::manual, 0.5f }, { ids::feedback, 80.0f }, { ids::throughZero, 0.0f } });
+}
+
 constexpr int combPoints = 2401;
 constexpr int combCurves = 10;
 
@@ -133,5 +139,6 @@ BENCHMARK (BM_PlainModulatedDelay)->Arg (64)->Arg (512);
 BENCHMARK (BM_FlangerDefaults)->Arg (64)->Arg (512);
 BENCHMARK (BM_FlangerTape)->Arg (64)->Arg (512);
 BENCHMARK (BM_FlangerEightStages)->Arg (64)->Arg (512);
+BENCHMARK (BM_FlangerShortComb)->Arg (64)->Arg (512);
 BENCHMARK (BM_PlainCombExponentials);
 BENCHMARK (BM_FlangerCombRebuild);

@@ -1,7 +1,10 @@
 #include "effects/flanger/FlangerProcessor.h"
+
+#include "dsp/simd/WideKernels.h"
 #include "effects/flanger/FlangerParameters.h"
 #include "effects/flanger/tests/FlangerTestSignals.h"
 #include "plugin/parameters/ParameterBuilders.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,31 @@ TEST (FlangerPresets, JetSweepIsTheDefaultsWithThreePointTwoDecibels)
     const auto& inverted = presets.library->entries[4].values;
     EXPECT_EQ (inverted.at (ids::feedback), -60.0f);
     EXPECT_EQ (inverted.at (ids::invert), 1.0f);
+}
+
+// What the sweep gave before its loop was made faster, in the wide kernels and the baseline's.
+TEST (FlangerProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "short-comb", { { ids::manual, 0.5f }, { ids::feedback, 80.0f }, { ids::throughZero, 0.0f } } },
+        { "tape", { { ids::variant, 1.0f } } },
+    };
+    for (const bool baseline : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (baseline ? ", baseline kernels" : ""));
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            Processor processor;
+            testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
+                                             std::string ("flanger-") + c.name);
+        }
 }
 } // namespace
 } // namespace corvane::flanger

@@ -68,11 +68,13 @@ void BM_PlainLatencyDelay (benchmark::State& state)
                                       });
 }
 
-void BM_PitchBass (benchmark::State& state)
+/** The processor locked onto the voiced tone, its range set to `range` (negative: the default). */
+void runLocked (benchmark::State& state, float range)
 {
     const int blockSize = static_cast<int> (state.range (0));
     PitchProcessor pitch;
-    corvane::testing::setPlain (pitch, corvane::pitch::ids::range, 4.0f);
+    if (range >= 0.0f)
+        corvane::testing::setPlain (pitch, corvane::pitch::ids::range, range);
     pitch.prepareToPlay (sampleRate, blockSize);
     // One second of the tone first, so the tracker has locked on and the shifters are re-pitching.
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -96,7 +98,19 @@ void BM_PitchBass (benchmark::State& state)
                                           pitch.processBlock (buffer, midi);
                                       });
 }
+
+void BM_PitchBass (benchmark::State& state)
+{
+    runLocked (state, 4.0f);
+}
+
+/** The defaults: Scale, chromatic, retune 20 ms. */
+void BM_PitchDefaults (benchmark::State& state)
+{
+    runLocked (state, -1.0f);
+}
 } // namespace
 
 BENCHMARK (BM_PlainLatencyDelay)->Arg (64)->Arg (512);
 BENCHMARK (BM_PitchBass)->Arg (64)->Arg (512);
+BENCHMARK (BM_PitchDefaults)->Arg (64)->Arg (512);

@@ -4,6 +4,7 @@
 #include "effects/pitch/PitchParameters.h"
 #include "effects/pitch/tests/PitchMeasure.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 #include "testing/ReferenceTools.h"
 
@@ -347,5 +348,24 @@ TEST (PitchProcessor, ProcessingAllocatesNothingInAnyMode)
     count ([&] { pitch.reset(); });
     EXPECT_EQ (total.allocations, 0);
     EXPECT_EQ (total.locks, 0);
+}
+// What the correction gave before its analysis was made faster: the sweep is tracked and re-pitched
+// for half a second, past the longest latency.
+TEST (PitchProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        float range;
+    } cases[] = { { "defaults", -1.0f }, { "bass", 4.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PitchProcessor pitch;
+        if (c.range >= 0.0f)
+            setPlain (pitch, ids::range, c.range);
+        corvane::testing::expectMatchesRecording (corvane::testing::renderStimulus (pitch, {}, 24000),
+                                                  __FILE__, std::string ("pitch-") + c.name);
+    }
 }
 } // namespace

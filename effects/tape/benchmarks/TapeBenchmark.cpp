@@ -81,16 +81,31 @@ void BM_TapeEveryStage (benchmark::State& state)
                                       });
 }
 
-/** The default settings: the oversampled tone path alone. */
-void BM_TapeDefaults (benchmark::State& state)
+/** The default settings at one oversampling choice. */
+void runDefaults (benchmark::State& state, float oversampling)
 {
     const int blockSize = static_cast<int> (state.range (0));
     corvane::tape::Processor tape;
+    setPlain (tape, corvane::tape::ids::oversampling, oversampling);
     tape.prepareToPlay (sampleRate, blockSize);
     corvane::testing::reportProcessingRealTime (state, tape, blockSize, sampleRate);
+}
+
+/** The default settings: the oversampled tone path alone. */
+void BM_TapeDefaults (benchmark::State& state)
+{
+    runDefaults (state, 2.0f);
+}
+
+/** "1x": the plain tone path alone, the oversampling filters at rest; at least twice as fast as
+    the defaults. */
+void BM_TapeOneTimes (benchmark::State& state)
+{
+    runDefaults (state, 0.0f);
 }
 } // namespace
 
 BENCHMARK (BM_TanhOnePoleLoop)->Arg (64)->Arg (512);
 BENCHMARK (BM_TapeEveryStage)->Arg (64)->Arg (512);
 BENCHMARK (BM_TapeDefaults)->Arg (64)->Arg (512);
+BENCHMARK (BM_TapeOneTimes)->Arg (64)->Arg (512);

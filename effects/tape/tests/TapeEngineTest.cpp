@@ -1,4 +1,5 @@
 #include "effects/tape/TapeEngine.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::tape
@@ -350,6 +352,48 @@ Settings saturating (int oversampling)
     return s;
 }
 
+TEST (TapeEngine, AtOneTimesTheOutputIsThePlainSaturationWrittenOut)
+{
+    // The rest of the chain at rest: the drive stage, then tanh at 32^amount normalised and blended
+    // by the amount, level restored, 608 samples late; for Hot and Clean, both amounts' clamps.
+    constexpr int late = 608, length = 8192;
+    const auto input = noise (length, 127, 0.6f);
+    for (const bool wide : { true, false })
+        for (const bool hot : { false, true })
+            for (const double drive : { 0.2, 0.55, 1.0 })
+                for (const int mode : { 0, 2 })
+                {
+                    SCOPED_TRACE (::testing::Message() << wide << " " << hot << " " << drive << " " << mode);
+                    std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+                    if (!wide)
+                        baseline.emplace();
+                    auto s = neutral();
+                    s.oversampling = 0;
+                    s.drive = drive;
+                    s.saturationMode = mode;
+                    s.inputGain = 3.0;
+                    s.inputCharacter = hot;
+                    auto engine = preparedEngine (s);
+                    auto output = input;
+                    run (engine, output, 480);
+                    const double amount = std::min (1.0, drive * (mode == 2 ? 2.0 : 1.0));
+                    const double gain = std::exp (std::log (32.0) * amount), boost = hot ? 2.0 : 1.0;
+                    const auto plain = [&] (float x)
+                    {
+                        const double u = (float) (x * std::pow (10.0, 3.0 / 20.0) * boost);
+                        const double shaped = std::tanh (gain * u) / std::tanh (gain);
+                        return (u + (shaped - u) * amount) / boost;
+                    };
+                    for (int n = 0; n < length; ++n)
+                    {
+                        const double wantLeft = n < late ? 0.0 : plain (input.left[(size_t) (n - late)]);
+                        const double wantRight = n < late ? 0.0 : plain (input.right[(size_t) (n - late)]);
+                        ASSERT_NEAR (output.left[(size_t) n], wantLeft, 1e-5) << n;
+                        ASSERT_NEAR (output.right[(size_t) n], wantRight, 1e-5) << n;
+                    }
+                }
+}
+
 TEST (TapeEngine, OversamplingCrossfadesOverTwentyMillisecondsWithoutATimingJump)
 {
     constexpr int switchAt = 4800, length = 4800 * 6, baseDelay = 576;
@@ -372,8 +416,9 @@ TEST (TapeEngine, OversamplingCrossfadesOverTwentyMillisecondsWithoutATimingJump
         const double p = plain.left[(size_t) n], o = oversampled.left[(size_t) n],
                      s = switched.left[(size_t) n];
         // Both paths come out of the saturation stage 32 samples late, then the wet line adds the
-        // base delay: the crossfade shows a base delay after the switch.
-        const double k = n - switchAt - baseDelay + 1;
+        // base delay: the crossfade shows a base delay after the switch, and after the two runs of
+        // 64 frames that fill the resting oversampler's rings again.
+        const double k = n - switchAt - baseDelay + 1 - 128;
         const double expectedShare = k <= 0 ? 0.0 : 1.0 - std::exp (-k / 960.0);
         if (std::abs (o - p) < 1e-3)
         {

@@ -2,6 +2,7 @@
 #include "effects/tape/TapeNames.h"
 #include "effects/tape/TapeParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,36 @@ TEST (TapeProcessor, ProcessingAllocatesNothing)
         }
         EXPECT_EQ (scope.counts().allocations, 0);
         EXPECT_EQ (scope.counts().locks, 0);
+    }
+}
+
+// What the four times oversampled path gave before it was made faster.
+TEST (TapeProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "every-stage",
+          { { ids::drive, 0.6f },
+            { ids::wow, 0.5f },
+            { ids::flutter, 0.5f },
+            { ids::quality, 0.9f },
+            { ids::noiseType, 1.0f },
+            { ids::noise, -50.0f },
+            { ids::autoGain, 1.0f },
+            { ids::tapeType, 3.0f },
+            { ids::bias, 0.25f },
+            { ids::inputCharacter, 1.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
+                                         std::string ("tape-") + c.name);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "effects/dynamics/bus/BusProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 
 #include "effects/dynamics/bus/tests/BusTestSupport.h"
 
@@ -312,6 +313,19 @@ TEST (BusProcessor, ASnapshotIsOneGesturePerParameter)
     EXPECT_NEAR (now.ratio, 3.0, 1e-3);
     EXPECT_NEAR (now.glue, 0.35, 1e-3);
     EXPECT_EQ (now.style, 2);
+}
+
+// What each style gave before the glue was made faster.
+TEST (BusProcessor, OutputStaysWithTheRecordings)
+{
+    for (const float style : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (style);
+        Processor processor;
+        corvane::testing::expectMatchesRecording (
+            corvane::testing::renderStimulus (processor, { { "style", style } }), __FILE__,
+            style == 0.0f ? "bus-clean" : "bus-warm");
+    }
 }
 } // namespace
 } // namespace corvane::bus
