@@ -120,10 +120,32 @@ void HostedDevice::getState (juce::MemoryBlock& destination)
 
 void HostedDevice::restoreState (const juce::MemoryBlock& state)
 {
+    restoredState = state;
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     latency = plugin->getLatencySamples();
     latencyChanged.store (true);
     stateChanged.store (false);
+}
+
+bool HostedDevice::takeStateChanged()
+{
+    if (!stateChanged.exchange (false))
+        return false;
+    if (restoredState.isEmpty())
+        return true;
+    juce::MemoryBlock now;
+    try
+    {
+        getState (now);
+    }
+    catch (...)
+    {
+        now.reset();
+    }
+    if (now == restoredState)
+        return false;
+    restoredState.reset();
+    return true;
 }
 
 std::vector<HostedDevice::ParameterEvent> HostedDevice::takeParameterEvents()

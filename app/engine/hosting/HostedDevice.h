@@ -50,7 +50,10 @@ public:
 
     bool isLayoutOk() const noexcept { return layoutOk; }
     bool takeLatencyChanged() noexcept { return latencyChanged.exchange (false); }
-    bool takeStateChanged() noexcept { return stateChanged.exchange (false); }
+    /** Whether the plug-in's state changed since the last call. After a restore, what the
+        plug-in reports back of the restored values arrives late; while its state still equals
+        the restored one that is no change. Message thread. */
+    bool takeStateChanged();
     void setStateChanged (bool changed) noexcept { stateChanged.store (changed); }
 
     juce::AudioPluginInstance& getPlugin() noexcept { return *plugin; }
@@ -83,6 +86,7 @@ private:
     std::atomic<int> latency { 0 }; ///< also stored by the plug-in's latency callback
     std::atomic<bool> latencyChanged { false };
     std::atomic<bool> stateChanged { false };
+    juce::MemoryBlock restoredState; ///< the last restored state until a report differs from it
     std::atomic<juce::uint64> sequence { 0 };
     std::unique_ptr<TrackedParameter[]> parameterTrack; ///< sized once: callbacks never race a resize
     int trackedCount = 0;

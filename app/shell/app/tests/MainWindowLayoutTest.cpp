@@ -244,7 +244,7 @@ void checkStatus (juce::Component& main, AppStatus& status, const juce::Image* s
     }
     auto* state = strip.findNode (8);
     ASSERT_NE (state, nullptr);
-    EXPECT_TRUE (state->isShowing()) << where << ": Ready/Busy is gone";
+    EXPECT_TRUE (state->isShowing()) << where << ": Ready/Unsaved is gone";
     const auto stateText = drawnText (main, strip, *state);
     ASSERT_TRUE (stateText.has_value());
     EXPECT_TRUE (inMain (main, status).contains (*stateText)) << where << ": Ready is cut";

@@ -4,8 +4,10 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
 
 #if CORVANE_TEST_JACK
+#include "app/engine/hosting/HostedDevice.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/tests/SpawnProcess.h"
+#include "app/views/plugin/PluginEditorWindow.h"
 
 #include <jack/jack.h>
 
@@ -294,6 +296,69 @@ struct MainJack : public MainComponentFixture
         EXPECT_NEAR (crossings / 2.0 / 0.2, 440.0, 440.0 * 0.02) << "the synth plays A4";
     }
 };
+
+TEST_F (MainJack, ASongReopenedWithoutAnEditIsNotMarkedChanged)
+{
+    if (!server.start())
+        GTEST_SKIP() << server.why;
+    ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, CORVANE_PITCH_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+    main->getPluginHost().getKnownPlugins().addType (*found[0]);
+    const auto master = [this]
+    {
+        return tree()
+            .getChildWithName (ids::MIXER)
+            .getChildWithProperty (ids::id, ProjectDocument::findMasterStripId (tree()));
+    };
+    const auto editorDevice = [this, &master]
+    {
+        main->showInsertEditor (master().getChildWithName (ids::INSERT));
+        return main->getPluginEditorWindows().empty() ? nullptr
+                                                      : main->getPluginEditorWindows().front()->getDevice();
+    };
+    doc().addInsert (master(), found[0]->createIdentifierString(), "Pitch");
+    ASSERT_TRUE (openJack());
+    auto device = editorDevice();
+    ASSERT_NE (device, nullptr);
+    for (int index = 0; index < 3; ++index)
+        device->setParameter (index, 0.77f);
+    const auto turned = device->getPlugin().getParameters()[1]->getValue();
+
+    juce::TemporaryFile song (".krv");
+    song.getFile().getParentDirectory().createDirectory();
+    controller().saveAs (main.get());
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    dialogs->choose (song.getFile());
+    ASSERT_TRUE (waitFor ([&] { return song.getFile().existsAsFile() && !controller().isDirty(); }));
+    ASSERT_TRUE (master().getChildWithName (ids::INSERT)[ids::state].toString().isNotEmpty());
+
+    controller().newProject (nullptr);
+    main->openProjectFile (song.getFile());
+    ASSERT_EQ (controller().getCurrentFile(), song.getFile());
+    // The playback side hosts the plug-in again; it reports its restored values back from its
+    // processing, late.
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (juce::Time::getMillisecondCounter() < end && !controller().isDirty())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (controller().isDirty());
+    EXPECT_FALSE (controller().makeWindowTitle().endsWith (" *")) << controller().makeWindowTitle();
+    device = editorDevice();
+    ASSERT_NE (device, nullptr);
+    // Steps of the plug-in's own may round what was turned.
+    EXPECT_NEAR (device->getPlugin().getParameters()[1]->getValue(), turned, 0.06f) << "the state came back";
+    bool continued = false;
+    controller().maybeDiscardThen (
+        main.get(), [&continued] { continued = true; }, nullptr);
+    EXPECT_TRUE (continued && dialogs->boxes.empty()) << "closing asks to save an unchanged song";
+
+    // A turn of its knob is a change.
+    device->setParameter (1, 0.2f);
+    EXPECT_TRUE (waitFor ([this] { return controller().isDirty(); }));
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
 
 TEST_F (MainJack, PlaysThroughTheServerAndSurvivesItsGoingAndReturning)
 {
