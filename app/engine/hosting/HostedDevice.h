@@ -50,10 +50,7 @@ public:
 
     bool isLayoutOk() const noexcept { return layoutOk; }
     bool takeLatencyChanged() noexcept { return latencyChanged.exchange (false); }
-    /** Whether the plug-in's state changed since the last call. After a restore, what the
-        plug-in reports back of the restored values arrives late; while its state still equals
-        the restored one that is no change. Message thread. */
-    bool takeStateChanged();
+    bool takeStateChanged() noexcept { return stateChanged.exchange (false); }
     void setStateChanged (bool changed) noexcept { stateChanged.store (changed); }
 
     juce::AudioPluginInstance& getPlugin() noexcept { return *plugin; }
@@ -86,7 +83,11 @@ private:
     std::atomic<int> latency { 0 }; ///< also stored by the plug-in's latency callback
     std::atomic<bool> latencyChanged { false };
     std::atomic<bool> stateChanged { false };
-    juce::MemoryBlock restoredState; ///< the last restored state until a report differs from it
+    /** The parameter values a restore left, while reports of exactly those values are the
+        plug-in echoing the restore back from its processing, late, and no change. Sized once;
+        read by the callbacks on any thread. */
+    std::unique_ptr<std::atomic<float>[]> restoredValues;
+    std::atomic<bool> echoingRestore { false };
     std::atomic<juce::uint64> sequence { 0 };
     std::unique_ptr<TrackedParameter[]> parameterTrack; ///< sized once: callbacks never race a resize
     int trackedCount = 0;

@@ -162,7 +162,19 @@ TEST (MainWindow, ASavedSongOpenedWithoutAnEditIsNotMarkedChanged)
         auto device = main->getPluginEditorWindows().front()->getDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_NEAR (device->getPlugin().getParameters()[0]->getValue(), 0.77f, 0.01f);
-        corvane::testing::runMessages (1000);
+        // The main timer's ticks follow the display's frames, which a virtual display may not
+        // give: the test ticks it too.
+        const auto tickUntil = [main] (std::function<bool()> condition)
+        {
+            return testing::runMessagesUntil (
+                [&]
+                {
+                    main->timerCallback();
+                    return condition();
+                });
+        };
+        const auto end = juce::Time::getMillisecondCounter() + 1000;
+        tickUntil ([&] { return juce::Time::getMillisecondCounter() > end || controller.isDirty(); });
         EXPECT_FALSE (controller.isDirty());
         EXPECT_EQ (window.getName(), juce::String::fromUTF8 ("Corvane \xe2\x80\x94 demo-song"));
         auto* status = dynamic_cast<AppStatus*> (main->getShellStatus());
@@ -174,10 +186,11 @@ TEST (MainWindow, ASavedSongOpenedWithoutAnEditIsNotMarkedChanged)
         EXPECT_TRUE (asked && dialogs->boxes.empty()) << "quitting asks to save";
 
         // A turn of the plug-in's knob is a change, and the strip says so in words of its own.
+        main->showInsertEditor (master.getChildWithName (ids::INSERT));
+        device = main->getPluginEditorWindows().back()->getDevice();
         device->setParameter (0, 0.2f);
-        EXPECT_TRUE (testing::runMessagesUntil ([&] { return controller.isDirty(); }));
-        EXPECT_TRUE (testing::runMessagesUntil ([&] { return status->nodeText (8) == "Unsaved"; }))
-            << status->nodeText (8);
+        EXPECT_TRUE (tickUntil ([&] { return controller.isDirty(); }));
+        EXPECT_TRUE (tickUntil ([&] { return status->nodeText (8) == "Unsaved"; })) << status->nodeText (8);
         EXPECT_TRUE (window.getName().endsWith (" *"));
     }
     song.deleteFile();
