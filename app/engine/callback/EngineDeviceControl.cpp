@@ -238,9 +238,19 @@ void Engine::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void Engine::saveDeviceSettings()
 {
-    const auto xml = deviceManager.createStateXml();
+    auto xml = deviceManager.createStateXml();
     if (xml == nullptr)
         return;
+    // A choice that opens no output (a server that is not running yet, a type without devices)
+    // is not kept over one that did: the next start tries the working one again.
+    const auto namesOutput = [] (const juce::XmlElement& state)
+    {
+        return state.getStringAttribute ("audioOutputDeviceName").isNotEmpty() ||
+               state.getStringAttribute ("audioDeviceName").isNotEmpty();
+    };
+    if (!namesOutput (*xml))
+        if (auto saved = settings.loadDeviceState(); saved != nullptr && namesOutput (*saved))
+            xml = std::move (saved);
     if (!settings.save (*xml, inputOptIn, rememberedInputName, rememberedInputChannels))
         juce::Logger::writeToLog ("audio device settings could not be saved");
 }

@@ -3,6 +3,7 @@
 #include "app/engine/hosting/BusLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirelo
 {
@@ -23,6 +24,7 @@ HostedDevice::HostedDevice (std::unique_ptr<juce::AudioPluginInstance> instance,
     const auto& list = plugin->getParameters();
     trackedCount = list.size();
     parameterTrack = std::make_unique<TrackedParameter[]> ((size_t) trackedCount);
+    restoredValues = std::make_unique<std::atomic<float>[]> ((size_t) trackedCount);
     for (int i = 0; i < trackedCount; ++i)
         parameterTrack[(size_t) i].value = juce::jlimit (0.0f, 1.0f, list[i]->getValue());
     reportedBegin.assign ((size_t) trackedCount, 0);
@@ -120,7 +122,12 @@ void HostedDevice::getState (juce::MemoryBlock& destination)
 
 void HostedDevice::restoreState (const juce::MemoryBlock& state)
 {
+    echoingRestore.store (false);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
+    const auto& list = plugin->getParameters();
+    for (int i = 0; i < trackedCount && i < list.size(); ++i)
+        restoredValues[(size_t) i].store (list[i]->getValue());
+    echoingRestore.store (true);
     latency = plugin->getLatencySamples();
     latencyChanged.store (true);
     stateChanged.store (false);
@@ -156,7 +163,14 @@ void HostedDevice::audioProcessorParameterChanged (juce::AudioProcessor*, int in
 {
     if (suppressed())
         return;
-    stateChanged.store (true);
+    // A restore's values coming back are no change; the first other value ends the echo.
+    const bool echo = echoingRestore.load() && juce::isPositiveAndBelow (index, trackedCount) &&
+                      std::abs (value - restoredValues[(size_t) index].load()) < 1.0e-6f;
+    if (!echo)
+    {
+        echoingRestore.store (false);
+        stateChanged.store (true);
+    }
     if (juce::isPositiveAndBelow (index, trackedCount))
     {
         auto& track = parameterTrack[(size_t) index];
@@ -167,7 +181,8 @@ void HostedDevice::audioProcessorParameterChanged (juce::AudioProcessor*, int in
 
 void HostedDevice::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
-    if (details.programChanged || details.nonParameterStateChanged)
+    // A restore reports itself as a program change too.
+    if (details.nonParameterStateChanged || (details.programChanged && !echoingRestore.load()))
         stateChanged.store (true);
     if (details.latencyChanged)
     {

@@ -83,6 +83,11 @@ private:
     std::atomic<int> latency { 0 }; ///< also stored by the plug-in's latency callback
     std::atomic<bool> latencyChanged { false };
     std::atomic<bool> stateChanged { false };
+    /** The parameter values a restore left, while reports of exactly those values are the
+        plug-in echoing the restore back from its processing, late, and no change. Sized once;
+        read by the callbacks on any thread. */
+    std::unique_ptr<std::atomic<float>[]> restoredValues;
+    std::atomic<bool> echoingRestore { false };
     std::atomic<juce::uint64> sequence { 0 };
     std::unique_ptr<TrackedParameter[]> parameterTrack; ///< sized once: callbacks never race a resize
     int trackedCount = 0;

@@ -12,6 +12,17 @@ namespace mirelo
 {
 namespace
 {
+/** An editor window going takes the keyboard focus with it, and the window manager does not
+    hand it back: without it the main window's command keys go nowhere until a click. */
+void takeKeysBack (juce::Component& main)
+{
+    if (!main.isShowing())
+        return;
+    if (auto* top = main.getTopLevelComponent())
+        top->toFront (true);
+    main.grabKeyboardFocus();
+}
+
 /** The node's "name", else the plug-in's own. */
 juce::String editorTitle (const juce::ValueTree& node, HostedDevice& device)
 {
@@ -112,6 +123,7 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
         self->capturePluginStates ("plugin editor close");
         if (self->patternsView != nullptr)
             self->patternsView->repaint();
+        takeKeysBack (*self);
         // The close button's own call is still on the stack: delete the window later.
         juce::MessageManager::callAsync (
             [self, opened]
@@ -145,6 +157,7 @@ bool MainComponent::toggleEditorWindow (const juce::String& key, const juce::Str
     {
         window.setVisible (false);
         capturePluginStates (captureReason);
+        takeKeysBack (*this);
     }
     else
     {

@@ -55,6 +55,18 @@ bool MainComponent::toggleFloatView (View view)
     else
     {
         host->centreWithSize (900, 560);
+        // A first window of another view would open exactly over this one: step down and right
+        // past every window already there.
+        for (bool moved = true; moved;)
+        {
+            moved = false;
+            for (const auto& other : floatingViews)
+                if (other.window != nullptr && other.window->getPosition() == host->getPosition())
+                {
+                    host->setTopLeftPosition (host->getPosition() + juce::Point<int> (32, 32));
+                    moved = true;
+                }
+        }
     }
 
     const auto generation = ++slot.generation;

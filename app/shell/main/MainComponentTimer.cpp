@@ -271,7 +271,7 @@ void MainComponent::refreshReadouts (double sampleRate, const TransportReadout& 
     if (auto* status = dynamic_cast<AppStatus*> (shellStatus.get()))
     {
         status->setProjectReadout (controller.getProjectTitle(), liveStatusMessage());
-        status->setEngineReadout (sampleRate, engine.deviceBlockSize,
+        status->setEngineReadout (engine.hasOpenOutput() ? sampleRate : 0.0, engine.deviceBlockSize,
                                   engine.deviceManager.getCpuUsage() * 100.0, !controller.isDirty());
     }
 }

@@ -5,6 +5,44 @@
 
 namespace mirelo
 {
+namespace
+{
+/** The selector's choice of device type: the combo box that lists the manager's types. */
+juce::ComboBox* findTypeChoice (juce::Component& parent, const juce::String& firstType)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child);
+            box != nullptr && box->getNumItems() > 0 && box->getItemText (0) == firstType)
+            return box;
+        if (auto* found = findTypeChoice (*child, firstType))
+            return found;
+    }
+    return nullptr;
+}
+
+/** The current type's default output, when nothing is open and the type has one. */
+void openDefaultOutput (Engine& engine)
+{
+    if (engine.hasOpenOutput() || isEngineRecording (engine))
+        return;
+    auto& manager = engine.deviceManager;
+    auto* type = manager.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return;
+    const auto names = type->getDeviceNames (false);
+    if (names.isEmpty())
+        return;
+    auto setup = manager.getAudioDeviceSetup();
+    const auto index = type->getDefaultDeviceIndex (false);
+    setup.outputDeviceName = names[juce::isPositiveAndBelow (index, names.size()) ? index : 0];
+    setup.useDefaultOutputChannels = true;
+    const auto error = manager.setAudioDeviceSetup (setup, true);
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("audio output " + setup.outputDeviceName + " did not open: " + error);
+}
+} // namespace
+
 AudioSettingsComponent::AudioSettingsComponent (Engine& e)
     : engine (e)
 {
@@ -16,7 +54,7 @@ AudioSettingsComponent::AudioSettingsComponent (Engine& e)
     addAndMakeVisible (readout);
     locked = isEngineRecording (engine);
     engine.deviceManager.addChangeListener (this);
-    rebuildSelector();
+    refreshDevices();
     updateReadout();
     startTimerHz (10);
 }
@@ -35,9 +73,39 @@ void AudioSettingsComponent::rebuildSelector()
         engine.deviceManager, 0, engine.inputOptIn ? 2 : 0, 2, 2, false, false, true, false);
     selector->setItemHeight (24);
     selector->setEnabled (!locked);
+    // A type is chosen on its list as read now, not as read when the application started.
+    const auto& types = engine.deviceManager.getAvailableDeviceTypes();
+    if (auto* choice = types.isEmpty() ? nullptr : findTypeChoice (*selector, types[0]->getTypeName()))
+    {
+        auto chosen = std::move (choice->onChange);
+        choice->onChange = [this, choice, chosen]
+        {
+            for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
+                if (type->getTypeName() == choice->getText())
+                    type->scanForDevices();
+            if (chosen)
+                chosen();
+            openDefaultOutput (engine);
+        };
+    }
     inputToggle.setEnabled (!locked);
     addAndMakeVisible (*selector);
     resized();
+}
+
+void AudioSettingsComponent::refreshDevices()
+{
+    for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
+        type->scanForDevices();
+    openDefaultOutput (engine);
+    rebuildSelector();
+}
+
+void AudioSettingsComponent::visibilityChanged()
+{
+    // The page shown again, perhaps long after it was built.
+    if (isVisible() && selector != nullptr)
+        refreshDevices();
 }
 
 void AudioSettingsComponent::updateReadout()

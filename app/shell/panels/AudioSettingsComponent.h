@@ -15,6 +15,9 @@ public:
     ~AudioSettingsComponent() override;
 
     void rebuildSelector();
+    /** Reads every device type's list again (a server started after the application is then
+        offered) and, while no output is open, opens the current type's default one. */
+    void refreshDevices();
     void updateReadout();
     /** The timer's step: follows the engine's recording state. */
     void refreshLock();
@@ -27,6 +30,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override { updateReadout(); }
+    void visibilityChanged() override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -46,12 +46,16 @@ void AppStatus::resized()
 
 void AppStatus::setEngineReadout (double sampleRate, int blockSize, double cpuPercent, bool ready)
 {
-    header->setNodeText (rateNode, 0, "Sample Rate: " + kilohertzText (sampleRate) + " kHz");
+    // Without an open output nothing plays; the rate slot says so rather than "0 kHz".
+    header->setNodeText (rateNode, 0,
+                         sampleRate > 0.0 ? "Sample Rate: " + kilohertzText (sampleRate) + " kHz"
+                                          : juce::String ("No audio output"));
     header->setNodeText (bufferNode, 0, "Buffer: " + juce::String (blockSize));
     header->setNodeText (cpuNode, 0,
                          "CPU:" + juce::String::charToString ((juce::juce_wchar) 0x2003) +
                              juce::String (juce::roundToInt (cpuPercent)) + "%");
-    header->setNodeText (stateNode, 0, ready ? "Ready" : "Busy");
+    // Unsaved changes are not work in progress: "Busy" would read as if the application were.
+    header->setNodeText (stateNode, 0, ready ? "Ready" : "Unsaved");
 }
 
 void AppStatus::setProjectReadout (const juce::String& projectTitle, const juce::String& liveMessage)

@@ -19,7 +19,8 @@ public:
 
     void resized() override;
 
-    /** "Sample Rate: 44.1 kHz", "Buffer: 512", "CPU:" em space "13%", "Ready" or "Busy". */
+    /** "Sample Rate: 44.1 kHz" ("No audio output" at a rate of 0, when no output is open),
+        "Buffer: 512", "CPU:" em space "13%", and "Ready" or, with unsaved changes, "Unsaved". */
     void setEngineReadout (double sampleRate, int blockSize, double cpuPercent, bool ready);
 
     /** "Project: " and the title, or the live message while one is shown. */

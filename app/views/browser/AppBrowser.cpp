@@ -12,6 +12,11 @@ namespace mirelo
 namespace
 {
 const juce::StringArray tabNames { "Sounds", "Instruments", "Effects", "Samples" };
+constexpr int scrollBarWidth = 8;
+/** Room left under the pack card and under the results list of a tab without packs. */
+constexpr int cardMargin = 5, listMargin = 12;
+/** Three result rows and two pack rows: what the lists keep before the browser scrolls. */
+constexpr int leastResultsHeight = 90, leastPacksHeight = 36;
 
 /** Round to nearest, ties to even, as the scene's fractional bounds are placed. */
 int roundHalfEven (double value)
@@ -67,12 +72,16 @@ AppBrowser::AppBrowser (const juce::var& browserScene, const juce::File& folder)
     , header (browserScene, folder, "app.browser")
 {
     setComponentID ("app.browser.host");
+    scroller.setViewedComponent (&content, false);
+    scroller.setScrollBarsShown (true, false);
+    scroller.setScrollBarThickness (scrollBarWidth);
+    addAndMakeVisible (scroller);
     if (const auto* nodes = scene::array (scene, "nodes"))
         for (const auto& node : *nodes)
             if (scene::text (node, "tag") == "INPUT")
                 inputNode = node; // the last one wins
 
-    addAndMakeVisible (header);
+    content.addAndMakeVisible (header);
     header.onAction = [this] (const juce::String& name) { headerAction (name); };
     header.setOpacityState ("Filter", false);
 
@@ -88,7 +97,7 @@ AppBrowser::AppBrowser (const juce::var& browserScene, const juce::File& folder)
     searchField.setIndents (0, 0);
     searchField.setJustification (juce::Justification::centredLeft);
     searchField.onTextChange = [this] { searchChanged(); };
-    addAndMakeVisible (searchField);
+    content.addAndMakeVisible (searchField);
 
     packsList.setComponentID ("app.browser.packs");
     card.setComponentID ("app.browser.pack-details");
@@ -143,8 +152,8 @@ void AppBrowser::showCatalogue (const juce::String& tab, std::vector<CatalogueEn
     packsList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     packsList.setRowHeight (18);
     packsList.setOutlineThickness (0);
-    addAndMakeVisible (packsList);
-    addAndMakeVisible (card);
+    content.addAndMakeVisible (packsList);
+    content.addAndMakeVisible (card);
     packsList.updateContent();
     cardPack = packs.empty() ? juce::String() : packs.front().id;
     if (std::none_of (packs.begin(), packs.end(), [this] (const auto& p) { return p.id == packFilter; }))
@@ -166,7 +175,7 @@ void AppBrowser::showCatalogue (const juce::String& tab, std::vector<CatalogueEn
         catalogueList->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
         catalogueList->setRowHeight (30);
         catalogueList->setOutlineThickness (0);
-        addAndMakeVisible (*catalogueList);
+        content.addAndMakeVisible (*catalogueList);
     }
     refreshResults();
     resized();
@@ -241,30 +250,82 @@ void AppBrowser::setHostedPanel (juce::Component* panel)
 void AppBrowser::resized()
 {
     const int w = getWidth(), h = getHeight();
-    header.setBounds (getLocalBounds());
+    scroller.setBounds (getLocalBounds());
+    const bool hosting = hostedPanel != nullptr && hostedPanel->isVisible();
+    // The lists may give up some rows, down to the least a browser needs before it scrolls. A
+    // lent panel covers all below the tabs, so the content then stays put.
+    int needed = h;
+    if (!hosting && catalogueList != nullptr)
+    {
+        const auto r83 = nodeBounds (83), r113 = nodeBounds (113), r142 = nodeBounds (142);
+        const int resultRows = juce::jmin (r83.getHeight(), leastResultsHeight);
+        needed = soundsTab ? r142.getBottom() + cardMargin - (r83.getHeight() - resultRows) -
+                                 (r113.getHeight() - juce::jmin (r113.getHeight(), leastPacksHeight))
+                           : r83.getY() + resultRows + listMargin;
+    }
+    const bool scrolls = needed > h;
+    layOutContent (scrolls ? juce::jmax (0, w - scrollBarWidth) : w, juce::jmax (h, needed));
+    if (hosting)
+    {
+        scroller.setViewPosition (0, 0);
+        hostedPanel->setBounds (0, 84, w, h - 84);
+    }
+}
+
+void AppBrowser::layOutContent (int w, int h)
+{
+    content.setSize (w, h);
+    header.setBounds (content.getLocalBounds());
+    // The panel's box reaches the content's bottom, whatever height the scene was drawn at.
+    if (auto* panel = header.findNode (0))
+        panel->setSize (panel->getWidth(), juce::jmax (0, h - panel->getY()));
+
     const auto r83 = nodeBounds (83), r112 = nodeBounds (112), r113 = nodeBounds (113),
                r142 = nodeBounds (142);
+    const bool hosting = hostedPanel != nullptr && hostedPanel->isVisible();
     if (catalogueList != nullptr)
     {
         if (soundsTab)
         {
-            catalogueList->setBounds (r83.getX(), r83.getY(), std::max (w - 28, 0),
-                                      juce::jlimit (0, std::max (r83.getHeight(), 0), h - r83.getY() - 99));
-            packsList.setBounds (r113.getX(), r113.getY(), std::max (w - 28, 0),
-                                 juce::jlimit (0, std::max (r113.getHeight(), 0), h - r113.getY() - 99));
-            card.setBounds (r142.getX(), h - 91, std::max (w - 18, 0), r142.getHeight());
+            // The packs heading, list and card keep their order and gaps under the results list.
+            // Below the scene's height both lists give up rows; above it the results list takes
+            // the room, so the card stays by its heading.
+            const int leastResults = juce::jmin (r83.getHeight(), leastResultsHeight);
+            const int leastPacks = juce::jmin (r113.getHeight(), leastPacksHeight);
+            int room = h - (r142.getBottom() + cardMargin - (r83.getHeight() - leastResults) -
+                            (r113.getHeight() - leastPacks));
+            const auto take = [&room] (int wanted)
+            {
+                const int given = juce::jlimit (0, juce::jmax (0, room), wanted);
+                room -= given;
+                return given;
+            };
+            int resultRows = leastResults + take (r83.getHeight() - leastResults);
+            const int packRows = leastPacks + take (r113.getHeight() - leastPacks);
+            resultRows += juce::jmax (0, room);
+            if (r83.isEmpty())
+                resultRows = 0;
+            const int shift = resultRows - r83.getHeight(), packShift = shift + packRows - r113.getHeight();
+            catalogueList->setBounds (r83.getX(), r83.getY(), std::max (w - 28, 0), resultRows);
+            packsList.setBounds (r113.getX(), r113.getY() + shift, std::max (w - 28, 0),
+                                 r113.isEmpty() ? 0 : packRows);
+            card.setBounds (r142.getX(), r142.getY() + packShift, std::max (w - 18, 0), r142.getHeight());
+            if (auto* heading = header.findNode (112);
+                heading != nullptr && heading->getParentComponent() != nullptr)
+                heading->setTopLeftPosition (
+                    heading->getX(), heading->getParentComponent()
+                                         ->getLocalPoint (&content, juce::Point<int> (0, r112.getY() + shift))
+                                         .getY());
         }
         else
         {
             catalogueList->setBounds (r83.getX(), r83.getY(), std::max (w - 28, 0),
-                                      std::max (h - r83.getY() - 12, 0));
+                                      r83.isEmpty() ? 0 : std::max (h - r83.getY() - listMargin, 0));
         }
-        packsList.setVisible (soundsTab);
-        card.setVisible (soundsTab);
-        header.setNodeVisible (112, soundsTab && h - 91 >= r112.getBottom());
+        packsList.setVisible (soundsTab && !hosting);
+        card.setVisible (soundsTab && !hosting);
+        header.setNodeVisible (112, soundsTab);
     }
-    if (hostedPanel != nullptr && hostedPanel->isVisible())
-        hostedPanel->setBounds (0, 84, w, h - 84);
     searchField.setBounds (inputNode.isObject() ? nodeBounds (scene::integer (inputNode, "index"))
                                                 : juce::Rectangle<int>());
 }

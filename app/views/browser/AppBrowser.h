@@ -99,7 +99,8 @@ public:
     /** The pack-art node's "backgroundImage", whose colours the card's artwork takes. */
     juce::String packArtBackground() const;
 
-    /** A scene node's bounds relative to the browser; empty when no node has that index. */
+    /** A scene node's bounds relative to the browser's content (the browser itself while it
+        does not scroll); empty when no node has that index. */
     juce::Rectangle<int> nodeBounds (int index) const;
 
     /** Lends a panel to the browser (the sample library for the Samples tab), or takes it back
@@ -112,6 +113,8 @@ public:
     juce::TextEditor& getSearchField() noexcept { return searchField; }
     juce::ListBox& getPacksList() noexcept { return packsList; }
     juce::ListBox* getCatalogueList() const noexcept { return catalogueList.get(); }
+    /** Scrolls the browser's content where the window is too short for the whole scene. */
+    juce::Viewport& getScroller() noexcept { return scroller; }
     PackCard& getCard() noexcept { return card; }
     CatalogueModel& getCatalogueModel() noexcept { return catalogueModel; }
     PacksModel& getPacksModel() noexcept { return packsModel; }
@@ -127,8 +130,11 @@ public:
 private:
     void headerAction (const juce::String& name);
     void searchChanged();
+    void layOutContent (int w, int h);
 
     juce::var scene, inputNode;
+    juce::Viewport scroller;
+    juce::Component content;
     AppHeader header;
     juce::TextEditor searchField;
     CatalogueModel catalogueModel { *this };

@@ -131,9 +131,11 @@ void MixView::rebuildStrips()
             if (child[ids::role].toString() == role)
                 take (child);
 
+    // The rack and the fader share the height beyond the fixed parts, each down to a least size,
+    // so a strip fits the view down to a 464 px high one and its output plate stays in sight.
     const int extra = juce::jmax (0, H - 332);
-    const int d = juce::jlimit (96, 240, extra / 2);
-    const int c = juce::jmax (120, extra - d);
+    const int d = juce::jlimit (leastRackZone, 240, extra / 2);
+    const int c = juce::jmax (leastFaderZone, extra - d);
 
     const int n = (int) nodes.size();
     const bool hasMaster = n > 0 && nodes.back()[ids::role].toString() == "master";

@@ -155,6 +155,8 @@ public:
 
     static constexpr int maxInserts = 100;
     static constexpr int minSlotHeight = 22;
+    /** The least heights of the insert rack's and the fader's zones. */
+    static constexpr int leastRackZone = 60, leastFaderZone = 72;
 
 private:
     ProjectController& controller;

@@ -17,6 +17,9 @@ namespace mirelo
 {
 namespace
 {
+/** A pattern card and the gap under it. */
+constexpr int cardRowHeight = 68;
+
 juce::Font roleFont (const char* role, float height)
 {
     return corvane::tokens::font (role, height);
@@ -88,9 +91,8 @@ void AppPatternRail::resized()
     headerAddButton.setBounds (w - 39, 11, 27, 27);
     addButton.setBounds (8, h - 43, std::max (0, w - 16), 34);
     const auto listHeight = std::max (h - 101, 0);
-    const auto n = std::max (getNumRows(), 1);
-    const auto rowHeight = std::max (68, (int) std::nearbyint ((listHeight + 8) / (double) n));
-    list.setRowHeight (rowHeight);
+    // A card keeps its own height however few patterns there are; many scroll.
+    list.setRowHeight (cardRowHeight);
     list.setBounds (7, 49, std::max (0, w - 14), listHeight);
 }
 

@@ -45,7 +45,8 @@ WorkspaceLayout computeWorkspaceLayout (const WorkspaceLayoutInput& in)
         out.browserWidth = b;
         out.railWidth = rail;
 
-        out.browser = box (8, 64, b, h - 68);
+        // The browser ends above the bottom strip, so the activity light there stays clear.
+        out.browser = box (8, 64, b, h - 92);
         r.removeFromLeft (juce::jmin (r.getWidth(), b + 16));
         out.status = r.removeFromBottom (juce::jmin (r.getHeight(), 34));
         out.patternRail = box (w - rail - 8, 64, rail, h - 102);

@@ -1,6 +1,7 @@
-// The main window at its smallest, common and largest sizes in each theme: the browser tabs
-// and search field, the arrange toolbar's controls, the lower lanes and the status items stay
-// inside their panels and clear of one another. Screenshots go to the shell artifacts.
+// The main window at its smallest, common and largest sizes in each theme and view: the browser
+// tabs, search field, categories, lists and pack card, the arrange toolbar's controls, the lower
+// lanes, the pattern rail's cards, the mixer's strips and the status items stay inside their
+// panels, whole and clear of one another. Screenshots go to the shell artifacts.
 
 #include "app/engine/scan/tests/PluginFolderUnderTest.h"
 #include "app/library/settings/AppearanceSettings.h"
@@ -12,6 +13,8 @@
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/common/ViewColours.h"
 #include "app/views/lanes/AppLowerLanes.h"
+#include "app/views/mixer/MixView.h"
+#include "app/views/patterns/AppPatternRail.h"
 #include "design/app/AppHeader.h"
 #include "design/app/SceneValues.h"
 #include "platform/UserDataFolder.h"
@@ -119,15 +122,72 @@ void checkBrowser (juce::Component& main, AppBrowser& browser, const juce::Image
     expectInsideAndApart (tabs, inMain (main, *well), where + " browser tabs");
     EXPECT_TRUE (panel.contains (inMain (main, *well))) << where;
 
-    for (auto* child : browser.getChildren())
-        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
-        {
-            auto* search = strip.findNode (6);
-            ASSERT_NE (search, nullptr);
-            EXPECT_TRUE (inMain (main, *search).contains (inMain (main, *field)))
-                << where << ": the search field runs past its box " << inMain (main, *field).toString();
-            EXPECT_TRUE (panel.contains (inMain (main, *search))) << where;
-        }
+    auto& field = browser.getSearchField();
+    auto* search = strip.findNode (6);
+    ASSERT_NE (search, nullptr);
+    EXPECT_TRUE (inMain (main, *search).contains (inMain (main, field)))
+        << where << ": the search field runs past its box " << inMain (main, field).toString();
+    EXPECT_TRUE (panel.contains (inMain (main, *search))) << where;
+
+    // Categories, results, packs and the card follow one another in the browser's content,
+    // which scrolls where the window is too short for it; the card keeps its size by its list.
+    auto& content = *browser.getScroller().getViewedComponent();
+    const auto inContent = [&content] (juce::Component& c)
+    { return content.getLocalArea (c.getParentComponent(), c.getBounds()); };
+    ASSERT_NE (browser.getCatalogueList(), nullptr);
+    std::vector<Piece> stack;
+    for (const auto& [index, name] : { std::pair { 11, "categories" }, { 82, "results heading" } })
+    {
+        auto* node = strip.findNode (index);
+        ASSERT_NE (node, nullptr);
+        stack.push_back ({ name, inContent (*node) });
+    }
+    stack.push_back ({ "results", inContent (*browser.getCatalogueList()) });
+    auto* packsHeading = strip.findNode (112);
+    ASSERT_NE (packsHeading, nullptr);
+    EXPECT_TRUE (packsHeading->isVisible()) << where;
+    stack.push_back ({ "packs heading", inContent (*packsHeading) });
+    stack.push_back ({ "packs", inContent (browser.getPacksList()) });
+    stack.push_back ({ "pack card", inContent (browser.getCard()) });
+    expectInsideAndApart (stack, content.getLocalBounds(), where + " browser");
+    EXPECT_GE (browser.getCatalogueList()->getHeight(), 90) << where << ": three result rows at least";
+    EXPECT_EQ (browser.getCard().getHeight(), 86) << where;
+    EXPECT_LE (browser.getCard().getY() - browser.getPacksList().getBottom(), 12)
+        << where << ": the card sits by its list and heading";
+    if (auto* panelBox = strip.findNode (0))
+    {
+        EXPECT_GE (inContent (*panelBox).getBottom(), inContent (browser.getCard()).getBottom())
+            << where << ": the panel's box runs past the card";
+    }
+    const bool fits = content.getHeight() <= browser.getScroller().getViewHeight();
+    EXPECT_TRUE (fits || browser.getScroller().canScrollVertically())
+        << where << ": content of " << content.getHeight() << " px cannot be reached";
+
+    // The activity light in the bottom-left corner stays clear.
+    const Rect light (9, main.getHeight() - 19, 14, 14);
+    EXPECT_FALSE (panel.intersects (light)) << where << ": the browser covers the light";
+}
+
+void checkPatternRail (juce::Component& main, AppPatternRail& rail, const juce::String& where)
+{
+    if (!rail.isVisible())
+        return;
+    auto& list = rail.getList();
+    EXPECT_EQ (list.getRowHeight(), 68) << where << ": a pattern card keeps its height";
+    EXPECT_TRUE (inMain (main, rail).contains (inMain (main, list))) << where;
+}
+
+void checkMix (juce::Component& main, MixView& mix, juce::Component& status, const juce::String& where)
+{
+    const auto view = inMain (main, mix);
+    EXPECT_FALSE (view.intersects (inMain (main, status))) << where << ": the mixer runs under the status";
+    for (const auto& strip : mix.getStrips())
+    {
+        EXPECT_TRUE (mix.getLocalBounds().contains (strip.bounds))
+            << where << ": strip " << strip.name << " " << strip.bounds.toString() << " is cut at "
+            << mix.getLocalBounds().toString();
+        EXPECT_TRUE (mix.getLocalBounds().contains (strip.outputPlate)) << where << ": " << strip.name;
+    }
 }
 
 void checkToolbar (juce::Component& main, AppHeader& toolbar, const juce::String& where)
@@ -185,7 +245,7 @@ void checkStatus (juce::Component& main, AppStatus& status, const juce::Image* s
     }
     auto* state = strip.findNode (8);
     ASSERT_NE (state, nullptr);
-    EXPECT_TRUE (state->isShowing()) << where << ": Ready/Busy is gone";
+    EXPECT_TRUE (state->isShowing()) << where << ": Ready/Unsaved is gone";
     const auto stateText = drawnText (main, strip, *state);
     ASSERT_TRUE (stateText.has_value());
     EXPECT_TRUE (inMain (main, status).contains (*stateText)) << where << ": Ready is cut";
@@ -203,11 +263,20 @@ void checkWindow (MainComponent& main, const juce::Image* shot, const juce::Stri
 {
     ASSERT_NE (main.getBrowser(), nullptr);
     checkBrowser (main, *main.getBrowser(), shot, where);
-    ASSERT_NE (main.getArrangeView(), nullptr);
-    checkToolbar (main, main.getArrangeView()->getToolbar(), where);
     auto* status = dynamic_cast<AppStatus*> (main.getShellStatus());
     ASSERT_NE (status, nullptr);
     checkStatus (main, *status, shot, where);
+    ASSERT_NE (main.getPatternRail(), nullptr);
+    checkPatternRail (main, *main.getPatternRail(), where);
+    if (main.getDockedView() == View::Mix)
+    {
+        ASSERT_NE (main.getMixView(), nullptr);
+        checkMix (main, *main.getMixView(), *status, where);
+    }
+    if (main.getDockedView() != View::Arrange)
+        return;
+    ASSERT_NE (main.getArrangeView(), nullptr);
+    checkToolbar (main, main.getArrangeView()->getToolbar(), where);
 
     auto* lanes = main.getLowerLanes();
     ASSERT_NE (lanes, nullptr);
@@ -225,7 +294,12 @@ TEST (MainWindowLayout, EveryWindowSizeKeepsPanelsWholeAndTheirPiecesApart)
 {
     testing::ignoreXErrors();
     const auto artifacts = juce::File (CORVANE_SHELL_ARTIFACTS).getChildFile ("layout");
-    const std::pair<int, int> sizes[] = { { 960, 600 }, { 1280, 720 }, { 1774, 887 }, { 2560, 1440 } };
+    const std::pair<int, int> sizes[] = {
+        { 960, 600 }, { 1280, 720 }, { 1774, 887 }, { 1920, 1080 }, { 2560, 1440 }
+    };
+    const std::pair<View, const char*> views[] = { { View::Arrange, "arrange" },
+                                                   { View::Patterns, "patterns" },
+                                                   { View::Mix, "mix" } };
     for (const corvane::tokens::Theme theme : { 0, 1, 2 })
     {
         corvane::platform::writeSettingsValue (appearanceSettingsOptions(), "theme",
@@ -235,20 +309,24 @@ TEST (MainWindowLayout, EveryWindowSizeKeepsPanelsWholeAndTheirPiecesApart)
         auto* main = window.getMainComponent();
         ASSERT_NE (main, nullptr);
         buildDemoBeat (main->getController().getDocument(), tokenColour ("--red").toString());
-        ASSERT_TRUE (main->showWorkspaceView (View::Arrange) || main->getDockedView() == View::Arrange);
-        for (const auto& [w, h] : sizes)
+        for (const auto& [view, viewName] : views)
         {
-            main->setSize (w, h);
-            corvane::testing::runMessages (30);
-            ASSERT_EQ (main->getWidth(), w);
-            const auto where =
-                juce::String (w) + "x" + juce::String (h) + " " + corvane::tokens::themeId (theme);
-            const auto shot = main->createComponentSnapshot (main->getLocalBounds());
-            corvane::testing::writePng (
-                shot, artifacts.getChildFile ("main-" + juce::String (w) + "x" + juce::String (h) + "-" +
-                                              corvane::tokens::themeId (theme) + ".png"));
+            ASSERT_TRUE (main->showWorkspaceView (view) || main->getDockedView() == view);
+            for (const auto& [w, h] : sizes)
+            {
+                main->setSize (w, h);
+                corvane::testing::runMessages (30);
+                ASSERT_EQ (main->getWidth(), w);
+                const auto where = juce::String (w) + "x" + juce::String (h) + " " +
+                                   corvane::tokens::themeId (theme) + " " + viewName;
+                const auto shot = main->createComponentSnapshot (main->getLocalBounds());
+                corvane::testing::writePng (
+                    shot,
+                    artifacts.getChildFile ("main-" + juce::String (w) + "x" + juce::String (h) + "-" +
+                                            corvane::tokens::themeId (theme) + "-" + viewName + ".png"));
 
-            checkWindow (*main, &shot, where);
+                checkWindow (*main, &shot, where);
+            }
         }
     }
     corvane::platform::writeSettingsValue (appearanceSettingsOptions(), "theme", "dark");

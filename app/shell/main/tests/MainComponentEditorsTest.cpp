@@ -174,6 +174,48 @@ TEST_F (MainEditors, ThreeTogglesOpenHideCapturingTheStateAndShowTheSameWindowWh
     EXPECT_TRUE (runMessagesUntil ([this] { return main->getPluginEditorWindows().empty(); }));
 }
 
+TEST_F (MainEditors, ClosingOrHidingAnEditorWindowGivesTheMainWindowTheKeysBack)
+{
+    ignoreXErrors();
+    juce::DocumentWindow host ("Corvane", juce::Colours::black, juce::DocumentWindow::allButtons);
+    host.setContentNonOwned (main.get(), true);
+    host.setVisible (true);
+    auto insert = doc().addInsert (master(), knowGain(), {});
+    const auto saveRequests = [this] { return dialogs->requests.size(); };
+
+    for (const bool byClose : { true, false })
+    {
+        SCOPED_TRACE (byClose ? "window-manager close" : "toggled off");
+        main->toggleInsertEditor (insert);
+        ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+        auto* window = main->getPluginEditorWindows().front().get();
+        auto* editor = window->getContentComponent();
+        ASSERT_NE (editor, nullptr);
+        editor->setWantsKeyboardFocus (true);
+        editor->grabKeyboardFocus();
+        ASSERT_TRUE (runMessagesUntil ([&] { return editor->hasKeyboardFocus (true); }));
+
+        if (byClose)
+            window->closeButtonPressed();
+        else
+            main->toggleInsertEditor (insert);
+        EXPECT_TRUE (runMessagesUntil ([this] { return main->hasKeyboardFocus (true); }))
+            << "the keys stay with the gone window";
+
+        // Ctrl+S now reaches the main window's commands: the untitled song asks where to go.
+        const auto before = saveRequests();
+        ASSERT_NE (host.getPeer(), nullptr);
+        host.getPeer()->handleKeyPress (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+        EXPECT_TRUE (runMessagesUntil ([&] { return saveRequests() > before; })) << "Ctrl+S did nothing";
+        dialogs->choosers.clear();
+        if (byClose)
+        {
+            ASSERT_TRUE (runMessagesUntil ([this] { return main->getPluginEditorWindows().empty(); }));
+        }
+    }
+    host.clearContentComponent();
+}
+
 TEST_F (MainEditors, AWindowOpenedAgainBeforeItsCloseWasCarriedOutStays)
 {
     ignoreXErrors();

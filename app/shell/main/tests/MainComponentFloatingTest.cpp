@@ -60,6 +60,19 @@ TEST_F (MainFloating, FloatingTheDockedViewDocksThePreviousOneAndReopensAtItsLas
                juce::Rectangle<int> (200, 150, 700, 400));
 }
 
+TEST_F (MainFloating, FirstWindowsOfTwoViewsDoNotOpenOverEachOther)
+{
+    ASSERT_TRUE (main->toggleFloatView (View::Patterns));
+    ASSERT_TRUE (main->toggleFloatView (View::Mix));
+    pump();
+    const auto patterns = main->getFloatingWindow (View::Patterns)->getBounds();
+    const auto mix = main->getFloatingWindow (View::Mix)->getBounds();
+    EXPECT_NE (patterns.getPosition(), mix.getPosition()) << patterns.toString();
+    EXPECT_EQ (mix.getPosition(), patterns.getPosition() + juce::Point<int> (32, 32));
+    EXPECT_EQ (mix.getWidth(), 900);
+    EXPECT_EQ (mix.getHeight(), 560);
+}
+
 TEST_F (MainFloating, BoundsLeftOffEveryDisplayComeBackInsideItShrunk)
 {
     ASSERT_TRUE (main->toggleFloatView (View::Mix));

@@ -4,8 +4,10 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
 
 #if CORVANE_TEST_JACK
+#include "app/engine/hosting/HostedDevice.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/tests/SpawnProcess.h"
+#include "app/views/plugin/PluginEditorWindow.h"
 
 #include <jack/jack.h>
 
@@ -79,6 +81,31 @@ struct JackServer
             return false;
         jack_client_close (probe);
         return true;
+    }
+
+    /** How many clients of the given name the server holds, the first and those the server
+        renamed ("Corvane-01", "Corvane-02", ...) because the name was taken. */
+    int clientsNamed (const juce::String& clientName) const
+    {
+        jack_status_t status {};
+        auto* probe =
+            jack_client_open ("corvane-count", (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                              name.toRawUTF8());
+        if (probe == nullptr)
+            return -1;
+        int count = 0;
+        for (int n = 0; n < 10; ++n)
+        {
+            const auto candidate =
+                n == 0 ? clientName : clientName + "-" + juce::String (n).paddedLeft ('0', 2);
+            if (auto* uuid = jack_get_uuid_for_client_name (probe, candidate.toRawUTF8()))
+            {
+                ++count;
+                jack_free (uuid);
+            }
+        }
+        jack_client_close (probe);
+        return count;
     }
 
     bool exited()
@@ -217,6 +244,20 @@ struct MainJack : public MainComponentFixture
         return waitFor ([this] { return main->getEngine().hasOpenOutput(); });
     }
 
+    /** Stops the server and chooses the JACK type again while nothing answers. */
+    bool chooseJackWithTheServerGone()
+    {
+        auto& manager = main->getEngine().deviceManager;
+        server.stop();
+        if (!waitFor ([this] { return !main->getEngine().hasOpenOutput(); }))
+            return false;
+        manager.setCurrentAudioDeviceType ("ALSA", true);
+        for (auto* type : manager.getAvailableDeviceTypes())
+            type->scanForDevices();
+        manager.setCurrentAudioDeviceType ("JACK", true);
+        return true;
+    }
+
     /** Plays from the start and records what the application sends for two and a half seconds. */
     void playAndRecord (Recorder& recorder)
     {
@@ -294,6 +335,183 @@ struct MainJack : public MainComponentFixture
         EXPECT_NEAR (crossings / 2.0 / 0.2, 440.0, 440.0 * 0.02) << "the synth plays A4";
     }
 };
+
+/** The device type choice of the settings page's selector. */
+juce::ComboBox* deviceTypeChoice (juce::Component& page)
+{
+    std::function<juce::ComboBox*(juce::Component&)> find = [&find] (juce::Component& c) -> juce::ComboBox*
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+            for (int i = 0; i < box->getNumItems(); ++i)
+                if (box->getItemText (i) == "JACK")
+                    return box;
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    return find (page);
+}
+
+void chooseType (juce::ComboBox& types, const juce::String& type)
+{
+    for (int i = 0; i < types.getNumItems(); ++i)
+        if (types.getItemText (i) == type)
+            types.setSelectedItemIndex (i, juce::sendNotificationSync);
+}
+
+TEST_F (MainJack, SwitchingTheDeviceTypeAwayAndBackKeepsOneClient)
+{
+    if (!server.start())
+        GTEST_SKIP() << server.why;
+    ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
+    ASSERT_TRUE (openJack());
+    EXPECT_EQ (server.clientsNamed ("Corvane"), 1);
+
+    ASSERT_TRUE (main->showSettings (0));
+    auto* window = main->getSettingsWindow();
+    ASSERT_NE (window, nullptr);
+    auto* types = deviceTypeChoice (window->getContent().audio);
+    ASSERT_NE (types, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto* type : { "ALSA", "JACK" })
+        {
+            chooseType (*types, type);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            EXPECT_LE (server.clientsNamed ("Corvane"), 1)
+                << "after choosing " << type << ", round " << round;
+        }
+        EXPECT_TRUE (waitFor ([&] { return main->getEngine().hasOpenOutput(); })) << "JACK plays again";
+        EXPECT_EQ (server.clientsNamed ("Corvane"), 1);
+    }
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+TEST_F (MainJack, AServerStartedAfterTheApplicationIsOfferedWhenTheSettingsOpenOrTheTypeIsChosen)
+{
+    // The application started while no server ran: the JACK type's list was read then.
+    auto& engine = main->getEngine();
+    ASSERT_FALSE (engine.hasOpenOutput() &&
+                  engine.deviceManager.getCurrentAudioDevice()->getTypeName() == "JACK");
+    if (!server.start())
+        GTEST_SKIP() << server.why;
+    ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
+
+    for (const bool typeAlreadyChosen : { false, true })
+    {
+        SCOPED_TRACE (typeAlreadyChosen ? "JACK chosen before the server ran" : "JACK chosen now");
+        if (typeAlreadyChosen)
+        {
+            // The type was chosen while nothing answered, and the page closed.
+            ASSERT_TRUE (chooseJackWithTheServerGone());
+            ASSERT_TRUE (server.start()) << server.why;
+        }
+        ASSERT_TRUE (main->showSettings (0));
+        auto* window = main->getSettingsWindow();
+        ASSERT_NE (window, nullptr);
+        auto* types = deviceTypeChoice (window->getContent().audio);
+        ASSERT_NE (types, nullptr);
+        if (!typeAlreadyChosen)
+            chooseType (*types, "JACK");
+        EXPECT_TRUE (waitFor ([&] { return engine.hasOpenOutput(); })) << "the server's output opens";
+        auto* jack = engine.deviceManager.getCurrentDeviceTypeObject();
+        ASSERT_NE (jack, nullptr);
+        EXPECT_EQ (jack->getTypeName(), "JACK");
+        EXPECT_TRUE (jack->getDeviceNames (false).contains ("system")) << "the Output list offers it";
+        window->closeButtonPressed();
+        ASSERT_TRUE (waitFor ([&] { return main->getSettingsWindow() == nullptr; }));
+    }
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+TEST_F (MainJack, AChoiceThatOpensNothingIsNotSavedOverAWorkingOne)
+{
+    if (!server.start())
+        GTEST_SKIP() << server.why;
+    ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
+    ASSERT_TRUE (openJack());
+    auto& engine = main->getEngine();
+    engine.saveDeviceSettings();
+    const auto saved = [&engine]
+    {
+        auto state = engine.settings.loadDeviceState();
+        return state != nullptr ? state->getStringAttribute ("deviceType") + "/" +
+                                      state->getStringAttribute ("audioOutputDeviceName")
+                                : juce::String();
+    };
+    ASSERT_EQ (saved(), "JACK/system");
+
+    // The server goes and the JACK type is chosen again: nothing opens, and nothing empty is kept.
+    ASSERT_TRUE (chooseJackWithTheServerGone());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    engine.saveDeviceSettings();
+    EXPECT_EQ (saved(), "JACK/system") << "the working choice stays for the next start";
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+TEST_F (MainJack, ASongReopenedWithoutAnEditIsNotMarkedChanged)
+{
+    if (!server.start())
+        GTEST_SKIP() << server.why;
+    ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, CORVANE_PITCH_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+    main->getPluginHost().getKnownPlugins().addType (*found[0]);
+    const auto master = [this]
+    {
+        return tree()
+            .getChildWithName (ids::MIXER)
+            .getChildWithProperty (ids::id, ProjectDocument::findMasterStripId (tree()));
+    };
+    const auto editorDevice = [this, &master]
+    {
+        main->showInsertEditor (master().getChildWithName (ids::INSERT));
+        return main->getPluginEditorWindows().empty() ? nullptr
+                                                      : main->getPluginEditorWindows().front()->getDevice();
+    };
+    doc().addInsert (master(), found[0]->createIdentifierString(), "Pitch");
+    ASSERT_TRUE (openJack());
+    auto device = editorDevice();
+    ASSERT_NE (device, nullptr);
+    for (int index = 0; index < 3; ++index)
+        device->setParameter (index, 0.77f);
+    const auto turned = device->getPlugin().getParameters()[1]->getValue();
+
+    juce::TemporaryFile song (".krv");
+    song.getFile().getParentDirectory().createDirectory();
+    controller().saveAs (main.get());
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    dialogs->choose (song.getFile());
+    ASSERT_TRUE (waitFor ([&] { return song.getFile().existsAsFile() && !controller().isDirty(); }));
+    ASSERT_TRUE (master().getChildWithName (ids::INSERT)[ids::state].toString().isNotEmpty());
+
+    controller().newProject (nullptr);
+    main->openProjectFile (song.getFile());
+    ASSERT_EQ (controller().getCurrentFile(), song.getFile());
+    // The playback side hosts the plug-in again; it reports its restored values back from its
+    // processing, late.
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (juce::Time::getMillisecondCounter() < end && !controller().isDirty())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (controller().isDirty());
+    EXPECT_FALSE (controller().makeWindowTitle().endsWith (" *")) << controller().makeWindowTitle();
+    device = editorDevice();
+    ASSERT_NE (device, nullptr);
+    // Steps of the plug-in's own may round what was turned.
+    EXPECT_NEAR (device->getPlugin().getParameters()[1]->getValue(), turned, 0.06f) << "the state came back";
+    bool continued = false;
+    controller().maybeDiscardThen (
+        main.get(), [&continued] { continued = true; }, nullptr);
+    EXPECT_TRUE (continued && dialogs->boxes.empty()) << "closing asks to save an unchanged song";
+
+    // A turn of its knob is a change.
+    device->setParameter (1, 0.2f);
+    EXPECT_TRUE (waitFor ([this] { return controller().isDirty(); }));
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
 
 TEST_F (MainJack, PlaysThroughTheServerAndSurvivesItsGoingAndReturning)
 {

@@ -272,7 +272,8 @@ TEST_F (MainTimer, WithTheDrawingShellTheHeaderAndStripCarryTheReadoutsAndTheLiv
     EXPECT_EQ (nodeText (53, 0), "Audio off");
     EXPECT_EQ (nodeText (53, 1), "");
     EXPECT_EQ (statusStrip->nodeText (1), "Project: " + controller().getProjectTitle());
-    EXPECT_EQ (statusStrip->nodeText (8), "Busy");
+    EXPECT_EQ (statusStrip->nodeText (8), "Unsaved");
+    EXPECT_EQ (statusStrip->nodeText (2), "No audio output") << "the fixture opens no device";
 
     main->getPatternsView()->selectedPatternId = {};
     main->setPlaybackMode (PlaybackMode::PAT);

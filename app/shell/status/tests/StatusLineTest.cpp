@@ -113,8 +113,8 @@ TEST (AppStatus, WritesTheReadoutSlots)
     };
     const Case cases[] = {
         { 44100.0, 512, 12.6, true, "Sample Rate: 44.1 kHz", "Buffer: 512", "CPU:" + em + "13%", "Ready" },
-        { 48000.0, 256, 0.4, false, "Sample Rate: 48 kHz", "Buffer: 256", "CPU:" + em + "0%", "Busy" },
-        { 0.0, 0, 0.0, true, "Sample Rate: 0 kHz", "Buffer: 0", "CPU:" + em + "0%", "Ready" },
+        { 48000.0, 256, 0.4, false, "Sample Rate: 48 kHz", "Buffer: 256", "CPU:" + em + "0%", "Unsaved" },
+        { 0.0, 0, 0.0, true, "No audio output", "Buffer: 0", "CPU:" + em + "0%", "Ready" },
     };
     for (const auto& c : cases)
     {

@@ -122,7 +122,7 @@ TEST_F (AppBrowserTest, PlacesItsListsOverTheSceneAndCountsTheResults)
 {
     ASSERT_NE (browser->getCatalogueList(), nullptr);
     EXPECT_EQ (browser->getCatalogueList()->getBounds(), juce::Rectangle<int> (9, 508, 284, 124));
-    EXPECT_EQ (browser->getPacksList().getBounds(), juce::Rectangle<int> (9, 657, 284, 63));
+    EXPECT_EQ (browser->getPacksList().getBounds(), juce::Rectangle<int> (9, 657, 284, 64));
     EXPECT_EQ (browser->getCard().getBounds(), juce::Rectangle<int> (5, 728, 294, 86));
     EXPECT_EQ (browser->getSearchField().getBounds(), juce::Rectangle<int> (43, 52, 221, 23));
     EXPECT_EQ (browser->getComponentID(), "app.browser.host");
@@ -133,12 +133,30 @@ TEST_F (AppBrowserTest, PlacesItsListsOverTheSceneAndCountsTheResults)
     for (int hidden : { 83, 113, 142 })
         EXPECT_FALSE (browser->getHeader().findNode (hidden)->isVisible()) << hidden;
 
-    // The packs heading shows only while the card leaves room for it.
-    for (const auto& [height, shown] : { std::pair { 742, false }, { 743, true } })
+    // Shorter, both lists give up rows down to three results and two packs, then the content
+    // scrolls; taller, the results list takes the room and the packs and card stay under it.
+    struct Height
     {
-        browser->setSize (312, height);
-        EXPECT_EQ (browser->getHeader().findNode (112)->isVisible(), shown) << height;
+        int browser, content, results, packs, card;
+    };
+    const Height heights[] = { { 819, 819, 124, 64, 728 },
+                               { 780, 780, 113, 36, 689 },
+                               { 600, 757, 90, 36, 666 },
+                               { 1000, 1000, 305, 64, 909 } };
+    for (const auto& c : heights)
+    {
+        browser->setSize (312, c.browser);
+        const auto* content = browser->getScroller().getViewedComponent();
+        EXPECT_EQ (content->getHeight(), c.content) << c.browser;
+        EXPECT_EQ (browser->getScroller().canScrollVertically(), c.content > c.browser) << c.browser;
+        EXPECT_EQ (browser->getCatalogueList()->getHeight(), c.results) << c.browser;
+        EXPECT_EQ (browser->getPacksList().getHeight(), c.packs) << c.browser;
+        EXPECT_EQ (browser->getCard().getY(), c.card) << c.browser;
+        EXPECT_EQ (browser->getCard().getHeight(), 86) << c.browser;
+        EXPECT_EQ (browser->getPacksList().getY() - browser->getHeader().findNode (112)->getY(), 21);
+        EXPECT_TRUE (browser->getHeader().findNode (112)->isVisible()) << c.browser;
     }
+    browser->setSize (312, 743);
 
     browser->packFilter = pack ("Grand Keys").id;
     show ("Instruments");

@@ -25,7 +25,8 @@ struct MixViewFixture : public ::testing::Test
     MixViewFixture()
     {
         view.onStatus = [this] (juce::String text) { statusLines.add (text); };
-        view.setSize (900, 332);
+        // Tall enough for whole strips with a 90 px insert rack.
+        view.setSize (900, 524);
     }
 
     /** Replaces the document with a new project, discarding unsaved changes. */

@@ -32,8 +32,14 @@ TEST_F (MixViewLayout, TheViewHeightSizesTheRackAndTheFader)
     {
         int height, rack, fader, bottom;
     };
-    // 332 px or less gives the smallest zones (96 and 120); the strip then runs past the view.
-    const Case cases[] = { { 332, 90, 104, 528 }, { 200, 90, 104, 528 }, { 800, 228, 218, 780 } };
+    // Down to 464 px the whole strip fits, 20 px above the view's bottom from 484 px on (506 px
+    // is the view in a 960 x 600 window); 332 px or less gives the smallest zones (60 and 72)
+    // and the strip runs past the view.
+    const Case cases[] = { { 332, 54, 56, 444 },
+                           { 200, 54, 56, 444 },
+                           { 464, 60, 56, 450 },
+                           { 506, 81, 71, 486 },
+                           { 800, 228, 218, 780 } };
     for (const auto& c : cases)
     {
         view.setSize (600, c.height);

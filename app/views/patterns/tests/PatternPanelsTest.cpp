@@ -90,7 +90,7 @@ TEST_F (PatternPanels, ClipPanelGridButtonAndStaleSnapChoices)
     EXPECT_EQ (chosen, -1);
 }
 
-TEST_F (PatternPanels, RailRowsShareTheListHeightDownToSixtyEight)
+TEST_F (PatternPanels, RailCardsKeepTheirHeightHoweverFewPatternsThereAre)
 {
     AppPatternRail rail (controller);
     const auto existing = doc().getTree().getChildWithName (ids::PATTERNS).getNumChildren();
@@ -98,7 +98,7 @@ TEST_F (PatternPanels, RailRowsShareTheListHeightDownToSixtyEight)
     {
         int patterns, height, rowHeight;
     };
-    const Case cases[] = { { 2, 400, 154 }, { 10, 400, 68 } };
+    const Case cases[] = { { 1, 400, 68 }, { 2, 400, 68 }, { 10, 400, 68 } };
     for (const auto& c : cases)
     {
         while (doc().getTree().getChildWithName (ids::PATTERNS).getNumChildren() < c.patterns)
@@ -166,7 +166,7 @@ TEST_F (PatternPanels, ScreenshotsInEveryTheme)
         // The unselected card's fill, clear of its text and edge.
         const corvane::testing::ScopedTheme scoped (theme);
         const auto cardFill = tokenColour (name == "dark" ? "--surface" : "--dorvik-raised-surface");
-        EXPECT_TRUE (corvane::testing::pixelMatches (railImage, 200, 223, cardFill)) << name;
+        EXPECT_TRUE (corvane::testing::pixelMatches (railImage, 200, 149, cardFill)) << name;
         EXPECT_TRUE (
             corvane::testing::writePng (panelImage, folder.getChildFile ("clip-panel-" + name + ".png")));
     }

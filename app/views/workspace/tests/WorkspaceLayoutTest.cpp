@@ -34,7 +34,7 @@ TEST (WorkspaceLayout, DrawingShellSidesFollowTheWidthAboveTheBoundary)
         SCOPED_TRACE (c.width);
         EXPECT_EQ (l.browserWidth, c.browser);
         EXPECT_EQ (l.railWidth, c.rail);
-        EXPECT_EQ (l.browser, Rect (8, 64, c.browser, 887 - 68));
+        EXPECT_EQ (l.browser, Rect (8, 64, c.browser, 887 - 92));
         EXPECT_EQ (l.patternRail, Rect (c.width - c.rail - 8, 64, c.rail, 887 - 102));
         EXPECT_EQ (l.patternsArea, Rect (c.browser + 16, 64, c.width - c.rail - c.browser - 32, 887 - 102));
     }
