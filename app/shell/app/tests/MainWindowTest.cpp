@@ -100,7 +100,7 @@ juce::File saveSongWithATurnedPlugin (const juce::File& song)
     if (found.size() != 1)
         return {};
     auto* dialogs = new testing::QueuedDialogs();
-    MainComponent main { std::unique_ptr<ProjectDialogs> (dialogs) };
+    MainComponent main { testing::noPluginFolders(), std::unique_ptr<ProjectDialogs> (dialogs) };
     main.getPluginHost().getKnownPlugins().addType (*found[0]);
     main.getPluginHost().saveKnownPlugins (knownPluginsFile());
     auto& document = main.getController().getDocument();
@@ -145,7 +145,7 @@ TEST (MainWindow, ASavedSongOpenedWithoutAnEditIsNotMarkedChanged)
     {
         SCOPED_TRACE (fromCommandLine ? "named on the command line" : "handed over");
         auto* dialogs = new testing::QueuedDialogs();
-        MainWindow window ("Corvane", fromCommandLine ? song : juce::File(),
+        MainWindow window ("Corvane", fromCommandLine ? song : juce::File(), testing::noPluginFolders(),
                            std::unique_ptr<ProjectDialogs> (dialogs));
         auto* main = window.getMainComponent();
         if (!fromCommandLine)
