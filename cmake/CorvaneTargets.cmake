@@ -46,18 +46,26 @@ endfunction()
 # put windows on the desktop and move the keyboard focus, so each needs an X server to itself:
 # tools/ctest-with-displays.sh starts several and CTest hands one to each such test at a time;
 # under a plain ctest run they take turns on the one server (testing/DisplayAtoms.h).
+# ONE_AT_A_TIME: the tests a GoogleTest filter names share something of the machine's (JACK
+# servers, whose registry is one per user) and run one after another, the rest side by side.
 function(corvane_add_test name)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "SIDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "SIDE;ONE_AT_A_TIME" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SIDE)
     set(ARG_SIDE app)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_testing_${ARG_SIDE})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
-  _corvane_discover_tests(${name} "${ARG_NEEDS_DISPLAY}")
+  if(ARG_ONE_AT_A_TIME)
+    _corvane_discover_tests(${name} "${ARG_NEEDS_DISPLAY}" DISCOVERY TEST_FILTER "-${ARG_ONE_AT_A_TIME}")
+    _corvane_discover_tests(${name} "${ARG_NEEDS_DISPLAY}" DISCOVERY TEST_FILTER "${ARG_ONE_AT_A_TIME}"
+      PROPERTIES RESOURCE_LOCK "${name}.one-at-a-time")
+  else()
+    _corvane_discover_tests(${name} "${ARG_NEEDS_DISPLAY}")
+  endif()
 endfunction()
 
 # _corvane_discover_tests(name needs_display [DISCOVERY ...] [PROPERTIES ...])

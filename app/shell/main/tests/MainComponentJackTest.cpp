@@ -363,7 +363,7 @@ void chooseType (juce::ComboBox& types, const juce::String& type)
 TEST_F (MainJack, SwitchingTheDeviceTypeAwayAndBackKeepsOneClient)
 {
     if (!server.start())
-        GTEST_SKIP() << server.why;
+        FAIL() << server.why;
     ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
     ASSERT_TRUE (openJack());
     EXPECT_EQ (server.clientsNamed ("Corvane"), 1);
@@ -395,7 +395,7 @@ TEST_F (MainJack, AServerStartedAfterTheApplicationIsOfferedWhenTheSettingsOpenO
     ASSERT_FALSE (engine.hasOpenOutput() &&
                   engine.deviceManager.getCurrentAudioDevice()->getTypeName() == "JACK");
     if (!server.start())
-        GTEST_SKIP() << server.why;
+        FAIL() << server.why;
     ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
 
     for (const bool typeAlreadyChosen : { false, true })
@@ -428,7 +428,7 @@ TEST_F (MainJack, AServerStartedAfterTheApplicationIsOfferedWhenTheSettingsOpenO
 TEST_F (MainJack, AChoiceThatOpensNothingIsNotSavedOverAWorkingOne)
 {
     if (!server.start())
-        GTEST_SKIP() << server.why;
+        FAIL() << server.why;
     ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
     ASSERT_TRUE (openJack());
     auto& engine = main->getEngine();
@@ -453,7 +453,7 @@ TEST_F (MainJack, AChoiceThatOpensNothingIsNotSavedOverAWorkingOne)
 TEST_F (MainJack, ASongReopenedWithoutAnEditIsNotMarkedChanged)
 {
     if (!server.start())
-        GTEST_SKIP() << server.why;
+        FAIL() << server.why;
     ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -516,7 +516,7 @@ TEST_F (MainJack, ASongReopenedWithoutAnEditIsNotMarkedChanged)
 TEST_F (MainJack, PlaysThroughTheServerAndSurvivesItsGoingAndReturning)
 {
     if (!server.start())
-        GTEST_SKIP() << server.why;
+        FAIL() << server.why;
     ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1);
     buildProject();
     ASSERT_TRUE (openJack()) << "the engine opens the JACK device";
