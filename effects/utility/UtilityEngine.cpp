@@ -886,8 +886,8 @@ CORVANE_DSP_INLINE void splitLevels (const SplitRun& run, const SplitScratch& sc
     {
         const double lowL = scratch.lowsLeft[i], lowR = scratch.lowsRight[i];
         const double highL = (double) left[i] - lowL, highR = (double) right[i] - lowR;
-        const shaper::BandSplit band { (float) ((highL + highR) * 0.5), (float) ((highL - highR) * 0.5),
-                                       (float) ((lowL + lowR) * 0.5), (float) ((lowL - lowR) * 0.5) };
+        const dsp::BandSplit band { (float) ((highL + highR) * 0.5), (float) ((highL - highR) * 0.5),
+                                    (float) ((lowL + lowR) * 0.5), (float) ((lowL - lowR) * 0.5) };
         const auto pair = band.combine (1.0f, run.width, 0.0f);
         left[i] = run.gainLeft * pair.left;
         right[i] = run.gainRight * pair.right;
