@@ -140,11 +140,6 @@ dsp::ScaleQuantizer::Config quantizerConfig (int key, int scale)
     c.hysteresisCents = 25.0;
     return c;
 }
-
-double decibelsToGain (double db)
-{
-    return std::pow (10.0, db / 20.0);
-}
 } // namespace
 
 Engine::Engine()
@@ -253,7 +248,7 @@ void Engine::reset()
     analysisWrite = 0;
     dryWrite = latencySamples;
     wet = 0.0;
-    outputGain = decibelsToGain (current.output);
+    outputGain = dsp::dynamics::dbToGain (current.output, dsp::dynamics::DbForm::pow);
     widthAmount = current.width / 100.0;
     panScale = current.space == subtle ? 0.5 : 1.0;
     spaceLowA = spaceLowB = chorusPhase = vibratoPhase = hopClock = 0.0;
@@ -318,7 +313,8 @@ void Engine::processChunk (float* left, float* right, unsigned m, bool bypass)
     const double aD = 1.0 - std::exp (-twoPi * (current.style == choir ? 8000.0 : 2500.0) / fs);
     const double panTarget = current.space == subtle ? 0.5 : 1.0;
     const double widthTarget = current.width / 100.0;
-    const double outputTarget = bypass ? 1.0 : decibelsToGain (current.output);
+    const double outputTarget =
+        bypass ? 1.0 : dsp::dynamics::dbToGain (current.output, dsp::dynamics::DbForm::pow);
     const double wetTarget = run ? 1.0 : 0.0;
     const double ambientC = std::exp (-twoPi * 3500.0 / fs);
     const auto leftAmbient = (std::int64_t) std::floor (0.09 * fs);
@@ -326,7 +322,7 @@ void Engine::processChunk (float* left, float* right, unsigned m, bool bypass)
 
     std::array<double, voiceCount> voiceGain {};
     for (size_t j = 0; j < voiceCount; ++j)
-        voiceGain[j] = decibelsToGain (current.level[j]);
+        voiceGain[j] = dsp::dynamics::dbToGain (current.level[j], dsp::dynamics::DbForm::pow);
 
     const auto dryRead = (std::int64_t) dryWrite - (std::int64_t) latencySamples;
     dryWrite += m;
