@@ -255,11 +255,6 @@ inline double sanitiseSampleRate (double rate)
     return std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
 }
 
-/** The engine value for a setting that is not finite; others are held to their range. */
-inline double sanitise (double value, double low, double high, double engineValue)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : engineValue;
-}
 /** A setting's range, low to high. */
 struct Range
 {

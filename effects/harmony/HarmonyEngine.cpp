@@ -157,17 +157,17 @@ void Engine::sanitise (Settings& s)
     s.style = std::clamp (s.style, 0, 3);
     s.chord = std::clamp (s.chord, 0, 6);
     s.space = std::clamp (s.space, 0, 3);
-    s.humanize = dsp::dynamics::sanitise (s.humanize, 0.0, 1.0, 0.0);
-    s.timing = dsp::dynamics::sanitise (s.timing, 0.0, 50.0, 12.0);
-    s.drift = dsp::dynamics::sanitise (s.drift, 0.0, 50.0, 8.0);
+    s.humanize = dsp::dynamics::sanitised (s.humanize, 0.0, { 0.0, 1.0 });
+    s.timing = dsp::dynamics::sanitised (s.timing, 12.0, { 0.0, 50.0 });
+    s.drift = dsp::dynamics::sanitised (s.drift, 8.0, { 0.0, 50.0 });
     for (size_t j = 0; j < voiceCount; ++j)
     {
-        s.interval[j] = std::round (dsp::dynamics::sanitise (s.interval[j], -12.0, 12.0, 0.0));
-        s.level[j] = dsp::dynamics::sanitise (s.level[j], -24.0, 6.0, -6.0);
-        s.pan[j] = dsp::dynamics::sanitise (s.pan[j], -100.0, 100.0, 0.0);
+        s.interval[j] = std::round (dsp::dynamics::sanitised (s.interval[j], 0.0, { -12.0, 12.0 }));
+        s.level[j] = dsp::dynamics::sanitised (s.level[j], -6.0, { -24.0, 6.0 });
+        s.pan[j] = dsp::dynamics::sanitised (s.pan[j], 0.0, { -100.0, 100.0 });
     }
-    s.width = dsp::dynamics::sanitise (s.width, 0.0, 200.0, 100.0);
-    s.output = dsp::dynamics::sanitise (s.output, -18.0, 6.0, 0.0);
+    s.width = dsp::dynamics::sanitised (s.width, 100.0, { 0.0, 200.0 });
+    s.output = dsp::dynamics::sanitised (s.output, 0.0, { -18.0, 6.0 });
 }
 
 void Engine::prepare (double sampleRate, unsigned maxBlock)
