@@ -45,7 +45,7 @@ double Engine::DbGain::operator() (double value) noexcept
     if (!valid || value != db)
     {
         db = value;
-        gain = std::pow (10.0, value / 20.0);
+        gain = dsp::dynamics::dbToGain (value, dsp::dynamics::DbForm::pow);
         valid = true;
     }
     return gain;

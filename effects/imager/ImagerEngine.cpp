@@ -179,7 +179,7 @@ ImagerEngine::Targets ImagerEngine::targets() const
         if (anySolo && !current.solo[b])
             t.mid[b] = t.side[b] = 0.0;
     }
-    t.gain = std::pow (10.0, current.outputDb / 20.0);
+    t.gain = dsp::dynamics::dbToGain (current.outputDb, dsp::dynamics::DbForm::pow);
     t.mono = current.monoCheck ? 1.0 : 0.0;
     t.wet = isNeutral (current) ? 0.0 : 1.0;
     return t;

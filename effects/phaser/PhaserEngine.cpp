@@ -265,7 +265,7 @@ void Engine::advance (Frame& into) noexcept
     if (smoothed.output != gainLevel)
     {
         gainLevel = smoothed.output;
-        gain = std::pow (10.0, gainLevel / 20.0);
+        gain = dsp::dynamics::dbToGain (gainLevel, dsp::dynamics::DbForm::pow);
     }
     into.stageWeights = stageWeights;
     into.feedback = smoothed.feedback;

@@ -552,7 +552,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         if (db != gainDb)
         {
             gainDb = db;
-            outputGain = std::pow (10.0, gainDb / 20.0);
+            outputGain = dsp::dynamics::dbToGain (gainDb, dsp::dynamics::DbForm::pow);
         }
         return outputGain;
     };

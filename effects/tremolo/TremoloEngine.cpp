@@ -376,7 +376,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             if (r.outputDb != outputDbCache)
             {
                 outputDbCache = r.outputDb;
-                outputGain = std::pow (10.0, outputDbCache / 20.0);
+                outputGain = dsp::dynamics::dbToGain (outputDbCache, dsp::dynamics::DbForm::pow);
             }
             if (!bypassed)
                 for (int c = 0; c < 2; ++c)

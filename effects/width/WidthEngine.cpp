@@ -158,7 +158,7 @@ void Engine::setSettings (Settings& s)
     const bool redesign = std::abs (s.bassFocus - current.bassFocus) >= 1e-9;
     // The power only when the output moved: a block would otherwise pay for it every time.
     if (s.outputDb != current.outputDb)
-        gainTarget = std::pow (10.0, s.outputDb / 20.0);
+        gainTarget = dsp::dynamics::dbToGain (s.outputDb, dsp::dynamics::DbForm::pow);
     current = s;
     if (redesign)
         designFilters();

@@ -120,8 +120,8 @@ void Engine::derive()
     keyBand.bandCoefficients (type, current.frequency, current.q);
     attackCoefficient = timeCoefficient (current.attack, rate);
     releaseCoefficient = timeCoefficient (current.release, rate);
-    trimGain = std::pow (10.0, current.trim / 20.0);
-    thresholdLinear = std::pow (10.0, current.threshold / 20.0);
+    trimGain = dsp::dynamics::dbToGain (current.trim, dsp::dynamics::DbForm::pow);
+    thresholdLinear = dsp::dynamics::dbToGain (current.threshold, dsp::dynamics::DbForm::pow);
     rangeReachedLinear = current.intensity > 0.0
                              ? std::pow (10.0, (current.threshold + current.range / current.intensity) / 20.0)
                              : std::numeric_limits<double>::infinity();
