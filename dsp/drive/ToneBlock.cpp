@@ -1,4 +1,5 @@
 #include "dsp/drive/ToneBlock.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
 #include "dsp/simd/WideTaps.h"
@@ -12,11 +13,6 @@ namespace corvane::dsp
 namespace
 {
 constexpr double empty = std::numeric_limits<double>::quiet_NaN();
-
-double settingOr (double value, double fallback, double low, double high)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
 
 // Blackman window over 129 points, written about its centre so that the taps come out exactly symmetric.
 double blackman (int i)
@@ -72,9 +68,9 @@ void ToneBlock::Filter::design()
 
 void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)
 {
-    driveTarget = settingOr (newDrive, 0.25, 0.0, 1.0);
-    mixTarget = settingOr (newMix, 1.0, 0.0, 1.0);
-    trimTarget = settingOr (trimDb, 0.0, -18.0, 6.0);
+    driveTarget = dynamics::sanitised (newDrive, 0.25, { 0.0, 1.0 });
+    mixTarget = dynamics::sanitised (newMix, 1.0, { 0.0, 1.0 });
+    trimTarget = dynamics::sanitised (trimDb, 0.0, { -18.0, 6.0 });
 }
 
 void ToneBlock::reset()
@@ -112,7 +108,7 @@ CORVANE_DSP_INLINE void ToneBlock::updateGains()
     if (!(trim == cachedTrim))
     {
         cachedTrim = trim;
-        outputGain = std::pow (10.0, trim / 20.0);
+        outputGain = dynamics::dbToGain (trim, dynamics::DbForm::pow);
     }
 }
 

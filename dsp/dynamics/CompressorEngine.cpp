@@ -38,7 +38,7 @@ Parameters sanitised (Parameters p)
 {
     const Parameters engineValues;
     for (const auto& f : doubleFields)
-        p.*f.field = dynamics::sanitise (p.*f.field, f.low, f.high, engineValues.*f.field);
+        p.*f.field = dynamics::sanitised (p.*f.field, engineValues.*f.field, { f.low, f.high });
     // Snap the ends a knob cannot quite reach, so full wet and unity output are exact.
     if (p.mix > 0.999995)
         p.mix = 1.0;

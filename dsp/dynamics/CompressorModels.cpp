@@ -8,12 +8,12 @@ CompressorModelParameters clampModelParameters (const CompressorModelParameters&
 {
     CompressorModelParameters held = record;
     held.sampleRate = sanitiseSampleRate (record.sampleRate);
-    held.threshold = sanitise (record.threshold, -80.0, 0.0, -18.0);
-    held.ratio = sanitise (record.ratio, 1.0, 20.0, 4.0);
-    held.attack = sanitise (record.attack, 0.01, 200.0, 10.0);
-    held.release = sanitise (record.release, 5.0, 2000.0, 100.0);
+    held.threshold = sanitised (record.threshold, -18.0, { -80.0, 0.0 });
+    held.ratio = sanitised (record.ratio, 4.0, { 1.0, 20.0 });
+    held.attack = sanitised (record.attack, 10.0, { 0.01, 200.0 });
+    held.release = sanitised (record.release, 100.0, { 5.0, 2000.0 });
     if (clampKnee)
-        held.knee = sanitise (record.knee, 0.0, 24.0, 6.0);
+        held.knee = sanitised (record.knee, 6.0, { 0.0, 24.0 });
     return held;
 }
 
@@ -129,7 +129,7 @@ void OptoModel::configure (const CompressorModelParameters& record)
     attackCoef = std::exp (-1.0 / (std::max (1e-7, attackSeconds) * fs));
     releaseScale = std::min (4.0, std::max (0.25, std::sqrt (settings.release / 100.0)));
     releaseCoef = std::exp (-1.0 / (std::max (1e-7, 0.06 * releaseScale) * fs));
-    const double ratio = dynamics::sanitise (settings.ratio, 1.0, 20.0, 4.0);
+    const double ratio = dynamics::sanitised (settings.ratio, 4.0, { 1.0, 20.0 });
     if (ratio <= 4.0)
     {
         opticalRatio = 1.0 + (ratio - 1.0) * 0.6666666666666666;

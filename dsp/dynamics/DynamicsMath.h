@@ -35,10 +35,24 @@ inline double levelToDb (double level)
     return dbPerNeper * std::log (std::max (level, 1e-6));
 }
 
-inline double dbToGain (double db)
+/** How a level in dB becomes a gain: by exp of ln (10) / 20 (the cheaper, for per-sample gains), or
+    as pow (10, dB / 20), the rounding the products' settings gains were voiced with. */
+enum class DbForm
+{
+    exp,
+    pow
+};
+
+inline double dbToGain (double db, DbForm form = DbForm::exp)
 {
     constexpr double nepersPerDb = 0.11512925464970229; // ln (10) / 20
-    return std::exp (db * nepersPerDb);
+    return form == DbForm::pow ? std::pow (10.0, db / 20.0) : std::exp (db * nepersPerDb);
+}
+
+/** pow (10, dB / 20) in float, for a product whose gains are float throughout. */
+inline float dbToGain (float db, DbForm form)
+{
+    return form == DbForm::pow ? std::pow (10.0f, db / 20.0f) : static_cast<float> (dbToGain (double (db)));
 }
 
 /** The series of the vector exp and log below, highest order first: exp's Taylor terms to degree 13
@@ -241,9 +255,21 @@ inline double sanitiseSampleRate (double rate)
     return std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
 }
 
-/** The engine value for a setting that is not finite; others are held to their range. */
-inline double sanitise (double value, double low, double high, double engineValue)
+/** A setting's range, low to high. */
+struct Range
 {
-    return std::isfinite (value) ? std::clamp (value, low, high) : engineValue;
+    double low, high;
+};
+
+/** The value where it is finite, else the fallback. */
+inline double finiteOr (double value, double fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+/** A setting from outside: the value where it is finite, else the fallback; then held to the range. */
+inline double sanitised (double value, double fallback, Range range) noexcept
+{
+    return std::clamp (finiteOr (value, fallback), range.low, range.high);
 }
 } // namespace corvane::dsp::dynamics

@@ -1,4 +1,5 @@
 #include "dsp/eq/EqEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,7 +205,7 @@ void EqEngine::prepare (double newSampleRate, int)
     autoGainDb.setCoefficient (smoothingCoefficient (sampleRate, 0.05));
     autoGainDb.current = autoGainDb.target = 0.0;
     autoGainDirty = true;
-    outputLinear = std::pow (10.0, outputGain.target / 20.0);
+    outputLinear = dynamics::dbToGain (outputGain.target, dynamics::DbForm::pow);
 
     prepareAutoGainPoints();
     clearAllStates();

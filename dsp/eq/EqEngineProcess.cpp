@@ -1,3 +1,4 @@
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/eq/EqEngine.h"
 
 #include "dsp/biquad/BiquadCascade.h"
@@ -171,7 +172,7 @@ void EqEngine::applyOutputStages (float* left, float* right, int n)
     if (totalDb != linearGainDb)
     {
         linearGainDb = totalDb;
-        linearGain = std::pow (10.0, totalDb / 20.0);
+        linearGain = dynamics::dbToGain (totalDb, dynamics::DbForm::pow);
     }
     const Ramp gainRamp { outputLinear, (linearGain - outputLinear) / n,
                           outputLinear != 1.0 || linearGain != 1.0 };

@@ -1,4 +1,5 @@
 #include "dsp/modulation/TempoModulator.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,6 @@ constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr std::uint32_t firstSeed = 2463534242u;
 constexpr double shelfSlope = 0.9;
 constexpr double peakQ = 0.7;
-
-double sanitised (double value, double low, double high, double fallback)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
 
 /** floor without a library call (the baseline instruction set has no rounding instruction); a
     double beyond 2^63 is an integer already. */
@@ -103,26 +99,26 @@ void TempoModulator::reset()
 void TempoModulator::setParameters (Settings& s)
 {
     const Settings defaults;
-    s.rate = sanitised (s.rate, 0.05, 8.0, defaults.rate);
-    s.depth = sanitised (s.depth, 0.0, 10.0, defaults.depth);
-    s.delay = sanitised (s.delay, 1.0, 30.0, defaults.delay);
-    s.spread = sanitised (s.spread, 0.0, 1.0, defaults.spread);
-    s.mix = sanitised (s.mix, 0.0, 1.0, defaults.mix);
+    s.rate = dynamics::sanitised (s.rate, defaults.rate, { 0.05, 8.0 });
+    s.depth = dynamics::sanitised (s.depth, defaults.depth, { 0.0, 10.0 });
+    s.delay = dynamics::sanitised (s.delay, defaults.delay, { 1.0, 30.0 });
+    s.spread = dynamics::sanitised (s.spread, defaults.spread, { 0.0, 1.0 });
+    s.mix = dynamics::sanitised (s.mix, defaults.mix, { 0.0, 1.0 });
     s.voices = std::clamp (s.voices, 1, maxVoices);
-    s.feedback = sanitised (s.feedback, -0.95, 0.95, defaults.feedback);
-    s.stereoWidth = sanitised (s.stereoWidth, 0.0, 2.0, defaults.stereoWidth);
-    s.tone = sanitised (s.tone, 500.0, 20000.0, defaults.tone);
-    s.input = sanitised (s.input, -24.0, 24.0, defaults.input);
-    s.output = sanitised (s.output, -24.0, 24.0, defaults.output);
-    s.phase = sanitised (s.phase, 0.0, 360.0, defaults.phase);
-    s.eqLow = sanitised (s.eqLow, -12.0, 12.0, defaults.eqLow);
-    s.eqMid = sanitised (s.eqMid, -12.0, 12.0, defaults.eqMid);
-    s.eqHigh = sanitised (s.eqHigh, -12.0, 12.0, defaults.eqHigh);
-    s.colour = sanitised (s.colour, 0.0, 1.0, defaults.colour);
+    s.feedback = dynamics::sanitised (s.feedback, defaults.feedback, { -0.95, 0.95 });
+    s.stereoWidth = dynamics::sanitised (s.stereoWidth, defaults.stereoWidth, { 0.0, 2.0 });
+    s.tone = dynamics::sanitised (s.tone, defaults.tone, { 500.0, 20000.0 });
+    s.input = dynamics::sanitised (s.input, defaults.input, { -24.0, 24.0 });
+    s.output = dynamics::sanitised (s.output, defaults.output, { -24.0, 24.0 });
+    s.phase = dynamics::sanitised (s.phase, defaults.phase, { 0.0, 360.0 });
+    s.eqLow = dynamics::sanitised (s.eqLow, defaults.eqLow, { -12.0, 12.0 });
+    s.eqMid = dynamics::sanitised (s.eqMid, defaults.eqMid, { -12.0, 12.0 });
+    s.eqHigh = dynamics::sanitised (s.eqHigh, defaults.eqHigh, { -12.0, 12.0 });
+    s.colour = dynamics::sanitised (s.colour, defaults.colour, { 0.0, 1.0 });
     s.shape = std::clamp (s.shape, 0, 3);
     s.character = std::clamp (s.character, 0, 3);
     s.division = std::clamp (s.division, 0, divisionCount - 1);
-    s.tempoBpm = sanitised (s.tempoBpm, 30.0, 300.0, defaults.tempoBpm);
+    s.tempoBpm = dynamics::sanitised (s.tempoBpm, defaults.tempoBpm, { 30.0, 300.0 });
     weightsSettled = weightsSettled && s.voices == target.voices;
     target = s;
 }
@@ -160,8 +156,8 @@ TempoModulator::Values TempoModulator::targetValues() const
     goal[toneHz] = target.tone;
     goal[phaseDegrees] = target.phase;
     goal[colourAmount] = target.colour;
-    goal[inputGain] = std::pow (10.0, target.input / 20.0);
-    goal[outputGain] = std::pow (10.0, target.output / 20.0);
+    goal[inputGain] = dynamics::dbToGain (target.input, dynamics::DbForm::pow);
+    goal[outputGain] = dynamics::dbToGain (target.output, dynamics::DbForm::pow);
     goal[widthActive] = target.stereoWidth != 1.0 ? 1.0 : 0.0;
     goal[toneActive] = target.tone < 19999.0 ? 1.0 : 0.0;
     goal[characterActive] = target.character != clean ? 1.0 : 0.0;

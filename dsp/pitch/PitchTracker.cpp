@@ -1,4 +1,5 @@
 #include "dsp/pitch/PitchTracker.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/pitch/WideVectors.h"
 
@@ -128,7 +129,7 @@ void PitchTracker::prepare (const Settings& s)
     settings = s;
     yin = std::move (nextYin);
     binCount = nextBins;
-    gate = std::pow (10.0, s.gateDb / 20.0);
+    gate = dynamics::dbToGain (s.gateDb, dynamics::DbForm::pow);
     thresholds = std::move (nextThresholds);
     prior = std::move (nextPrior);
     transitions = std::move (nextTransitions);

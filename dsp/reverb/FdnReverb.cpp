@@ -1,4 +1,5 @@
 #include "dsp/reverb/FdnReverb.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/biquad/BiquadCascade.h"
 
@@ -20,11 +21,6 @@ constexpr double allPassMs[4] = { 3.1, 4.7, 3.7, 5.3 };
 constexpr double pi = 3.14159265358979323846;
 constexpr double longDecaySeconds = 60.0;
 constexpr double longDecayInputLevel = 0.64;
-
-double sanitised (double value, double low, double high, double fallback)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
 
 /** A line as the frame loop holds it, read at one distance behind its writer. In locals, no store
     into a line can be taken for a change of the network's other state, which the compiler would
@@ -211,13 +207,13 @@ void FdnReverb::prepare (double sampleRate)
 
 void FdnReverb::setParameters (const Settings& settings)
 {
-    current.decay = sanitised (settings.decay, 0.1, 8.0, 2.0);
-    current.size = sanitised (settings.size, 0.5, 2.0, 1.0);
-    current.damping = sanitised (settings.damping, 1000.0, 20000.0, 6000.0);
-    current.preDelayMs = sanitised (settings.preDelayMs, 0.0, 250.0, 20.0);
-    current.mix = sanitised (settings.mix, 0.0, 1.0, 0.3);
-    current.width = sanitised (settings.width, 0.0, 2.0, 1.0);
-    current.diffusion = sanitised (settings.diffusion, 0.0, 1.2, 1.0);
+    current.decay = dynamics::sanitised (settings.decay, 2.0, { 0.1, 8.0 });
+    current.size = dynamics::sanitised (settings.size, 1.0, { 0.5, 2.0 });
+    current.damping = dynamics::sanitised (settings.damping, 6000.0, { 1000.0, 20000.0 });
+    current.preDelayMs = dynamics::sanitised (settings.preDelayMs, 20.0, { 0.0, 250.0 });
+    current.mix = dynamics::sanitised (settings.mix, 0.3, { 0.0, 1.0 });
+    current.width = dynamics::sanitised (settings.width, 1.0, { 0.0, 2.0 });
+    current.diffusion = dynamics::sanitised (settings.diffusion, 1.0, { 0.0, 1.2 });
     current.dryOnly = settings.dryOnly;
     current.freeze = settings.freeze;
     current.longDecay = settings.longDecay;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace corvane::shaper
+namespace corvane::dsp
 {
 void BandSplitter::prepare (double sampleRate) noexcept
 {
@@ -25,4 +25,4 @@ void BandSplitter::setFrequency (float hz) noexcept
     coeff = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * f / rate);
 }
 
-} // namespace corvane::shaper
+} // namespace corvane::dsp

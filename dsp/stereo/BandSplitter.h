@@ -1,6 +1,6 @@
 #pragma once
 
-namespace corvane::shaper
+namespace corvane::dsp
 {
 /** One stereo sample split at a frequency: mid and side of the part above it, and of the part
     below it. */
@@ -70,4 +70,4 @@ private:
     double coeff = 0.0;
     double lowLeft = 0.0, lowRight = 0.0;
 };
-} // namespace corvane::shaper
+} // namespace corvane::dsp

@@ -1,4 +1,5 @@
 #include "effects/delay/DelayEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "effects/delay/DelayRunKernels.h"
 
@@ -16,20 +17,10 @@ constexpr double twoPi = 6.28318530717958647692;
 constexpr double pi = twoPi / 2.0;
 constexpr double settled = 1e-9;
 
-double sanitise (double value, double fallback, double lowest, double highest)
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, lowest, highest);
-}
-
 /** Gains and the damping amount snap to exactly 0 near it, so the stages they switch settle. */
 double snapToZero (double value)
 {
     return std::abs (value) < 0.0005 ? 0.0 : value;
-}
-
-double decibelsToGain (double decibels)
-{
-    return std::pow (10.0, decibels / 20.0);
 }
 
 double onePoleCoefficient (double cutoffHz, double sampleRate)
@@ -194,48 +185,49 @@ void Engine::setSettings (const Settings& settings)
     auto& s = current;
     s = settings;
     const double nyquistEdge = 0.45 * rate;
-    s.time = sanitise (s.time, 375.0, 1.0, 8000.0);
-    s.feedback = sanitise (s.feedback, 0.35, 0.0, 0.95);
-    s.mix = sanitise (s.mix, 0.3, 0.0, 1.0);
-    s.lowCut = sanitise (s.lowCut, 20.0, 0.0, nyquistEdge);
-    s.highCut = sanitise (s.highCut, 12000.0, 20.0, nyquistEdge);
-    s.offset = sanitise (s.offset, 0.0, -100.0, 100.0);
-    s.modDepth = sanitise (s.modDepth, 0.0, 0.0, 20.0);
-    s.modRate = sanitise (s.modRate, 0.4, 0.05, 10.0);
-    s.tempo = sanitise (s.tempo, 120.0, 30.0, 300.0);
-    s.shift = sanitise (s.shift, 0.0, -12.0, 12.0);
+    s.time = dsp::dynamics::sanitised (s.time, 375.0, { 1.0, 8000.0 });
+    s.feedback = dsp::dynamics::sanitised (s.feedback, 0.35, { 0.0, 0.95 });
+    s.mix = dsp::dynamics::sanitised (s.mix, 0.3, { 0.0, 1.0 });
+    s.lowCut = dsp::dynamics::sanitised (s.lowCut, 20.0, { 0.0, nyquistEdge });
+    s.highCut = dsp::dynamics::sanitised (s.highCut, 12000.0, { 20.0, nyquistEdge });
+    s.offset = dsp::dynamics::sanitised (s.offset, 0.0, { -100.0, 100.0 });
+    s.modDepth = dsp::dynamics::sanitised (s.modDepth, 0.0, { 0.0, 20.0 });
+    s.modRate = dsp::dynamics::sanitised (s.modRate, 0.4, { 0.05, 10.0 });
+    s.tempo = dsp::dynamics::sanitised (s.tempo, 120.0, { 30.0, 300.0 });
+    s.shift = dsp::dynamics::sanitised (s.shift, 0.0, { -12.0, 12.0 });
     s.tapCount = std::clamp (s.tapCount, 1, 4);
-    s.masterGain = snapToZero (sanitise (s.masterGain, 0.0, -24.0, 24.0));
-    s.outputGain = snapToZero (sanitise (s.outputGain, 0.0, -24.0, 24.0));
+    s.masterGain = snapToZero (dsp::dynamics::sanitised (s.masterGain, 0.0, { -24.0, 24.0 }));
+    s.outputGain = snapToZero (dsp::dynamics::sanitised (s.outputGain, 0.0, { -24.0, 24.0 }));
     s.outputMode = std::clamp (s.outputMode, 0, 2);
-    s.damping = snapToZero (sanitise (s.damping, 0.0, 0.0, 1.0));
+    s.damping = snapToZero (dsp::dynamics::sanitised (s.damping, 0.0, { 0.0, 1.0 }));
     s.modShape = std::clamp (s.modShape, 0, 3);
-    s.modWidth = sanitise (s.modWidth, 1.0, 0.0, 2.0);
+    s.modWidth = dsp::dynamics::sanitised (s.modWidth, 1.0, { 0.0, 2.0 });
     if (std::abs (s.modWidth - 1.0) < 0.0005)
         s.modWidth = 1.0;
     s.modTarget = std::clamp (s.modTarget, 0, 2);
-    s.modAmount = sanitise (s.modAmount, 0.42, 0.0, 1.0);
-    s.width = sanitise (s.width, 1.2, 0.0, 2.0);
-    s.duckThreshold = sanitise (s.duckThreshold, -24.0, -60.0, 0.0);
-    s.duckAmount = sanitise (s.duckAmount, 0.7, 0.0, 1.0);
-    s.duckRelease = sanitise (s.duckRelease, 250.0, 5.0, 1000.0);
+    s.modAmount = dsp::dynamics::sanitised (s.modAmount, 0.42, { 0.0, 1.0 });
+    s.width = dsp::dynamics::sanitised (s.width, 1.2, { 0.0, 2.0 });
+    s.duckThreshold = dsp::dynamics::sanitised (s.duckThreshold, -24.0, { -60.0, 0.0 });
+    s.duckAmount = dsp::dynamics::sanitised (s.duckAmount, 0.7, { 0.0, 1.0 });
+    s.duckRelease = dsp::dynamics::sanitised (s.duckRelease, 250.0, { 5.0, 1000.0 });
     s.character = std::clamp (s.character, 0, 2);
-    s.tone = sanitise (s.tone, -6.2, -12.0, 12.0);
-    s.drive = sanitise (s.drive, 0.32, 0.0, 1.0);
-    s.age = sanitise (s.age, 0.48, 0.0, 1.0);
-    s.flutter = sanitise (s.flutter, 0.18, 0.0, 1.0);
+    s.tone = dsp::dynamics::sanitised (s.tone, -6.2, { -12.0, 12.0 });
+    s.drive = dsp::dynamics::sanitised (s.drive, 0.32, { 0.0, 1.0 });
+    s.age = dsp::dynamics::sanitised (s.age, 0.48, { 0.0, 1.0 });
+    s.flutter = dsp::dynamics::sanitised (s.flutter, 0.18, { 0.0, 1.0 });
     for (double* tap : { &s.tap1, &s.tap2, &s.tap3, &s.tap4 })
-        *tap = sanitise (*tap, 1.0, 0.001, 1.0);
+        *tap = dsp::dynamics::sanitised (*tap, 1.0, { 0.001, 1.0 });
     shifter.setShift (s.shift);
 
     // Block after block these are the same, and each is an exponential.
     const auto onePole = [this] (double cutoff) { return onePoleCoefficient (cutoff, rate); };
+    const auto gainOf = [] (double db) { return dsp::dynamics::dbToGain (db, dsp::dynamics::DbForm::pow); };
     duckReleaseCoefficient = derived.duckRelease.of (s.duckRelease, [this] (double ms)
                                                      { return std::exp (-1.0 / (rate * ms * 0.001)); });
     lowTarget = derived.lowCut.of (s.lowCut, onePole);
     highTarget = derived.highCut.of (s.highCut, onePole);
-    masterTarget = derived.masterGain.of (s.masterGain, decibelsToGain);
-    outputTarget = derived.outputGain.of (s.outputGain, decibelsToGain);
+    masterTarget = derived.masterGain.of (s.masterGain, gainOf);
+    outputTarget = derived.outputGain.of (s.outputGain, gainOf);
 
     // A host sends the same settings block after block: a glide already on its target would not
     // move, so the engine stays steady.
@@ -249,7 +241,7 @@ double Engine::baseDelayMs() const
     if (!current.sync)
         return current.time;
     static constexpr double quarters[] = { 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };
-    const double tempo = sanitise (current.tempo, 120.0, 30.0, 300.0);
+    const double tempo = dsp::dynamics::sanitised (current.tempo, 120.0, { 30.0, 300.0 });
     const double length = quarters[std::clamp (current.division, 0, 5)];
     const double feel = current.feel == 1 ? 1.5 : current.feel == 2 ? 2.0 / 3.0 : 1.0;
     return std::min (60000.0 / tempo * length * feel, 8000.0);

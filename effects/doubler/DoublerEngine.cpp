@@ -45,7 +45,7 @@ double Engine::DbGain::operator() (double value) noexcept
     if (!valid || value != db)
     {
         db = value;
-        gain = std::pow (10.0, value / 20.0);
+        gain = dsp::dynamics::dbToGain (value, dsp::dynamics::DbForm::pow);
         valid = true;
     }
     return gain;
@@ -87,21 +87,21 @@ void Engine::setSettings (const Settings& settings)
     if (given && settings == *given)
         return;
     given = settings;
-    using dsp::dynamics::sanitise;
+    using dsp::dynamics::sanitised;
     Settings s = settings;
     s.voiceCount = std::clamp (s.voiceCount, 1, maxVoices);
     for (auto& voice : s.voices)
     {
-        voice.delayMs = sanitise (voice.delayMs, 1.0, 50.0, 8.0);
-        voice.pan = sanitise (voice.pan, -1.0, 1.0, 0.0);
-        voice.levelDb = sanitise (voice.levelDb, -24.0, 0.0, -3.0);
+        voice.delayMs = sanitised (voice.delayMs, 8.0, { 1.0, 50.0 });
+        voice.pan = sanitised (voice.pan, 0.0, { -1.0, 1.0 });
+        voice.levelDb = sanitised (voice.levelDb, -3.0, { -24.0, 0.0 });
     }
-    s.width = sanitise (s.width, 0.0, 2.0, 1.35);
-    s.mix = sanitise (s.mix, 0.0, 1.0, 0.75);
-    s.detuneCents = sanitise (s.detuneCents, 0.0, 25.0, 12.0);
-    s.lowCutHz = sanitise (s.lowCutHz, 20.0, 1000.0, 80.0);
-    s.highCutHz = sanitise (s.highCutHz, 2000.0, 20000.0, 12000.0);
-    s.outputDb = sanitise (s.outputDb, -18.0, 6.0, 0.0);
+    s.width = sanitised (s.width, 1.35, { 0.0, 2.0 });
+    s.mix = sanitised (s.mix, 0.75, { 0.0, 1.0 });
+    s.detuneCents = sanitised (s.detuneCents, 12.0, { 0.0, 25.0 });
+    s.lowCutHz = sanitised (s.lowCutHz, 80.0, { 20.0, 1000.0 });
+    s.highCutHz = sanitised (s.highCutHz, 12000.0, { 2000.0, 20000.0 });
+    s.outputDb = sanitised (s.outputDb, 0.0, { -18.0, 6.0 });
     for (std::size_t k = 0; k < maxVoices; ++k)
     {
         shifters.setShift (k, voiceDefaults[k].detuneFactor * s.detuneCents / 100.0);

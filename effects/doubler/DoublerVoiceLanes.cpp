@@ -1,4 +1,5 @@
 #include "effects/doubler/DoublerVoiceLanes.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/simd/WideTaps.h"
@@ -59,7 +60,7 @@ void VoiceLanes::updateGains() noexcept
         if (levelDb[k] != gainDb[k])
         {
             gainDb[k] = levelDb[k];
-            gain[k] = std::pow (10.0, levelDb[k] / 20.0);
+            gain[k] = dsp::dynamics::dbToGain (levelDb[k], dsp::dynamics::DbForm::pow);
         }
 }
 

@@ -13,11 +13,6 @@ namespace corvane::drive
 {
 namespace
 {
-double clampedOr (double value, double fallback, double low, double high)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
-
 double toward (double value, double goal, double step)
 {
     return goal > value ? std::min (goal, value + step) : std::max (goal, value - step);
@@ -38,11 +33,6 @@ bool sameSettings (const DriveSettings& a, const DriveSettings& b)
                          s.oversample4x, s.stereoLink);
     };
     return fields (a) == fields (b);
-}
-
-double decibelsToGain (double db)
-{
-    return std::pow (10.0, db / 20.0);
 }
 
 /** The soft clipper on both channels: untouched up to 0.7, then a tanh knee towards 1; both
@@ -323,18 +313,19 @@ void DriveEngine::setSettings (const DriveSettings& s)
 {
     const DriveSettings defaults, before = target;
     target = s;
-    target.drive = clampedOr (s.drive, defaults.drive, 0.0, 1.0);
-    target.mix = clampedOr (s.mix, defaults.mix, 0.0, 1.0);
-    target.output = clampedOr (s.output, defaults.output, -18.0, 6.0);
-    target.input = clampedOr (s.input, defaults.input, -24.0, 24.0);
-    target.low = clampedOr (s.low, defaults.low, -12.0, 12.0);
-    target.mid = clampedOr (s.mid, defaults.mid, -12.0, 12.0);
-    target.high = clampedOr (s.high, defaults.high, -12.0, 12.0);
-    target.mixDynamics = clampedOr (s.mixDynamics, defaults.mixDynamics, 0.0, 1.0);
-    target.preFilterFrequency = clampedOr (s.preFilterFrequency, defaults.preFilterFrequency, 20.0, 20000.0);
+    target.drive = dsp::dynamics::sanitised (s.drive, defaults.drive, { 0.0, 1.0 });
+    target.mix = dsp::dynamics::sanitised (s.mix, defaults.mix, { 0.0, 1.0 });
+    target.output = dsp::dynamics::sanitised (s.output, defaults.output, { -18.0, 6.0 });
+    target.input = dsp::dynamics::sanitised (s.input, defaults.input, { -24.0, 24.0 });
+    target.low = dsp::dynamics::sanitised (s.low, defaults.low, { -12.0, 12.0 });
+    target.mid = dsp::dynamics::sanitised (s.mid, defaults.mid, { -12.0, 12.0 });
+    target.high = dsp::dynamics::sanitised (s.high, defaults.high, { -12.0, 12.0 });
+    target.mixDynamics = dsp::dynamics::sanitised (s.mixDynamics, defaults.mixDynamics, { 0.0, 1.0 });
+    target.preFilterFrequency =
+        dsp::dynamics::sanitised (s.preFilterFrequency, defaults.preFilterFrequency, { 20.0, 20000.0 });
     target.postFilterFrequency =
-        clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
-    targetInputGain = decibelsToGain (target.input);
+        dsp::dynamics::sanitised (s.postFilterFrequency, defaults.postFilterFrequency, { 20.0, 20000.0 });
+    targetInputGain = dsp::dynamics::dbToGain (target.input, dsp::dynamics::DbForm::pow);
     if (!sameSettings (target, before))
     {
         settled = curvesSettled = false;
@@ -563,7 +554,7 @@ CORVANE_DSP_INLINE bool DriveEngine::glideFrame (FrameControls& frame, bool bypa
     if (!(outputDb == cachedOutputDb))
     {
         cachedOutputDb = outputDb;
-        outputGain = decibelsToGain (outputDb);
+        outputGain = dsp::dynamics::dbToGain (outputDb, dsp::dynamics::DbForm::pow);
     }
     frame.amount = drive * mix;
     // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.

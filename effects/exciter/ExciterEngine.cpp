@@ -1,4 +1,5 @@
 #include "effects/exciter/ExciterEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
 #include "effects/exciter/ExciterFollow.h"
@@ -26,11 +27,6 @@ double onePole (double sampleRate, double seconds)
 double oversampledPole (double sampleRate, double hertz)
 {
     return 1.0 - std::exp (-2.0 * pi * hertz / (4.0 * sampleRate));
-}
-
-double sanitised (double value, double fallback, double minimum, double maximum)
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, minimum, maximum);
 }
 
 /** True when the value moved. */
@@ -163,13 +159,14 @@ void Engine::setSettings (Settings& s)
     const int mode = std::clamp (s.mode, 0, modeCount - 1),
               targetIndex = std::clamp (s.target, 0, targetCount - 1),
               character = std::clamp (s.character, 0, characterCount - 1);
-    const double bodyHz = sanitised (s.bodyHz, defaults.bodyHz, 40.0, 1000.0),
-                 airHz = sanitised (s.airHz, std::min (0.35 * rate, 8000.0), 1000.0, airLimit()),
-                 low = sanitised (s.low, defaults.low, 0.0, 1.0),
-                 high = sanitised (s.high, defaults.high, 0.0, 1.0),
-                 excitement = sanitised (s.excitement, defaults.excitement, 0.0, 1.0),
-                 harmonics = sanitised (s.harmonics, defaults.harmonics, 0.0, 1.0),
-                 mix = sanitised (s.mix, defaults.mix, 0.0, 1.0);
+    const double bodyHz = dsp::dynamics::sanitised (s.bodyHz, defaults.bodyHz, { 40.0, 1000.0 }),
+                 airHz = dsp::dynamics::sanitised (s.airHz, std::min (0.35 * rate, 8000.0),
+                                                   { 1000.0, airLimit() }),
+                 low = dsp::dynamics::sanitised (s.low, defaults.low, { 0.0, 1.0 }),
+                 high = dsp::dynamics::sanitised (s.high, defaults.high, { 0.0, 1.0 }),
+                 excitement = dsp::dynamics::sanitised (s.excitement, defaults.excitement, { 0.0, 1.0 }),
+                 harmonics = dsp::dynamics::sanitised (s.harmonics, defaults.harmonics, { 0.0, 1.0 }),
+                 mix = dsp::dynamics::sanitised (s.mix, defaults.mix, { 0.0, 1.0 });
     s.mode = mode;
     s.target = targetIndex;
     s.character = character;

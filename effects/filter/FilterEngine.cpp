@@ -1,4 +1,5 @@
 #include "effects/filter/FilterEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
@@ -20,11 +21,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double triggerArm = 0.015;  // about -36.5 dBFS
 constexpr double triggerFire = 0.032; // about -30 dBFS
 constexpr double beatsPerDivision[] = { 0.25, 0.5, 1.0, 2.0, 4.0 };
-
-double finiteOr (double value, double fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
 
 constexpr double octave = 0.69314718055994530942;
 
@@ -133,7 +129,7 @@ inline bool finite (Pair y) noexcept
 }
 inline double readFrame (const float* l, const float* r, int i, Pair& x, Pair& largest) noexcept
 {
-    x = { finiteOr ((double) l[i], 0.0), finiteOr ((double) r[i], 0.0) };
+    x = { dsp::dynamics::finiteOr ((double) l[i], 0.0), dsp::dynamics::finiteOr ((double) r[i], 0.0) };
     largest = { std::max (largest.a, std::abs (x.a)), std::max (largest.b, std::abs (x.b)) };
     return std::max (std::abs (x.a), std::abs (x.b));
 }
@@ -233,11 +229,11 @@ void FilterEngine::setSettings (const FilterSettings& settings) noexcept
 {
     current = settings;
     auto& s = current;
-    s.cutoff = std::clamp (finiteOr (s.cutoff, 2400.0), 20.0, cutoffLimit (sampleRate));
-    s.resonance = std::clamp (finiteOr (s.resonance, 0.7), 0.5, 4.0);
-    s.mix = std::clamp (finiteOr (s.mix, 1.0), 0.0, 1.0);
-    s.depth = std::clamp (finiteOr (s.depth, 0.0), 0.0, 1.0);
-    s.bpm = std::clamp (finiteOr (s.bpm, 120.0), 20.0, 400.0);
+    s.cutoff = std::clamp (dsp::dynamics::finiteOr (s.cutoff, 2400.0), 20.0, cutoffLimit (sampleRate));
+    s.resonance = std::clamp (dsp::dynamics::finiteOr (s.resonance, 0.7), 0.5, 4.0);
+    s.mix = std::clamp (dsp::dynamics::finiteOr (s.mix, 1.0), 0.0, 1.0);
+    s.depth = std::clamp (dsp::dynamics::finiteOr (s.depth, 0.0), 0.0, 1.0);
+    s.bpm = std::clamp (dsp::dynamics::finiteOr (s.bpm, 120.0), 20.0, 400.0);
     s.type = std::clamp (s.type, 0, typeCount - 1);
     s.slope = std::clamp (s.slope, 0, 1);
     s.modulation = std::clamp (s.modulation, 0, 3);
@@ -252,7 +248,7 @@ void FilterEngine::clearStates() noexcept
 
 void FilterEngine::prepare (double rate, const FilterSettings& settings) noexcept
 {
-    sampleRate = std::clamp (finiteOr (rate, 48000.0), 8000.0, 384000.0);
+    sampleRate = std::clamp (dsp::dynamics::finiteOr (rate, 48000.0), 8000.0, 384000.0);
     setSettings (settings);
     clearStates();
     motion = {};
@@ -565,7 +561,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
         else
             for (int i = 0; i < count; ++i)
             {
-                xMono[i] = finiteOr ((double) l[i], 0.0);
+                xMono[i] = dsp::dynamics::finiteOr ((double) l[i], 0.0);
                 levels[i] = std::abs (xMono[i]);
                 inputLargest = std::max (inputLargest, levels[i]);
             }

@@ -1,4 +1,5 @@
 #include "effects/gain/GainProcessor.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/simd/NoDenormals.h"
 #include "effects/gain/BlockLevel.h"
@@ -12,11 +13,6 @@ namespace ids = corvane::gain::ids;
 using corvane::gain::BlockLevel;
 
 constexpr float neutralTolerance = 0.0005f;
-
-float decibelsToFactor (float decibels)
-{
-    return std::pow (10.0f, decibels / 20.0f);
-}
 
 using corvane::dsp::simd::NoDenormals;
 
@@ -158,9 +154,15 @@ void GainProcessor::apply (const Settings& settings) noexcept
              switches.invertLeft || switches.invertRight || switches.swap;
 
     retarget (bypassMix, isOn (settings.bypass) ? 0.0f : 1.0f);
-    retarget (gainFactor, decibelsToFactor (settings.gainDb));
-    retarget (inputTrim, inputTrimNeutral ? 1.0f : decibelsToFactor (settings.inputTrimDb));
-    retarget (outputTrim, outputTrimNeutral ? 1.0f : decibelsToFactor (settings.outputTrimDb));
+    retarget (gainFactor,
+              corvane::dsp::dynamics::dbToGain (settings.gainDb, corvane::dsp::dynamics::DbForm::pow));
+    retarget (inputTrim, inputTrimNeutral ? 1.0f
+                                          : corvane::dsp::dynamics::dbToGain (
+                                                settings.inputTrimDb, corvane::dsp::dynamics::DbForm::pow));
+    retarget (outputTrim, outputTrimNeutral
+                              ? 1.0f
+                              : corvane::dsp::dynamics::dbToGain (settings.outputTrimDb,
+                                                                  corvane::dsp::dynamics::DbForm::pow));
     retarget (balanceValue, balanceNeutral ? 0.0f : settings.balance);
     retarget (widthFactor, widthNeutral ? 1.0f : widthSetting);
     retarget (monoMix, monoOn ? 1.0f : 0.0f);

@@ -140,11 +140,6 @@ dsp::ScaleQuantizer::Config quantizerConfig (int key, int scale)
     c.hysteresisCents = 25.0;
     return c;
 }
-
-double decibelsToGain (double db)
-{
-    return std::pow (10.0, db / 20.0);
-}
 } // namespace
 
 Engine::Engine()
@@ -162,17 +157,17 @@ void Engine::sanitise (Settings& s)
     s.style = std::clamp (s.style, 0, 3);
     s.chord = std::clamp (s.chord, 0, 6);
     s.space = std::clamp (s.space, 0, 3);
-    s.humanize = dsp::dynamics::sanitise (s.humanize, 0.0, 1.0, 0.0);
-    s.timing = dsp::dynamics::sanitise (s.timing, 0.0, 50.0, 12.0);
-    s.drift = dsp::dynamics::sanitise (s.drift, 0.0, 50.0, 8.0);
+    s.humanize = dsp::dynamics::sanitised (s.humanize, 0.0, { 0.0, 1.0 });
+    s.timing = dsp::dynamics::sanitised (s.timing, 12.0, { 0.0, 50.0 });
+    s.drift = dsp::dynamics::sanitised (s.drift, 8.0, { 0.0, 50.0 });
     for (size_t j = 0; j < voiceCount; ++j)
     {
-        s.interval[j] = std::round (dsp::dynamics::sanitise (s.interval[j], -12.0, 12.0, 0.0));
-        s.level[j] = dsp::dynamics::sanitise (s.level[j], -24.0, 6.0, -6.0);
-        s.pan[j] = dsp::dynamics::sanitise (s.pan[j], -100.0, 100.0, 0.0);
+        s.interval[j] = std::round (dsp::dynamics::sanitised (s.interval[j], 0.0, { -12.0, 12.0 }));
+        s.level[j] = dsp::dynamics::sanitised (s.level[j], -6.0, { -24.0, 6.0 });
+        s.pan[j] = dsp::dynamics::sanitised (s.pan[j], 0.0, { -100.0, 100.0 });
     }
-    s.width = dsp::dynamics::sanitise (s.width, 0.0, 200.0, 100.0);
-    s.output = dsp::dynamics::sanitise (s.output, -18.0, 6.0, 0.0);
+    s.width = dsp::dynamics::sanitised (s.width, 100.0, { 0.0, 200.0 });
+    s.output = dsp::dynamics::sanitised (s.output, 0.0, { -18.0, 6.0 });
 }
 
 void Engine::prepare (double sampleRate, unsigned maxBlock)
@@ -253,7 +248,7 @@ void Engine::reset()
     analysisWrite = 0;
     dryWrite = latencySamples;
     wet = 0.0;
-    outputGain = decibelsToGain (current.output);
+    outputGain = dsp::dynamics::dbToGain (current.output, dsp::dynamics::DbForm::pow);
     widthAmount = current.width / 100.0;
     panScale = current.space == subtle ? 0.5 : 1.0;
     spaceLowA = spaceLowB = chorusPhase = vibratoPhase = hopClock = 0.0;
@@ -318,7 +313,8 @@ void Engine::processChunk (float* left, float* right, unsigned m, bool bypass)
     const double aD = 1.0 - std::exp (-twoPi * (current.style == choir ? 8000.0 : 2500.0) / fs);
     const double panTarget = current.space == subtle ? 0.5 : 1.0;
     const double widthTarget = current.width / 100.0;
-    const double outputTarget = bypass ? 1.0 : decibelsToGain (current.output);
+    const double outputTarget =
+        bypass ? 1.0 : dsp::dynamics::dbToGain (current.output, dsp::dynamics::DbForm::pow);
     const double wetTarget = run ? 1.0 : 0.0;
     const double ambientC = std::exp (-twoPi * 3500.0 / fs);
     const auto leftAmbient = (std::int64_t) std::floor (0.09 * fs);
@@ -326,7 +322,7 @@ void Engine::processChunk (float* left, float* right, unsigned m, bool bypass)
 
     std::array<double, voiceCount> voiceGain {};
     for (size_t j = 0; j < voiceCount; ++j)
-        voiceGain[j] = decibelsToGain (current.level[j]);
+        voiceGain[j] = dsp::dynamics::dbToGain (current.level[j], dsp::dynamics::DbForm::pow);
 
     const auto dryRead = (std::int64_t) dryWrite - (std::int64_t) latencySamples;
     dryWrite += m;

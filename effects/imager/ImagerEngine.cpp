@@ -1,4 +1,5 @@
 #include "effects/imager/ImagerEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/biquad/BiquadCascade.h"
 
@@ -12,11 +13,6 @@ namespace
 {
 constexpr double snapDistance = 1.0e-7;
 constexpr double pi = 3.14159265358979323846;
-
-double finiteOr (double value, double fallback)
-{
-    return std::isfinite (value) ? value : fallback;
-}
 
 /** One step of the 10 ms glide, landing on the target once close. */
 void glide (double& value, double target, double c)
@@ -56,12 +52,12 @@ void ImagerEngine::setSettings (const ImagerSettings& s)
 {
     current = s;
     for (auto& w : current.width)
-        w = std::clamp (finiteOr (w, 1.0), -2.0, 2.0);
+        w = std::clamp (dsp::dynamics::finiteOr (w, 1.0), -2.0, 2.0);
     for (auto& f : current.xover)
-        f = std::clamp (finiteOr (f, 1000.0), 20.0, 20000.0);
+        f = std::clamp (dsp::dynamics::finiteOr (f, 1000.0), 20.0, 20000.0);
     current.xover[1] = std::max (current.xover[1], 1.2 * current.xover[0]);
     current.xover[2] = std::max (current.xover[2], 1.2 * current.xover[1]);
-    current.outputDb = std::clamp (finiteOr (current.outputDb, 0.0), -60.0, 24.0);
+    current.outputDb = std::clamp (dsp::dynamics::finiteOr (current.outputDb, 0.0), -60.0, 24.0);
     updateCrossovers();
 }
 
@@ -183,7 +179,7 @@ ImagerEngine::Targets ImagerEngine::targets() const
         if (anySolo && !current.solo[b])
             t.mid[b] = t.side[b] = 0.0;
     }
-    t.gain = std::pow (10.0, current.outputDb / 20.0);
+    t.gain = dsp::dynamics::dbToGain (current.outputDb, dsp::dynamics::DbForm::pow);
     t.mono = current.monoCheck ? 1.0 : 0.0;
     t.wet = isNeutral (current) ? 0.0 : 1.0;
     return t;

@@ -10,7 +10,6 @@ namespace corvane::multiband
 {
 namespace
 {
-using dsp::dynamics::sanitise;
 
 double sanitisedSample (float x)
 {
@@ -93,25 +92,25 @@ MultibandSettings MultibandEngine::sanitised (MultibandSettings s, double sample
     constexpr double splitMinimums[] = { 20.0, 501.0, 3001.0 };
     constexpr double splitMaximums[] = { 500.0, 3000.0, 18000.0 };
     for (size_t i = 0; i < 3; ++i)
-        s.crossovers[i] =
-            std::min (sanitise (s.crossovers[i], splitMinimums[i], splitMaximums[i], splitDefaults[i]),
-                      (0.35 + 0.05 * (double) i) * sampleRate);
-    s.mix = sanitise (s.mix, 0.0, 1.0, 1.0);
-    s.lookahead = sanitise (s.lookahead, 0.0, 20.0, 3.0);
-    s.output = sanitise (s.output, -24.0, 24.0, 0.0);
+        s.crossovers[i] = std::min (dsp::dynamics::sanitised (s.crossovers[i], splitDefaults[i],
+                                                              { splitMinimums[i], splitMaximums[i] }),
+                                    (0.35 + 0.05 * (double) i) * sampleRate);
+    s.mix = dsp::dynamics::sanitised (s.mix, 1.0, { 0.0, 1.0 });
+    s.lookahead = dsp::dynamics::sanitised (s.lookahead, 3.0, { 0.0, 20.0 });
+    s.output = dsp::dynamics::sanitised (s.output, 0.0, { -24.0, 24.0 });
     s.detection = std::clamp (s.detection, 0, 2);
     for (auto& b : s.bands)
     {
-        b.threshold = sanitise (b.threshold, -80.0, 0.0, -24.0);
-        b.ratio = sanitise (b.ratio, 1.0, 20.0, 2.5);
-        b.attack = sanitise (b.attack, 0.01, 200.0, 20.0);
-        b.release = sanitise (b.release, 5.0, 2000.0, 120.0);
-        b.gain = sanitise (b.gain, -24.0, 24.0, 0.0);
-        b.knee = sanitise (b.knee, 0.0, 24.0, 6.0);
-        b.range = sanitise (b.range, 0.0, 60.0, 60.0);
-        b.keyFrequency = sanitise (b.keyFrequency, 20.0, 20000.0, 60.0);
-        b.keyQ = sanitise (b.keyQ, 0.1, 10.0, 0.707);
-        b.keyGain = sanitise (b.keyGain, -24.0, 24.0, 0.0);
+        b.threshold = dsp::dynamics::sanitised (b.threshold, -24.0, { -80.0, 0.0 });
+        b.ratio = dsp::dynamics::sanitised (b.ratio, 2.5, { 1.0, 20.0 });
+        b.attack = dsp::dynamics::sanitised (b.attack, 20.0, { 0.01, 200.0 });
+        b.release = dsp::dynamics::sanitised (b.release, 120.0, { 5.0, 2000.0 });
+        b.gain = dsp::dynamics::sanitised (b.gain, 0.0, { -24.0, 24.0 });
+        b.knee = dsp::dynamics::sanitised (b.knee, 6.0, { 0.0, 24.0 });
+        b.range = dsp::dynamics::sanitised (b.range, 60.0, { 0.0, 60.0 });
+        b.keyFrequency = dsp::dynamics::sanitised (b.keyFrequency, 60.0, { 20.0, 20000.0 });
+        b.keyQ = dsp::dynamics::sanitised (b.keyQ, 0.707, { 0.1, 10.0 });
+        b.keyGain = dsp::dynamics::sanitised (b.keyGain, 0.0, { -24.0, 24.0 });
         b.keyFilterType = std::clamp (b.keyFilterType, 0, 3);
         b.character = std::clamp (b.character, 0, 3);
         b.detector = std::clamp (b.detector, 0, 1);

@@ -1,6 +1,8 @@
 #include "effects/phaser/PhaserEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/modulation/SplitMix.h"
+#include "dsp/modulation/TempoModulator.h"
 #include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
@@ -20,11 +22,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int tapAfter (int j) noexcept
 {
     return j == 3 ? 0 : j == 5 ? 1 : j == 7 ? 2 : j == 11 ? 3 : -1;
-}
-
-double finiteIn (double value, double fallback, double low, double high) noexcept
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, low, high);
 }
 
 /** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
@@ -115,14 +112,14 @@ CORVANE_DSP_INLINE void exp2Near (Value& x) noexcept
 void sanitise (Settings& s) noexcept
 {
     const Settings d;
-    s.rate = finiteIn (s.rate, d.rate, 0.02, 10.0);
-    s.depth = finiteIn (s.depth, d.depth, 0.0, 1.0);
-    s.feedback = finiteIn (s.feedback, d.feedback, -0.95, 0.95);
-    s.centre = finiteIn (s.centre, d.centre, 80.0, 6000.0);
-    s.spread = finiteIn (s.spread, d.spread, 0.0, 1.0);
-    s.mix = finiteIn (s.mix, d.mix, 0.0, 1.0);
-    s.output = finiteIn (s.output, d.output, -18.0, 6.0);
-    s.tempo = finiteIn (s.tempo, d.tempo, 30.0, 300.0);
+    s.rate = dsp::dynamics::sanitised (s.rate, d.rate, { 0.02, 10.0 });
+    s.depth = dsp::dynamics::sanitised (s.depth, d.depth, { 0.0, 1.0 });
+    s.feedback = dsp::dynamics::sanitised (s.feedback, d.feedback, { -0.95, 0.95 });
+    s.centre = dsp::dynamics::sanitised (s.centre, d.centre, { 80.0, 6000.0 });
+    s.spread = dsp::dynamics::sanitised (s.spread, d.spread, { 0.0, 1.0 });
+    s.mix = dsp::dynamics::sanitised (s.mix, d.mix, { 0.0, 1.0 });
+    s.output = dsp::dynamics::sanitised (s.output, d.output, { -18.0, 6.0 });
+    s.tempo = dsp::dynamics::sanitised (s.tempo, d.tempo, { 30.0, 300.0 });
     s.stages = std::clamp (s.stages, 0, 3);
     s.mode = std::clamp (s.mode, 0, 3);
     s.shape = std::clamp (s.shape, 0, 3);
@@ -131,8 +128,8 @@ void sanitise (Settings& s) noexcept
 
 double beatsPerCycle (int division) noexcept
 {
-    constexpr double beats[] = { 0.5, 1.0, 2.0, 4.0, 8.0 };
-    return beats[std::clamp (division, 0, 4)];
+    using dsp::TempoModulator;
+    return TempoModulator::divisionBeats[std::clamp (division, 0, TempoModulator::divisionCount - 1)];
 }
 
 double effectiveRate (const Settings& s) noexcept
@@ -268,7 +265,7 @@ void Engine::advance (Frame& into) noexcept
     if (smoothed.output != gainLevel)
     {
         gainLevel = smoothed.output;
-        gain = std::pow (10.0, gainLevel / 20.0);
+        gain = dsp::dynamics::dbToGain (gainLevel, dsp::dynamics::DbForm::pow);
     }
     into.stageWeights = stageWeights;
     into.feedback = smoothed.feedback;

@@ -1,4 +1,5 @@
 #include "effects/reverb/ReverbEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,21 +14,11 @@ constexpr double snapAbove = 0.9999999;
 constexpr double butterworthQ = 0.70710678118654752;
 constexpr double neutralTolerance = 0.0005;
 
-double sanitised (double value, double low, double high, double fallback)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
-
 /** The fractional part of a value that is not negative; a cast rather than floor, which the
     baseline instruction set has no instruction for. */
 double fractionOf (double nonNegative)
 {
     return nonNegative - (double) (std::int64_t) nonNegative;
-}
-
-double decibelsToGain (double decibels)
-{
-    return std::pow (10.0, decibels / 20.0);
 }
 
 /** A mix that fades between 0 and 1 settles exactly on its ends. */
@@ -152,25 +143,25 @@ void Engine::setParameters (const Settings& settings)
 {
     const Settings defaults;
     Settings s = settings;
-    s.output = sanitised (s.output, -24.0, 24.0, defaults.output);
+    s.output = dsp::dynamics::sanitised (s.output, defaults.output, { -24.0, 24.0 });
     if (std::abs (s.output) < neutralTolerance)
         s.output = 0.0;
-    s.brightness = sanitised (s.brightness, 0.0, 100.0, defaults.brightness);
-    s.hpf = sanitised (s.hpf, 20.0, 2000.0, defaults.hpf);
-    s.lpf = sanitised (s.lpf, 1000.0, 20000.0, defaults.lpf);
-    s.air = sanitised (s.air, 0.0, 100.0, defaults.air);
-    s.earlyLevel = sanitised (s.earlyLevel, -60.0, 12.0, defaults.earlyLevel);
-    s.earlySize = sanitised (s.earlySize, 0.0, 100.0, defaults.earlySize);
-    s.earlySpread = sanitised (s.earlySpread, 0.0, 200.0, defaults.earlySpread);
+    s.brightness = dsp::dynamics::sanitised (s.brightness, defaults.brightness, { 0.0, 100.0 });
+    s.hpf = dsp::dynamics::sanitised (s.hpf, defaults.hpf, { 20.0, 2000.0 });
+    s.lpf = dsp::dynamics::sanitised (s.lpf, defaults.lpf, { 1000.0, 20000.0 });
+    s.air = dsp::dynamics::sanitised (s.air, defaults.air, { 0.0, 100.0 });
+    s.earlyLevel = dsp::dynamics::sanitised (s.earlyLevel, defaults.earlyLevel, { -60.0, 12.0 });
+    s.earlySize = dsp::dynamics::sanitised (s.earlySize, defaults.earlySize, { 0.0, 100.0 });
+    s.earlySpread = dsp::dynamics::sanitised (s.earlySpread, defaults.earlySpread, { 0.0, 200.0 });
     s.earlyRoom = std::clamp (s.earlyRoom, 0, roomCount - 1);
-    s.modDepth = sanitised (s.modDepth, 0.0, 100.0, defaults.modDepth);
-    s.modRate = sanitised (s.modRate, 0.0, 10.0, defaults.modRate);
-    s.modStereo = sanitised (s.modStereo, 0.0, 200.0, defaults.modStereo);
-    s.duck = sanitised (s.duck, 0.0, 100.0, defaults.duck);
+    s.modDepth = dsp::dynamics::sanitised (s.modDepth, defaults.modDepth, { 0.0, 100.0 });
+    s.modRate = dsp::dynamics::sanitised (s.modRate, defaults.modRate, { 0.0, 10.0 });
+    s.modStereo = dsp::dynamics::sanitised (s.modStereo, defaults.modStereo, { 0.0, 200.0 });
+    s.duck = dsp::dynamics::sanitised (s.duck, defaults.duck, { 0.0, 100.0 });
     if (s.duck < neutralTolerance)
         s.duck = 0.0;
-    s.duckAttack = sanitised (s.duckAttack, 0.0, 1000.0, defaults.duckAttack);
-    s.duckRelease = sanitised (s.duckRelease, 0.0, 8.0, defaults.duckRelease);
+    s.duckAttack = dsp::dynamics::sanitised (s.duckAttack, defaults.duckAttack, { 0.0, 1000.0 });
+    s.duckRelease = dsp::dynamics::sanitised (s.duckRelease, defaults.duckRelease, { 0.0, 8.0 });
     // Called every block: unchanged settings at an unchanged rate leave every target as it is (a
     // section switched on was cleared when the change came in).
     if (s == current && targetsRate == rate)
@@ -178,7 +169,7 @@ void Engine::setParameters (const Settings& settings)
     current = s;
     targetsRate = rate;
 
-    const double gain = decibelsToGain (s.output);
+    const double gain = dsp::dynamics::dbToGain (s.output, dsp::dynamics::DbForm::pow);
     preGain.target = s.outputPre ? gain : 1.0;
     postGain.target = s.outputPre ? 1.0 : gain;
 
@@ -199,7 +190,8 @@ void Engine::setParameters (const Settings& settings)
     airDb.target = s.air / 100.0 * 12.0;
 
     earlyMix.target = s.earlyOn ? 1.0 : 0.0;
-    earlyGain.target = s.earlyLevel <= -60.0 ? 0.0 : decibelsToGain (s.earlyLevel);
+    earlyGain.target =
+        s.earlyLevel <= -60.0 ? 0.0 : dsp::dynamics::dbToGain (s.earlyLevel, dsp::dynamics::DbForm::pow);
     sizeFactor.target = s.earlySize * 0.9 / 100.0 + 0.4;
     if (s.earlySpread / 100.0 != spreadFactor || s.earlyRoom != room)
     {

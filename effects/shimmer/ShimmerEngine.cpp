@@ -19,11 +19,6 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr double tiny = 1e-12;
 
-double sanitised (double value, double fallback, double minimum, double maximum) noexcept
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, minimum, maximum);
-}
-
 double onePole (double hz, double sampleRate) noexcept
 {
     return 1.0 - std::exp (-2.0 * pi * std::min (0.45 * sampleRate, hz) / sampleRate);
@@ -64,17 +59,17 @@ Engine::Engine()
 void Engine::setParameters (Settings& s) noexcept
 {
     const Settings fallback;
-    s.interval = sanitised (s.interval, fallback.interval, -12.0, 12.0);
-    s.feedback = sanitised (s.feedback, fallback.feedback, 0.0, 0.85);
-    s.mix = sanitised (s.mix, fallback.mix, 0.0, 1.0);
-    s.decay = sanitised (s.decay, fallback.decay, 0.1, 8.0);
-    s.lowCut = sanitised (s.lowCut, fallback.lowCut, 20.0, 1000.0);
-    s.highCut = sanitised (s.highCut, fallback.highCut, 1000.0, 20000.0);
-    s.damping = sanitised (s.damping, fallback.damping, 0.0, 1.0);
-    s.rate = sanitised (s.rate, fallback.rate, 0.02, 5.0);
-    s.depth = sanitised (s.depth, fallback.depth, 0.0, 1.0);
-    s.diffusion = sanitised (s.diffusion, fallback.diffusion, 0.0, 1.0);
-    s.output = sanitised (s.output, fallback.output, -18.0, 6.0);
+    s.interval = dsp::dynamics::sanitised (s.interval, fallback.interval, { -12.0, 12.0 });
+    s.feedback = dsp::dynamics::sanitised (s.feedback, fallback.feedback, { 0.0, 0.85 });
+    s.mix = dsp::dynamics::sanitised (s.mix, fallback.mix, { 0.0, 1.0 });
+    s.decay = dsp::dynamics::sanitised (s.decay, fallback.decay, { 0.1, 8.0 });
+    s.lowCut = dsp::dynamics::sanitised (s.lowCut, fallback.lowCut, { 20.0, 1000.0 });
+    s.highCut = dsp::dynamics::sanitised (s.highCut, fallback.highCut, { 1000.0, 20000.0 });
+    s.damping = dsp::dynamics::sanitised (s.damping, fallback.damping, { 0.0, 1.0 });
+    s.rate = dsp::dynamics::sanitised (s.rate, fallback.rate, { 0.02, 5.0 });
+    s.depth = dsp::dynamics::sanitised (s.depth, fallback.depth, { 0.0, 1.0 });
+    s.diffusion = dsp::dynamics::sanitised (s.diffusion, fallback.diffusion, { 0.0, 1.0 });
+    s.output = dsp::dynamics::sanitised (s.output, fallback.output, { -18.0, 6.0 });
     s.algorithm = std::clamp (s.algorithm, 0, 4);
     targetSettings = s;
 }
@@ -557,7 +552,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         if (db != gainDb)
         {
             gainDb = db;
-            outputGain = std::pow (10.0, gainDb / 20.0);
+            outputGain = dsp::dynamics::dbToGain (gainDb, dsp::dynamics::DbForm::pow);
         }
         return outputGain;
     };

@@ -1,4 +1,5 @@
 #include "effects/space/RoomEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/biquad/BiquadCascade.h"
 #include "dsp/simd/WideTaps.h"
@@ -206,7 +207,7 @@ double RoomEngine::CachedGain::of (double db) noexcept
     if (db != decibels)
     {
         decibels = db;
-        gain = std::pow (10.0, db / 20.0);
+        gain = dsp::dynamics::dbToGain (db, dsp::dynamics::DbForm::pow);
     }
     return gain;
 }

@@ -1,4 +1,5 @@
 #include "effects/stereo-shaper/ShaperEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr std::array<double, 3> breaksA { 180.0, 1100.0, 6500.0 };
 constexpr std::array<double, 3> breaksB { 430.0, 2700.0, 12000.0 };
-
-float finiteOr (float x, float fallback, float low, float high) noexcept
-{
-    return std::isfinite (x) ? std::clamp (x, low, high) : fallback;
-}
 
 double validRate (double fs) noexcept
 {
@@ -47,10 +43,10 @@ void Engine::prepare (double sampleRate) noexcept
 void Engine::setSettings (const Settings& s) noexcept
 {
     current = s;
-    current.width = finiteOr (s.width, 1.0f, 0.0f, 2.0f);
-    current.balance = finiteOr (s.balance, 0.0f, -24.0f, 24.0f);
-    current.focus = finiteOr (s.focus, 120.0f, 20.0f, 500.0f);
-    current.output = finiteOr (s.output, 0.0f, -24.0f, 12.0f);
+    current.width = static_cast<float> (dsp::dynamics::sanitised (s.width, 1.0, { 0.0, 2.0 }));
+    current.balance = static_cast<float> (dsp::dynamics::sanitised (s.balance, 0.0, { -24.0, 24.0 }));
+    current.focus = static_cast<float> (dsp::dynamics::sanitised (s.focus, 120.0, { 20.0, 500.0 }));
+    current.output = static_cast<float> (dsp::dynamics::sanitised (s.output, 0.0, { -24.0, 12.0 }));
     if (current.mode < 0 || current.mode > 3)
         current.mode = 0;
     leftTarget = std::pow (10.0f, -std::max (current.balance, 0.0f) / 20.0f);

@@ -23,7 +23,7 @@ public:
     /** Sanitises and stores the settings and moves the smoothers' targets. */
     void setSettings (const Settings& s) noexcept;
     void reset() noexcept;
-    BandSplit::Pair process (float inLeft, float inRight) noexcept;
+    dsp::BandSplit::Pair process (float inLeft, float inRight) noexcept;
 
     const Settings& settings() const noexcept { return current; }
     /** A break frequency's allpass coefficient at the rate; breaks are held at 0.45 of it. */
@@ -58,7 +58,7 @@ private:
     double rate = 48000.0;
     Chain chainA, chainB;
     double stereoiseCoefficient = 0.0, stereoiseLow = 0.0;
-    BandSplitter splitter;
+    dsp::BandSplitter splitter;
     Settings current;
     float smoothing = 1.0f;
     float width = 1.2f, leftGain = 1.0f, rightGain = 1.0f, outputGain = 1.0f;
@@ -95,7 +95,7 @@ inline float sanitiseSample (float x) noexcept
 }
 
 // Defined here so the processor's sample loop inlines them.
-inline BandSplit::Pair Engine::process (float inLeft, float inRight) noexcept
+inline dsp::BandSplit::Pair Engine::process (float inLeft, float inRight) noexcept
 {
     const float l = sanitiseSample (inLeft), r = sanitiseSample (inRight);
     auto bands = splitter.split (l, r);

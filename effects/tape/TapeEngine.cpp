@@ -1,4 +1,5 @@
 #include "effects/tape/TapeEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -16,16 +17,6 @@ constexpr double saturationFactors[] = { 1.0, 1.4, 2.0 };       // Soft, Medium,
 constexpr double tapeDriveFactors[] = { 1.0, 0.85, 1.15, 1.3 }; // Studio A, Studio B, Vintage, Cassette
 // Studio A has no low-pass; while its blend fades out after a switch it runs at Studio B's cutoff.
 constexpr double tapeCutoffsHz[] = { 16000.0, 16000.0, 11000.0, 8000.0 };
-
-double sanitised (double value, double fallback, double low, double high)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
-
-double decibelsToFactor (double decibels)
-{
-    return std::pow (10.0, decibels / 20.0);
-}
 
 /** Infinite and not-a-number samples (every exponent bit set) count as silence. */
 double finiteOrZero (float sample)
@@ -71,17 +62,17 @@ Engine::Engine()
 void Engine::setParameters (Settings& s)
 {
     const Settings defaults;
-    s.drive = sanitised (s.drive, defaults.drive, 0.0, 1.0);
-    s.wow = sanitised (s.wow, defaults.wow, 0.0, 1.0);
-    s.flutter = sanitised (s.flutter, defaults.flutter, 0.0, 1.0);
-    s.bump = sanitised (s.bump, defaults.bump, 0.0, 1.0);
-    s.mix = sanitised (s.mix, defaults.mix, 0.0, 1.0);
-    s.output = sanitised (s.output, defaults.output, -18.0, 6.0);
-    s.inputGain = sanitised (s.inputGain, defaults.inputGain, -24.0, 24.0);
-    s.bias = sanitised (s.bias, defaults.bias, -1.0, 1.0);
-    s.noise = sanitised (s.noise, defaults.noise, -90.0, -30.0);
-    s.quality = sanitised (s.quality, defaults.quality, 0.0, 1.0);
-    s.bumpHz = sanitised (s.bumpHz, defaults.bumpHz, 20.0, 300.0);
+    s.drive = dsp::dynamics::sanitised (s.drive, defaults.drive, { 0.0, 1.0 });
+    s.wow = dsp::dynamics::sanitised (s.wow, defaults.wow, { 0.0, 1.0 });
+    s.flutter = dsp::dynamics::sanitised (s.flutter, defaults.flutter, { 0.0, 1.0 });
+    s.bump = dsp::dynamics::sanitised (s.bump, defaults.bump, { 0.0, 1.0 });
+    s.mix = dsp::dynamics::sanitised (s.mix, defaults.mix, { 0.0, 1.0 });
+    s.output = dsp::dynamics::sanitised (s.output, defaults.output, { -18.0, 6.0 });
+    s.inputGain = dsp::dynamics::sanitised (s.inputGain, defaults.inputGain, { -24.0, 24.0 });
+    s.bias = dsp::dynamics::sanitised (s.bias, defaults.bias, { -1.0, 1.0 });
+    s.noise = dsp::dynamics::sanitised (s.noise, defaults.noise, { -90.0, -30.0 });
+    s.quality = dsp::dynamics::sanitised (s.quality, defaults.quality, { 0.0, 1.0 });
+    s.bumpHz = dsp::dynamics::sanitised (s.bumpHz, defaults.bumpHz, { 20.0, 300.0 });
     s.tapeType = std::clamp (s.tapeType, 0, 3);
     s.saturationMode = std::clamp (s.saturationMode, 0, 2);
     s.biasMode = std::clamp (s.biasMode, 0, 2);
@@ -89,12 +80,13 @@ void Engine::setParameters (Settings& s)
     s.oversampling = s.oversampling != 0 ? 2 : 0;
     current = s;
     glidesSettled = false;
-    targets.inputGain = decibelsToFactor (s.inputGain);
+    targets.inputGain = dsp::dynamics::dbToGain (s.inputGain, dsp::dynamics::DbForm::pow);
     targets.hot = s.inputCharacter ? 1.0 : 0.0;
     targets.typeAmount = s.tapeType != 0 ? 1.0 : 0.0;
     targets.biasOffset = (s.biasMode - 1) * 0.15 + s.bias * 0.25;
     targets.biasAmount = s.bias != 0.0 || s.biasMode != 1 ? 1.0 : 0.0;
-    targets.noiseAmplitude = s.noiseType != 0 ? decibelsToFactor (s.noise) : 0.0;
+    targets.noiseAmplitude =
+        s.noiseType != 0 ? dsp::dynamics::dbToGain (s.noise, dsp::dynamics::DbForm::pow) : 0.0;
     targets.quality = s.quality;
     targets.highQuality = std::max (0.0, (s.quality - 0.5) * 2.0);
     targets.oversampled = s.oversampling != 0 ? 1.0 : 0.0;
@@ -252,7 +244,7 @@ double Engine::outputGain (double db) noexcept
     if (db != outputDb)
     {
         outputDb = db;
-        outputFactor = decibelsToFactor (outputDb);
+        outputFactor = dsp::dynamics::dbToGain (outputDb, dsp::dynamics::DbForm::pow);
     }
     return outputFactor;
 }

@@ -1,4 +1,5 @@
 #include "effects/tremolo/TremoloEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/modulation/RaisedCosine.h"
 #include "dsp/modulation/SplitMix.h"
@@ -12,11 +13,6 @@ namespace corvane::tremolo
 {
 namespace
 {
-double finiteIn (double value, double fallback, double low, double high) noexcept
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, low, high);
-}
-
 double fraction (double value) noexcept
 {
     return value - std::floor (value);
@@ -167,21 +163,21 @@ bool land (double& value, double target) noexcept
 void sanitise (Settings& s) noexcept
 {
     const Settings defaults;
-    s.rate = finiteIn (s.rate, defaults.rate, 0.05, 30.0);
-    s.depth = finiteIn (s.depth, defaults.depth, 0.0, 1.0);
-    s.smooth = finiteIn (s.smooth, defaults.smooth, 0.0, 1.0);
-    s.phase = finiteIn (s.phase, defaults.phase, 0.0, 360.0);
-    s.width = finiteIn (s.width, defaults.width, 0.0, 1.0);
-    s.bias = finiteIn (s.bias, defaults.bias, -1.0, 1.0);
-    s.mix = finiteIn (s.mix, defaults.mix, 0.0, 1.0);
-    s.outputDb = finiteIn (s.outputDb, defaults.outputDb, -18.0, 6.0);
-    s.swing = finiteIn (s.swing, defaults.swing, 0.0, 1.0);
-    s.tempo = finiteIn (s.tempo, defaults.tempo, 30.0, 300.0);
+    s.rate = dsp::dynamics::sanitised (s.rate, defaults.rate, { 0.05, 30.0 });
+    s.depth = dsp::dynamics::sanitised (s.depth, defaults.depth, { 0.0, 1.0 });
+    s.smooth = dsp::dynamics::sanitised (s.smooth, defaults.smooth, { 0.0, 1.0 });
+    s.phase = dsp::dynamics::sanitised (s.phase, defaults.phase, { 0.0, 360.0 });
+    s.width = dsp::dynamics::sanitised (s.width, defaults.width, { 0.0, 1.0 });
+    s.bias = dsp::dynamics::sanitised (s.bias, defaults.bias, { -1.0, 1.0 });
+    s.mix = dsp::dynamics::sanitised (s.mix, defaults.mix, { 0.0, 1.0 });
+    s.outputDb = dsp::dynamics::sanitised (s.outputDb, defaults.outputDb, { -18.0, 6.0 });
+    s.swing = dsp::dynamics::sanitised (s.swing, defaults.swing, { 0.0, 1.0 });
+    s.tempo = dsp::dynamics::sanitised (s.tempo, defaults.tempo, { 30.0, 300.0 });
     s.shape = std::clamp (s.shape, 0, 4);
     s.division = std::clamp (s.division, 0, 4);
     s.mode = std::clamp (s.mode, 0, 2);
     for (auto& step : s.steps)
-        step = finiteIn (step, 0.5, 0.0, 1.0);
+        step = dsp::dynamics::sanitised (step, 0.5, { 0.0, 1.0 });
 }
 
 double beatsPerCycle (int division) noexcept
@@ -380,7 +376,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             if (r.outputDb != outputDbCache)
             {
                 outputDbCache = r.outputDb;
-                outputGain = std::pow (10.0, outputDbCache / 20.0);
+                outputGain = dsp::dynamics::dbToGain (outputDbCache, dsp::dynamics::DbForm::pow);
             }
             if (!bypassed)
                 for (int c = 0; c < 2; ++c)

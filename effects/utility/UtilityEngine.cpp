@@ -1,5 +1,6 @@
 #include "effects/utility/UtilityEngine.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ constexpr float pi = 3.14159265f;
 float gainOf (float db) noexcept
 {
     return db <= -100.0f ? 0.0f : std::pow (10.0f, db * 0.05f);
-}
-
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
 }
 
 float rampTowards (float mix, float target, float step) noexcept
@@ -585,14 +581,19 @@ void Engine::setSettings (const Settings& settings, double rate) noexcept
     stillIdle = false;
     current = settings;
     auto& s = current;
-    s.gainDb = std::clamp (finiteOr (s.gainDb, defaults.gainDb), -100.0f, 24.0f);
-    s.width = std::clamp (finiteOr (s.width, defaults.width), 0.0f, 2.0f);
-    s.monoBelowHz = std::clamp (finiteOr (s.monoBelowHz, defaults.monoBelowHz), 0.0f, 20000.0f);
-    s.pan = std::clamp (finiteOr (s.pan, defaults.pan), -1.0f, 1.0f);
-    s.limThresholdDb = std::clamp (finiteOr (s.limThresholdDb, defaults.limThresholdDb), -60.0f, 0.0f);
-    s.limCeilingDb = std::clamp (finiteOr (s.limCeilingDb, defaults.limCeilingDb), -60.0f, 0.0f);
-    s.limReleaseMs = std::clamp (finiteOr (s.limReleaseMs, defaults.limReleaseMs), 1.0f, 10000.0f);
-    s.outputTrimDb = std::clamp (finiteOr (s.outputTrimDb, defaults.outputTrimDb), -100.0f, 24.0f);
+    s.gainDb = static_cast<float> (dsp::dynamics::sanitised (s.gainDb, defaults.gainDb, { -100.0, 24.0 }));
+    s.width = static_cast<float> (dsp::dynamics::sanitised (s.width, defaults.width, { 0.0, 2.0 }));
+    s.monoBelowHz =
+        static_cast<float> (dsp::dynamics::sanitised (s.monoBelowHz, defaults.monoBelowHz, { 0.0, 20000.0 }));
+    s.pan = static_cast<float> (dsp::dynamics::sanitised (s.pan, defaults.pan, { -1.0, 1.0 }));
+    s.limThresholdDb = static_cast<float> (
+        dsp::dynamics::sanitised (s.limThresholdDb, defaults.limThresholdDb, { -60.0, 0.0 }));
+    s.limCeilingDb =
+        static_cast<float> (dsp::dynamics::sanitised (s.limCeilingDb, defaults.limCeilingDb, { -60.0, 0.0 }));
+    s.limReleaseMs = static_cast<float> (
+        dsp::dynamics::sanitised (s.limReleaseMs, defaults.limReleaseMs, { 1.0, 10000.0 }));
+    s.outputTrimDb = static_cast<float> (
+        dsp::dynamics::sanitised (s.outputTrimDb, defaults.outputTrimDb, { -100.0, 24.0 }));
 
     const float level = gainOf (s.gainDb);
     const auto pan = panGains (s.panLaw, s.pan);
@@ -886,8 +887,8 @@ CORVANE_DSP_INLINE void splitLevels (const SplitRun& run, const SplitScratch& sc
     {
         const double lowL = scratch.lowsLeft[i], lowR = scratch.lowsRight[i];
         const double highL = (double) left[i] - lowL, highR = (double) right[i] - lowR;
-        const shaper::BandSplit band { (float) ((highL + highR) * 0.5), (float) ((highL - highR) * 0.5),
-                                       (float) ((lowL + lowR) * 0.5), (float) ((lowL - lowR) * 0.5) };
+        const dsp::BandSplit band { (float) ((highL + highR) * 0.5), (float) ((highL - highR) * 0.5),
+                                    (float) ((lowL + lowR) * 0.5), (float) ((lowL - lowR) * 0.5) };
         const auto pair = band.combine (1.0f, run.width, 0.0f);
         left[i] = run.gainLeft * pair.left;
         right[i] = run.gainRight * pair.right;

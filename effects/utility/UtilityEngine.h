@@ -136,7 +136,7 @@ private:
     // The split's low parts of each frame of a run, for the settled split run's later passes.
     std::vector<double> splitLowsLeft = std::vector<double> (512, 0.0), splitLowsRight = splitLowsLeft;
     int writeLeft = 0, writeRight = 0;
-    shaper::BandSplitter splitter;
+    dsp::BandSplitter splitter;
 
     float gainLeft = 1.0f, gainRight = 1.0f, targetLeft = 1.0f, targetRight = 1.0f;
     // Made once per settings, not per block: each is a power of ten.

@@ -1,4 +1,5 @@
 #include "effects/width/WidthEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/biquad/BiquadCascade.h"
 #include "dsp/simd/WideKernels.h"
@@ -16,11 +17,6 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr double sqrtHalf = 0.70710678118654752440;
 constexpr double sqrt2 = 1.41421356237309504880;
-
-double finiteOr (double value, double fallback, double low, double high)
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
 
 void smooth (double& value, double target, double coefficient)
 {
@@ -153,16 +149,16 @@ void Engine::setSettings (Settings& s)
     }
     lastGiven = s;
     resting = false;
-    s.width = finiteOr (s.width, 1.0, 0.0, 2.0);
+    s.width = dsp::dynamics::sanitised (s.width, 1.0, { 0.0, 2.0 });
     s.mode = std::clamp (s.mode, 0, 2);
-    s.balance = finiteOr (s.balance, 0.0, -1.0, 1.0);
-    s.bassFocus = finiteOr (s.bassFocus, 120.0, 20.0, 500.0);
+    s.balance = dsp::dynamics::sanitised (s.balance, 0.0, { -1.0, 1.0 });
+    s.bassFocus = dsp::dynamics::sanitised (s.bassFocus, 120.0, { 20.0, 500.0 });
     s.lowEnd = std::clamp (s.lowEnd, 0, 2);
-    s.outputDb = finiteOr (s.outputDb, 0.0, -24.0, 12.0);
+    s.outputDb = dsp::dynamics::sanitised (s.outputDb, 0.0, { -24.0, 12.0 });
     const bool redesign = std::abs (s.bassFocus - current.bassFocus) >= 1e-9;
     // The power only when the output moved: a block would otherwise pay for it every time.
     if (s.outputDb != current.outputDb)
-        gainTarget = std::pow (10.0, s.outputDb / 20.0);
+        gainTarget = dsp::dynamics::dbToGain (s.outputDb, dsp::dynamics::DbForm::pow);
     current = s;
     if (redesign)
         designFilters();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace corvane::dsp
@@ -151,6 +152,48 @@ TEST (DynamicsMath, RunsOfFloatSamplesWidenAsTheScalarFormAtEveryLength)
                     << first << " " << count << " " << i;
             EXPECT_EQ (widened[count], 42.0) << "nothing past the run";
         }
+}
+TEST (DynamicsMath, SettingsFromOutsideTakeTheFallbackWhenNotFiniteAndAreThenHeld)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan ("");
+    struct Case
+    {
+        double value, fallback, low, high, expected;
+    };
+    const Case cases[] = {
+        { 0.25, 0.5, 0.0, 1.0, 0.25 }, // inside: unchanged
+        { -3.0, 0.5, 0.0, 1.0, 0.0 },  // below: the low end
+        { 7.0, 0.5, 0.0, 1.0, 1.0 },   // above: the high end
+        { nan, 0.5, 0.0, 1.0, 0.5 },   // not a number: the fallback
+        { inf, 0.5, 0.0, 1.0, 0.5 },   // infinities take the fallback, not an end
+        { -inf, 0.5, 0.0, 1.0, 0.5 },
+        { nan, 9.0, 0.0, 1.0, 1.0 }, // a fallback outside the range is held too
+        { -24.0, 0.0, -18.0, 12.0, -18.0 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (dynamics::sanitised (c.value, c.fallback, { c.low, c.high }), c.expected)
+            << c.value << " falling back to " << c.fallback;
+        if (std::isfinite (c.value))
+            EXPECT_EQ (dynamics::finiteOr (c.value, c.fallback), c.value);
+        else
+            EXPECT_EQ (dynamics::finiteOr (c.value, c.fallback), c.fallback);
+    }
+}
+
+TEST (DynamicsMath, DecibelsInThePowerFormGiveThePowerBitsAndTheExpFormStaysClose)
+{
+    for (const double db : { -120.0, -60.5, -24.0, -6.0, -0.1, 0.0, 0.3, 6.0, 12.0, 24.0 })
+    {
+        EXPECT_EQ (dynamics::dbToGain (db, dynamics::DbForm::pow), std::pow (10.0, db / 20.0)) << db;
+        EXPECT_NEAR (dynamics::dbToGain (db), std::pow (10.0, db / 20.0), 1e-14 * std::pow (10.0, db / 20.0))
+            << db;
+        const auto f = static_cast<float> (db);
+        EXPECT_EQ (dynamics::dbToGain (f, dynamics::DbForm::pow), std::pow (10.0f, f / 20.0f)) << db;
+    }
+    EXPECT_EQ (dynamics::dbToGain (0.0, dynamics::DbForm::pow), 1.0);
+    EXPECT_EQ (dynamics::dbToGain (20.0, dynamics::DbForm::pow), 10.0);
 }
 } // namespace
 } // namespace corvane::dsp

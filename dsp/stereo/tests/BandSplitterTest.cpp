@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-namespace corvane::shaper
+namespace corvane::dsp
 {
 namespace
 {
@@ -65,4 +65,4 @@ TEST (BandSplitter, NoUsableFrequencyPassesTheSignalWhole)
     }
 }
 } // namespace
-} // namespace corvane::shaper
+} // namespace corvane::dsp

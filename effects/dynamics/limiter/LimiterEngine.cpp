@@ -1,4 +1,5 @@
 #include "effects/dynamics/limiter/LimiterEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/simd/WideKernels.h"
 
@@ -9,16 +10,6 @@ namespace corvane::limiter
 {
 namespace
 {
-double sanitised (double value, double fallback, double lowest, double highest) noexcept
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, lowest, highest);
-}
-
-double decibelsToGain (double db) noexcept
-{
-    return std::pow (10.0, db / 20.0);
-}
-
 /** The largest float that is not above the level, as a double, so that no sample clamped to it
     rounds above it. */
 double floatAtOrBelow (double level) noexcept
@@ -167,22 +158,22 @@ Engine::Engine()
 void Engine::setParameters (const Settings& s) noexcept
 {
     current = s;
-    current.drive = sanitised (s.drive, 0.0, -24.0, 24.0);
+    current.drive = dsp::dynamics::sanitised (s.drive, 0.0, { -24.0, 24.0 });
     targetPeak = -1.0; // the ceiling, threshold or knee may have changed
-    current.ceiling = sanitised (s.ceiling, -1.0, -24.0, 0.0);
-    current.release = sanitised (s.release, 100.0, 5.0, 2000.0);
-    current.threshold = sanitised (s.threshold, -6.0, -48.0, 0.0);
-    current.outputTrim = sanitised (s.outputTrim, 0.0, -24.0, 24.0);
+    current.ceiling = dsp::dynamics::sanitised (s.ceiling, -1.0, { -24.0, 0.0 });
+    current.release = dsp::dynamics::sanitised (s.release, 100.0, { 5.0, 2000.0 });
+    current.threshold = dsp::dynamics::sanitised (s.threshold, -6.0, { -48.0, 0.0 });
+    current.outputTrim = dsp::dynamics::sanitised (s.outputTrim, 0.0, { -24.0, 24.0 });
     // A trim the host shows as 0.00 dB must leave the samples exactly as they are.
     if (std::abs (current.outputTrim) < 0.0005)
         current.outputTrim = 0.0;
 
-    ceilingLin = floatAtOrBelow (decibelsToGain (current.ceiling));
-    driveTarget = decibelsToGain (current.drive);
+    ceilingLin = floatAtOrBelow (dsp::dynamics::dbToGain (current.ceiling, dsp::dynamics::DbForm::pow));
+    driveTarget = dsp::dynamics::dbToGain (current.drive, dsp::dynamics::DbForm::pow);
     releaseCoef = std::exp (-1.0 / (current.release * fs * 0.001));
     fastReleaseCoef = std::exp (-1.0 / (current.release * 0.3 * fs * 0.001));
-    thresholdLin = decibelsToGain (current.threshold);
-    trimTarget = decibelsToGain (current.outputTrim);
+    thresholdLin = dsp::dynamics::dbToGain (current.threshold, dsp::dynamics::DbForm::pow);
+    trimTarget = dsp::dynamics::dbToGain (current.outputTrim, dsp::dynamics::DbForm::pow);
 }
 
 void Engine::prepare (double sampleRate)

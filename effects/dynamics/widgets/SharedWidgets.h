@@ -28,17 +28,6 @@
 #error "Define CORVANE_DYNAMICS_NAMESPACE to the effect's namespace before including SharedWidgets.h"
 #endif
 
-namespace corvane::plugin
-{
-/** The appearance menus' theme setter under the dynamics editors' name: writes "theme" to the
-    shared appearance file, re-themes and repaints the editor; nothing once it is gone. */
-inline void applyAppearanceThemeDeesser (juce::Component::SafePointer<juce::Component> editor,
-                                         tokens::Theme theme)
-{
-    applyAppearanceTheme (editor, theme);
-}
-} // namespace corvane::plugin
-
 namespace corvane::CORVANE_DYNAMICS_NAMESPACE
 {
 namespace

@@ -115,7 +115,7 @@ TEST (ShaperEngine, SidesOnlyWithLowEndKeepsTheHighSideAlone)
             s.lowEnd = true;
             s.focus = 200.0f;
         }));
-    BandSplitter reference;
+    dsp::BandSplitter reference;
     reference.prepare (rate);
     reference.setFrequency (200.0f);
     const auto in = noise (2000, 8);

@@ -1,4 +1,5 @@
 #include "effects/vocoder/engine/VocoderEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/simd/WideKernels.h"
 
@@ -12,19 +13,9 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-double sanitise (double value, double low, double high, double fallback) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
-
 double boundedSample (float sample) noexcept
 {
     return std::isfinite (sample) ? std::clamp ((double) sample, -1000000.0, 1000000.0) : 0.0;
-}
-
-double decibelsToGain (double decibels) noexcept
-{
-    return std::pow (10.0, decibels / 20.0);
 }
 
 // Taylor's series of the sine to the 13th power: within 1e-9 on the quarter turn.
@@ -368,28 +359,28 @@ void Engine::setSettings (const Settings& incoming) noexcept
     s.character = std::clamp (s.character, 0, 3);
     s.midiChannel = std::clamp (s.midiChannel, 0, 16);
     s.scale = std::clamp (s.scale, 0, 2);
-    s.bandwidth = sanitise (s.bandwidth, 0.5, 2.0, 1.0);
-    s.formant = sanitise (s.formant, -1.0, 1.0, 0.0);
-    s.modLevel = sanitise (s.modLevel, -24.0, 24.0, 0.0);
-    s.gate = sanitise (s.gate, -80.0, 0.0, -40.0);
-    s.sibilance = sanitise (s.sibilance, 0.0, 1.0, 0.3);
-    s.detune = sanitise (s.detune, 0.0, 1.0, 0.0);
-    s.stereo = sanitise (s.stereo, 0.0, 1.0, 0.8);
-    s.noise = sanitise (s.noise, -80.0, 0.0, -30.0);
-    s.brightness = sanitise (s.brightness, 0.0, 1.0, 0.7);
-    s.mix = sanitise (s.mix, 0.0, 1.0, 1.0);
-    s.output = sanitise (s.output, -24.0, 24.0, 0.0);
-    s.width = sanitise (s.width, 0.0, 2.0, 0.8);
-    s.transpose = sanitise (s.transpose, -24.0, 24.0, 0.0);
+    s.bandwidth = dsp::dynamics::sanitised (s.bandwidth, 1.0, { 0.5, 2.0 });
+    s.formant = dsp::dynamics::sanitised (s.formant, 0.0, { -1.0, 1.0 });
+    s.modLevel = dsp::dynamics::sanitised (s.modLevel, 0.0, { -24.0, 24.0 });
+    s.gate = dsp::dynamics::sanitised (s.gate, -40.0, { -80.0, 0.0 });
+    s.sibilance = dsp::dynamics::sanitised (s.sibilance, 0.3, { 0.0, 1.0 });
+    s.detune = dsp::dynamics::sanitised (s.detune, 0.0, { 0.0, 1.0 });
+    s.stereo = dsp::dynamics::sanitised (s.stereo, 0.8, { 0.0, 1.0 });
+    s.noise = dsp::dynamics::sanitised (s.noise, -30.0, { -80.0, 0.0 });
+    s.brightness = dsp::dynamics::sanitised (s.brightness, 0.7, { 0.0, 1.0 });
+    s.mix = dsp::dynamics::sanitised (s.mix, 1.0, { 0.0, 1.0 });
+    s.output = dsp::dynamics::sanitised (s.output, 0.0, { -24.0, 24.0 });
+    s.width = dsp::dynamics::sanitised (s.width, 0.8, { 0.0, 2.0 });
+    s.transpose = dsp::dynamics::sanitised (s.transpose, 0.0, { -24.0, 24.0 });
 
     if (s.midiChannel != stored.midiChannel)
         resetVoices();
     stored = s;
 
-    noiseGain = decibelsToGain (s.noise);
-    outputGain = decibelsToGain (s.output);
-    modulatorGain = decibelsToGain (s.modLevel);
-    gateThreshold = decibelsToGain (s.gate);
+    noiseGain = dsp::dynamics::dbToGain (s.noise, dsp::dynamics::DbForm::pow);
+    outputGain = dsp::dynamics::dbToGain (s.output, dsp::dynamics::DbForm::pow);
+    modulatorGain = dsp::dynamics::dbToGain (s.modLevel, dsp::dynamics::DbForm::pow);
+    gateThreshold = dsp::dynamics::dbToGain (s.gate, dsp::dynamics::DbForm::pow);
     autoGainCoefficient = 1.0 - std::exp (-1.0 / (0.2 * rate));
     const double cutoff = std::min (800.0 * std::pow (22.5, s.brightness), 0.45 * rate);
     brightnessCoefficient = 1.0 - std::exp (-twoPi * cutoff / rate);

@@ -1,4 +1,5 @@
 #include "effects/dynamics/deesser/engine/DeEsserEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <limits>
 
@@ -6,25 +7,21 @@ namespace corvane::deesser
 {
 namespace
 {
-double sanitised (double value, double minimum, double maximum, double fallback)
-{
-    return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
-}
-
 /** The settings held to their ranges at this rate; values that are not finite take the defaults. */
 Settings sanitisedFor (const Settings& settings, double rate)
 {
     const double top = std::min (0.45 * rate, 16000.0);
     Settings held = settings;
-    held.frequency = sanitised (settings.frequency, 1000.0, top, std::min (0.45 * rate, 6200.0));
-    held.q = sanitised (settings.q, 0.5, 10.0, 3.0);
-    held.attack = sanitised (settings.attack, 0.0, 100.0, 1.0);
-    held.release = sanitised (settings.release, 0.0, 1000.0, 80.0);
-    held.threshold = sanitised (settings.threshold, -80.0, 0.0, -24.0);
-    held.range = sanitised (settings.range, 0.0, 24.0, 6.0);
-    held.intensity = sanitised (settings.intensity, 0.0, 1.0, 1.0);
-    held.mix = sanitised (settings.mix, 0.0, 1.0, 1.0);
-    held.trim = sanitised (settings.trim, -24.0, 24.0, 0.0);
+    held.frequency =
+        dsp::dynamics::sanitised (settings.frequency, std::min (0.45 * rate, 6200.0), { 1000.0, top });
+    held.q = dsp::dynamics::sanitised (settings.q, 3.0, { 0.5, 10.0 });
+    held.attack = dsp::dynamics::sanitised (settings.attack, 1.0, { 0.0, 100.0 });
+    held.release = dsp::dynamics::sanitised (settings.release, 80.0, { 0.0, 1000.0 });
+    held.threshold = dsp::dynamics::sanitised (settings.threshold, -24.0, { -80.0, 0.0 });
+    held.range = dsp::dynamics::sanitised (settings.range, 6.0, { 0.0, 24.0 });
+    held.intensity = dsp::dynamics::sanitised (settings.intensity, 1.0, { 0.0, 1.0 });
+    held.mix = dsp::dynamics::sanitised (settings.mix, 1.0, { 0.0, 1.0 });
+    held.trim = dsp::dynamics::sanitised (settings.trim, 0.0, { -24.0, 24.0 });
     return held;
 }
 
@@ -123,8 +120,8 @@ void Engine::derive()
     keyBand.bandCoefficients (type, current.frequency, current.q);
     attackCoefficient = timeCoefficient (current.attack, rate);
     releaseCoefficient = timeCoefficient (current.release, rate);
-    trimGain = std::pow (10.0, current.trim / 20.0);
-    thresholdLinear = std::pow (10.0, current.threshold / 20.0);
+    trimGain = dsp::dynamics::dbToGain (current.trim, dsp::dynamics::DbForm::pow);
+    thresholdLinear = dsp::dynamics::dbToGain (current.threshold, dsp::dynamics::DbForm::pow);
     rangeReachedLinear = current.intensity > 0.0
                              ? std::pow (10.0, (current.threshold + current.range / current.intensity) / 20.0)
                              : std::numeric_limits<double>::infinity();

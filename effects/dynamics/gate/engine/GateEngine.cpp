@@ -1,4 +1,5 @@
 #include "effects/dynamics/gate/engine/GateEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +9,6 @@ namespace corvane::gate
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-double sanitised (double value, double fallback, double lowest, double highest) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, lowest, highest) : fallback;
-}
-
-double decibelsToGain (double db) noexcept
-{
-    return std::pow (10.0, db / 20.0);
-}
 
 /** exp (-1 / (ms x rate)), 0 for no time at all. */
 double timeCoefficient (double ms, double rate) noexcept
@@ -50,16 +41,19 @@ void GateEngine::prepare (double sampleRate)
 
 void GateEngine::workOutLevels (const GateSettings& s) noexcept
 {
-    const double threshold = sanitised (s.threshold, -40.0, -100.0, 0.0);
-    openLevel = decibelsToGain (threshold);
-    closeLevel = decibelsToGain (threshold - sanitised (s.hysteresis, 6.0, 0.0, 24.0));
-    floor = decibelsToGain (-sanitised (s.range, 80.0, 0.0, 96.0));
-    attackCoefficient = timeCoefficient (sanitised (s.attack, 1.0, 0.0, 200.0), rate);
-    releaseCoefficient = timeCoefficient (sanitised (s.release, 100.0, 0.0, 2000.0), rate);
-    holdSamples = (std::uint64_t) std::llrint (rate * sanitised (s.hold, 30.0, 0.0, 2000.0) * 0.001);
+    const double threshold = dsp::dynamics::sanitised (s.threshold, -40.0, { -100.0, 0.0 });
+    openLevel = dsp::dynamics::dbToGain (threshold, dsp::dynamics::DbForm::pow);
+    closeLevel = dsp::dynamics::dbToGain (
+        threshold - dsp::dynamics::sanitised (s.hysteresis, 6.0, { 0.0, 24.0 }), dsp::dynamics::DbForm::pow);
+    floor = dsp::dynamics::dbToGain (-dsp::dynamics::sanitised (s.range, 80.0, { 0.0, 96.0 }),
+                                     dsp::dynamics::DbForm::pow);
+    attackCoefficient = timeCoefficient (dsp::dynamics::sanitised (s.attack, 1.0, { 0.0, 200.0 }), rate);
+    releaseCoefficient = timeCoefficient (dsp::dynamics::sanitised (s.release, 100.0, { 0.0, 2000.0 }), rate);
+    holdSamples =
+        (std::uint64_t) std::llrint (rate * dsp::dynamics::sanitised (s.hold, 30.0, { 0.0, 2000.0 }) * 0.001);
     // Both clamps come before the 0.45 x rate limit, so the key filter never runs above 20 kHz.
-    const double highPass = sanitised (s.keyHighpass, 0.0, 0.0, 20000.0);
-    const double lowPass = sanitised (s.keyLowpass, 20000.0, 20.0, 20000.0);
+    const double highPass = dsp::dynamics::sanitised (s.keyHighpass, 0.0, { 0.0, 20000.0 });
+    const double lowPass = dsp::dynamics::sanitised (s.keyLowpass, 20000.0, { 20.0, 20000.0 });
     filter.highPassCoefficient =
         s.keyFilterEnabled && highPass > 0.0 ? onePoleCoefficient (highPass, filter.sampleRate) : 0.0;
     filter.lowPassCoefficient =
@@ -85,10 +79,12 @@ void GateEngine::setSettings (const GateSettings& s) noexcept
     expander = s.expander;
     rms = s.rms;
     channel = s.channel;
-    ratio = sanitised (s.ratio, 2.0, 1.0, 20.0);
+    ratio = dsp::dynamics::sanitised (s.ratio, 2.0, { 1.0, 20.0 });
 
     target =
-        s.lookaheadEnabled ? (int) std::llrint (sanitised (s.lookahead, 1.0, 0.0, 20.0) * rate * 0.001) : 0;
+        s.lookaheadEnabled
+            ? (int) std::llrint (dsp::dynamics::sanitised (s.lookahead, 1.0, { 0.0, 20.0 }) * rate * 0.001)
+            : 0;
     if (!lookaheadFromOutside)
         setLookaheadSamples (target, false);
 }

@@ -1,4 +1,5 @@
 #include "effects/dynamics/transient/engine/TransientEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,24 +16,9 @@ struct ModeTimes
 
 constexpr ModeTimes modeTimes[] = { { 0.5, 20.0 }, { 1.0, 40.0 }, { 0.25, 10.0 } }; // Precise, Smooth, Punch
 
-double finiteOr (double value, double fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
-double limited (double value, double fallback, double minimum, double maximum) noexcept
-{
-    return std::clamp (finiteOr (value, fallback), minimum, maximum);
-}
-
 double snapped (double value, double to) noexcept
 {
     return std::abs (value - to) < 0.0005 ? to : value;
-}
-
-double decibelsToGain (double db) noexcept
-{
-    return std::pow (10.0, db / 20.0);
 }
 } // namespace
 
@@ -43,20 +29,20 @@ double TransientEngine::coefficient (double milliseconds, double sampleRate) noe
 
 void TransientEngine::setSettings (TransientSettings& s) noexcept
 {
-    s.attackDb = limited (s.attackDb, 0.0, -24.0, 24.0);
-    s.sustainDb = limited (s.sustainDb, 0.0, -24.0, 24.0);
-    s.outputDb = limited (s.outputDb, 0.0, -24.0, 24.0);
-    s.sensitivityDb = snapped (limited (s.sensitivityDb, 0.0, -18.0, 12.0), 0.0);
-    s.mix = limited (s.mix, 1.0, 0.0, 1.0);
+    s.attackDb = dsp::dynamics::sanitised (s.attackDb, 0.0, { -24.0, 24.0 });
+    s.sustainDb = dsp::dynamics::sanitised (s.sustainDb, 0.0, { -24.0, 24.0 });
+    s.outputDb = dsp::dynamics::sanitised (s.outputDb, 0.0, { -24.0, 24.0 });
+    s.sensitivityDb = snapped (dsp::dynamics::sanitised (s.sensitivityDb, 0.0, { -18.0, 12.0 }), 0.0);
+    s.mix = dsp::dynamics::sanitised (s.mix, 1.0, { 0.0, 1.0 });
     if (s.mix > 0.999995)
         s.mix = 1.0;
     s.mode = std::clamp (s.mode, 0, 2);
     s.listen = std::clamp (s.listen, 0, 2);
-    s.attackTimeMs = snapped (limited (s.attackTimeMs, 10.0, 1.0, 50.0), 10.0);
-    s.sustainTimeMs = snapped (limited (s.sustainTimeMs, 120.0, 20.0, 500.0), 120.0);
+    s.attackTimeMs = snapped (dsp::dynamics::sanitised (s.attackTimeMs, 10.0, { 1.0, 50.0 }), 10.0);
+    s.sustainTimeMs = snapped (dsp::dynamics::sanitised (s.sustainTimeMs, 120.0, { 20.0, 500.0 }), 120.0);
 
     current = s;
-    sensitivityGain = decibelsToGain (current.sensitivityDb);
+    sensitivityGain = dsp::dynamics::dbToGain (current.sensitivityDb, dsp::dynamics::DbForm::pow);
     updateCoefficients();
 }
 
@@ -71,7 +57,7 @@ void TransientEngine::updateCoefficients() noexcept
 
 void TransientEngine::prepare (double sampleRate) noexcept
 {
-    rate = std::clamp (finiteOr (sampleRate, 48000.0), 8000.0, 384000.0);
+    rate = std::clamp (dsp::dynamics::finiteOr (sampleRate, 48000.0), 8000.0, 384000.0);
     updateCoefficients();
     parameterSmoothing = coefficient (20.0, rate);
     gainSmoothing = coefficient (0.25, rate);
@@ -125,7 +111,9 @@ void TransientEngine::process (float* const* channels, int channelCount, int sam
         smoothedOutputDb = (smoothedOutputDb - current.outputDb) * k + current.outputDb;
         const double target = smoothedSustainDb * sustain + smoothedAttackDb * attack;
         gainDb = (gainDb - target) * gainSmoothing + target;
-        const double g = current.bypass ? 1.0 : decibelsToGain (smoothedOutputDb + gainDb);
+        const double g =
+            current.bypass ? 1.0
+                           : dsp::dynamics::dbToGain (smoothedOutputDb + gainDb, dsp::dynamics::DbForm::pow);
 
         double outPeak = 0.0;
         for (int c = 0; c < n; ++c)
