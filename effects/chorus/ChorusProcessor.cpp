@@ -188,11 +188,6 @@ double Processor::getTailLengthSeconds() const
     return juce::jmin (repeats * pass + 0.04, 20.0);
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

@@ -30,7 +30,6 @@ public:
     /** From the feedback: 0.04 s without, else its passes to -60 dB over delay and depth, at most
         20 s. */
     double getTailLengthSeconds() const override;
-    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;

@@ -154,11 +154,6 @@ double Processor::getTailLengthSeconds() const
     return tailSeconds (bands);
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

@@ -28,7 +28,6 @@ public:
 
     /** The longest 60 dB ring of the bands that are on, at most 2 seconds. Any thread. */
     double getTailLengthSeconds() const override;
-    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     /** The EQ's own drawn editor. */
     juce::AudioProcessorEditor* createEditor() override;

@@ -80,11 +80,6 @@ Processor::Shown Processor::shown() const noexcept
     return s;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     auto settings = readSettings();

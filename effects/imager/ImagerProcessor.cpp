@@ -80,11 +80,6 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     processBuffer (buffer, midi, true);
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 void Processor::processBuffer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     const juce::ScopedNoDenormals noDenormals;

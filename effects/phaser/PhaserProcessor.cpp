@@ -55,11 +55,6 @@ Settings Processor::readParameters() const noexcept
     return s;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 void Processor::prepareToPlay (double sampleRate, int)
 {
     engine.setParameters (readParameters());

@@ -114,11 +114,6 @@ double Processor::getTailLengthSeconds() const
     return settings.preDelayMs / 1000.0 + 4.0 * settings.decay + 0.5;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 void Processor::prepareToPlay (double sampleRate, int)
 {
     appliedCore = readCoreSettings();

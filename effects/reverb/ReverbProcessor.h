@@ -37,7 +37,6 @@ public:
 
     /** Infinite while frozen, else predelay + 4 × decay + 0.5 s. */
     double getTailLengthSeconds() const override;
-    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     /** The Reverb face. */
     juce::AudioProcessorEditor* createEditor() override;

@@ -241,11 +241,6 @@ double Processor::getTailLengthSeconds() const
     return Engine::sleepSeconds;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

@@ -125,11 +125,6 @@ double Processor::getTailLengthSeconds() const
     return raw (algorithm) > 3.5f ? 125.0 : 33.5;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

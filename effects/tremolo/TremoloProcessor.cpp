@@ -82,11 +82,6 @@ Settings Processor::readSettings() const noexcept
     return s;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 void Processor::prepareToPlay (double sampleRate, int)
 {
     auto settings = readSettings();

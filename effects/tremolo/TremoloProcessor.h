@@ -41,8 +41,6 @@ public:
     /** The same with bypass forced on: the audio passes while the oscillator runs on. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    juce::AudioProcessorParameter* getBypassParameter() const override;
-
     /** The Tremolo face. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;

@@ -185,11 +185,6 @@ double Processor::getTailLengthSeconds() const
                : 0.5;
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

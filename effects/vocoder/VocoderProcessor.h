@@ -30,7 +30,6 @@ public:
 
     /** Infinite while frozen: the held bands sound for as long as the carrier does. */
     double getTailLengthSeconds() const override;
-    juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

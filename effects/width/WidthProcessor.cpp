@@ -113,11 +113,6 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     renderBlock (buffer, midi, true);
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 void Processor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     const dsp::simd::NoDenormals noDenormals;

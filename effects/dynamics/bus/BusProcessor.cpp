@@ -89,11 +89,6 @@ void Processor::publish() noexcept
     store (published.outputRight, levelDb (glue.outputPeak (1)));
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

@@ -53,7 +53,6 @@ public:
     using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.02; }
-    juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

@@ -153,11 +153,6 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     Base::setStateInformation (data, sizeInBytes);
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return createDeEsserEditor (*this);

@@ -32,7 +32,6 @@ public:
     /** The base's restore; a restored state ends listening. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

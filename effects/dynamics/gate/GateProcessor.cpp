@@ -198,11 +198,6 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     handOver.prepare (*this, lookahead, [] (int) {});
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return createGateEditor (*this);

@@ -35,7 +35,6 @@ public:
     /** The base's restore, then the restored lookahead is reported at once. Any thread. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

@@ -91,11 +91,6 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool hostBypass) noex
     published.reductionDb.store ((float) limiter.reductionHold());
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter (ids::bypass);
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new Editor (*this);

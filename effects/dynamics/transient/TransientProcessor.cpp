@@ -100,11 +100,6 @@ void Processor::handOverPoints() noexcept
     pointsPublished.store (produced);
 }
 
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return parameterState().getParameter ("bypass");
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return createTransientEditor (*this);
