@@ -92,12 +92,6 @@ inline Tap tapBehind (std::size_t writeIndex, double samplesBack, std::size_t le
     return { whole, whole + 1 == length ? 0 : whole + 1, fraction };
 }
 
-/** The head at a phase, in a line of length samples written at writeIndex. */
-inline Tap tapAt (std::size_t writeIndex, double phase, double window, std::size_t length)
-{
-    return tapBehind (writeIndex, phase * window + 2.0, length);
-}
-
 /** A line's sample between a tap's two, the line's samples lying stride floats apart. */
 inline double read (const float* line, std::size_t stride, const Tap& tap)
 {
