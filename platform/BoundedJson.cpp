@@ -215,6 +215,7 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
     }
     return out;
 }
+
 bool isAsciiSpace (char c) noexcept
 {
     return c == ' ' || (c >= 9 && c <= 13);
