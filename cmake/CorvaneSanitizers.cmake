@@ -10,4 +10,15 @@ if(CORVANE_SANITIZE)
   set(CORVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${CORVANE_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
   add_link_options(${CORVANE_SANITIZER_FLAGS})
+  # Each test executable links its own copy of JUCE; with full debug information and every
+  # unused function kept, the suite outgrows the disk of a build machine. Line tables still give
+  # reports their file and line, the linker drops what no test calls and packs the relocations
+  # that position-independent executables carry.
+  add_compile_options(-gline-tables-only -gz=zlib -ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections -Wl,--compress-debug-sections=zlib -Wl,-z,pack-relative-relocs)
+  # Thin archives name their objects instead of holding a second copy of them.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
 endif()
