@@ -29,6 +29,39 @@ double levelOf (double db)
     return std::isfinite (db) && db > -59.9 ? std::pow (10.0, db / 20.0) : 0.0;
 }
 
+/** Adds the wet pair at a level gliding by k a sample towards its target; returns where it ends. */
+template <bool gliding>
+double addWet (float* left, float* right, const float* const* wet, int n, double level, double target,
+               double k)
+{
+    const float* const wetLeft = wet[0];
+    const float* const wetRight = wet[1];
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (gliding)
+            level += (target - level) * k;
+        left[i] = (float) (left[i] + wetLeft[i] * level);
+        right[i] = (float) (right[i] + wetRight[i] * level);
+    }
+    return level;
+}
+
+/** Scales the side by a width gliding by k a sample towards its target; returns where it ends. */
+template <bool gliding>
+double widen (float* left, float* right, int n, double width, double target, double k)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (gliding)
+            width += (target - width) * k;
+        const double l = left[i], r = right[i];
+        const double side = (l - r) * 0.5 * width, mid = (l + r) * 0.5;
+        left[i] = (float) (mid + side);
+        right[i] = (float) (mid - side);
+    }
+    return width;
+}
+
 int reflectionDelay (double seconds, double rate)
 {
     return (int) std::clamp (std::round (seconds * rate), 1.0, (double) (RoomStage::ringLength - 1));
@@ -60,8 +93,9 @@ void RoomStage::prepare (double sampleRate, int maximumBlockSize)
     highPass = 1.0 - std::exp (-2.0 * pi * 250.0 / rate);
     delay1 = reflectionDelay (0.0007, rate);
     delay2 = reflectionDelay (0.0012, rate);
+    highPassKeep = 1.0 - highPass;
     applyMode (settings.mode);
-    setParameters (settings);
+    apply (settings);
     reset();
 }
 
@@ -79,8 +113,9 @@ void RoomStage::clearReflections()
     writeIndex = 0;
 }
 
-void RoomStage::setParameters (const Settings& newSettings)
+void RoomStage::apply (const Settings& newSettings)
 {
+    requested = newSettings;
     settings = newSettings;
     settings.widthPercent = dynamics::sanitised (newSettings.widthPercent, 100.0, { 0.0, 200.0 });
     reverbTarget = levelOf (settings.reverbDb);
@@ -117,12 +152,50 @@ void RoomStage::reset()
     widthOn = std::abs (widthTarget - 1.0) > inaudible;
 }
 
+template <bool gliding>
+void RoomStage::addReflections (float* left, float* right, int n)
+{
+    // Everything the loop reads or carries is a local: the ring's stores could otherwise alias any
+    // member, which would then be reloaded every sample.
+    constexpr unsigned ringMask = ringLength - 1;
+    const double k = glide, c = highPass, keep = highPassKeep, target = reflectionsTarget;
+    const unsigned back1 = (unsigned) delay1, back2 = (unsigned) delay2;
+    double level = reflectionsGain, lpA = lowA, lpB = lowB;
+    unsigned index = writeIndex;
+    double* const a = ringA.data();
+    double* const b = ringB.data();
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (gliding)
+            level += (target - level) * k;
+        const double l = left[i], r = right[i];
+        const double m = 0.8 * l + 0.35 * r, o = 0.8 * r + 0.35 * l;
+        // The one-pole low-pass of each, lp += (x - lp) c, with one multiply on its chain.
+        lpA = lpA * keep + m * c;
+        lpB = lpB * keep + o * c;
+        a[index] = m - lpA;
+        b[index] = o - lpB;
+        left[i] = (float) (l + a[(index - back1) & ringMask] * level);
+        right[i] = (float) (r + b[(index - back2) & ringMask] * level);
+        index = (index + 1) & ringMask;
+    }
+    reflectionsGain = level;
+    // The high-passes' states decay towards zero in silence; kept off denormals.
+    lowA = std::abs (lpA) < 1e-30 ? 0.0 : lpA;
+    lowB = std::abs (lpB) < 1e-30 ? 0.0 : lpB;
+    writeIndex = index;
+}
+
 void RoomStage::processActive (float* left, float* right, int count)
 {
     if (left == nullptr || right == nullptr || scratchLeft.empty())
         return;
+    // Each part is its own pass over the piece, in the order reflections, reverb, width, as each
+    // part's level glides on its own. A level the glide no longer moves takes the loop without it,
+    // which vectorises where the part has no state.
+    const auto settled = [this] (double level, double target)
+    { return level + (target - level) * glide == level; };
     const int chunk = (int) scratchLeft.size();
-    constexpr unsigned ringMask = ringLength - 1;
     for (int done = 0; done < count; done += chunk)
     {
         const int n = std::min (chunk, count - done);
@@ -135,42 +208,25 @@ void RoomStage::processActive (float* left, float* right, int count)
             float* wet[] = { scratchLeft.data(), scratchRight.data() };
             network.process (wet, 2, n);
         }
-        for (int i = 0; i < n; ++i)
+        if (reflectionsOn)
         {
-            reverbGain += (reverbTarget - reverbGain) * glide;
-            reflectionsGain += (reflectionsTarget - reflectionsGain) * glide;
-            widthFactor += (widthTarget - widthFactor) * glide;
-            double l = outLeft[i], r = outRight[i];
-            if (reflectionsOn)
-            {
-                const double m = 0.8 * l + 0.35 * r, o = 0.8 * r + 0.35 * l;
-                lowA += (m - lowA) * highPass;
-                lowB += (o - lowB) * highPass;
-                ringA[writeIndex] = m - lowA;
-                ringB[writeIndex] = o - lowB;
-                l += ringA[(writeIndex - (unsigned) delay1) & ringMask] * reflectionsGain;
-                r += ringB[(writeIndex - (unsigned) delay2) & ringMask] * reflectionsGain;
-                writeIndex = (writeIndex + 1) & ringMask;
-            }
-            if (reverbOn)
-            {
-                l += scratchLeft[(std::size_t) i] * reverbGain;
-                r += scratchRight[(std::size_t) i] * reverbGain;
-            }
-            if (widthOn)
-            {
-                const double side = (l - r) * 0.5 * widthFactor, mid = (l + r) * 0.5;
-                l = mid + side;
-                r = mid - side;
-            }
-            outLeft[i] = (float) l;
-            outRight[i] = (float) r;
+            if (settled (reflectionsGain, reflectionsTarget))
+                addReflections<false> (outLeft, outRight, n);
+            else
+                addReflections<true> (outLeft, outRight, n);
         }
+        if (reverbOn)
+        {
+            const float* const wet[] = { scratchLeft.data(), scratchRight.data() };
+            reverbGain = settled (reverbGain, reverbTarget)
+                             ? addWet<false> (outLeft, outRight, wet, n, reverbGain, reverbTarget, glide)
+                             : addWet<true> (outLeft, outRight, wet, n, reverbGain, reverbTarget, glide);
+        }
+        if (widthOn)
+            widthFactor = settled (widthFactor, widthTarget)
+                              ? widen<false> (outLeft, outRight, n, widthFactor, widthTarget, glide)
+                              : widen<true> (outLeft, outRight, n, widthFactor, widthTarget, glide);
 
-        // The high-passes' states decay towards zero in silence; kept off denormals.
-        for (auto* low : { &lowA, &lowB })
-            if (std::abs (*low) < 1e-30)
-                *low = 0.0;
         if (reverbTarget <= inaudible && reverbGain <= inaudible)
             reverbOn = false;
         if (reflectionsTarget <= inaudible && reflectionsGain <= inaudible)

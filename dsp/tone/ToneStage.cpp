@@ -26,7 +26,7 @@ void ToneStage::prepare (double sampleRate, int)
     rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
     smooth16 = 1.0 - std::exp (-(double) stride / (0.02 * rate));
     k1000 = 1.0 - std::exp (-2.0 * pi * 1000.0 / rate);
-    setParameters (settings);
+    apply (settings);
     reset();
 }
 
@@ -45,8 +45,9 @@ bool ToneStage::filterWanted() const
     }
 }
 
-void ToneStage::setParameters (const Settings& newSettings)
+void ToneStage::apply (const Settings& newSettings)
 {
+    requested = newSettings;
     using dynamics::sanitised;
     settings.amount = sanitised (newSettings.amount, 0.5, { 0.0, 1.0 });
     settings.mode = newSettings.mode;
