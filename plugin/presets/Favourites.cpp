@@ -1,6 +1,7 @@
 #include "plugin/presets/Favourites.h"
 
 #include "plugin/presets/PresetJson.h"
+#include "plugin/presets/PresetLibrary.h"
 
 namespace corvane::presets
 {
@@ -8,6 +9,13 @@ Favourites::Favourites (juce::String productName, juce::File folder)
     : product (std::move (productName))
     , file (folder.getChildFile ("favourites.json"))
 {
+}
+
+Favourites Favourites::forProduct (const juce::String& productName)
+{
+    Favourites favourites (productName, userPresetFolder (productName));
+    favourites.load();
+    return favourites;
 }
 
 void Favourites::load()
@@ -36,6 +44,13 @@ bool Favourites::set (const juce::String& id, bool on)
         return true;
     ids = before;
     return false;
+}
+
+bool Favourites::toggle (const juce::String& id)
+{
+    load();
+    set (id, !contains (id));
+    return contains (id);
 }
 
 bool Favourites::rename (const juce::String& oldId, const juce::String& newId)

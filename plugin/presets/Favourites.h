@@ -14,6 +14,9 @@ class Favourites
 public:
     Favourites (juce::String product, juce::File folder);
 
+    /** The product's store in its user preset folder, loaded. */
+    static Favourites forProduct (const juce::String& product);
+
     /** Replaces the set with the file's ids; a missing, invalid or foreign file leaves it empty. */
     void load();
 
@@ -21,6 +24,10 @@ public:
 
     /** Reloads, sets the id's state and saves; a failed save puts the set back and gives false. */
     bool set (const juce::String& id, bool on);
+
+    /** Reloads and flips the id; the answer is whether it is a favourite now, which after a
+        failed save is what it was. */
+    bool toggle (const juce::String& id);
 
     /** Moves a favourite to a new id; false when old is not a favourite or the save fails. */
     bool rename (const juce::String& oldId, const juce::String& newId);

@@ -47,15 +47,24 @@ bool History::restore (std::vector<ValueSnapshot>& from, std::vector<ValueSnapsh
     return true;
 }
 
-bool History::undo (double nowMs)
+void History::settleNow (double nowMs)
 {
     tick (nowMs + settleMs);
+    // A move no poll had seen is only recorded by that tick; it is still the latest edit, so it
+    // becomes a step too rather than being lost to the restore.
+    if (isPending)
+        tick (lastChangeMs + settleMs);
+}
+
+bool History::undo (double nowMs)
+{
+    settleNow (nowMs);
     return restore (undoStack, redoStack);
 }
 
 bool History::redo (double nowMs)
 {
-    tick (nowMs + settleMs);
+    settleNow (nowMs);
     return restore (redoStack, undoStack);
 }
 } // namespace corvane::presets

@@ -16,7 +16,8 @@ public:
     /** Called from the editor's timer. */
     void tick (double nowMs);
 
-    /** Commit a change still settling, then step back or forward; false with nothing to do. */
+    /** Commit a change still settling (one no tick has seen yet too), then step back or forward;
+        false with nothing to do. */
     bool undo (double nowMs);
     bool redo (double nowMs);
 
@@ -24,6 +25,8 @@ public:
     bool canRedo() const noexcept { return !redoStack.empty(); }
 
 private:
+    /** Commits whatever is still settling, seen by a tick or not. */
+    void settleNow (double nowMs);
     bool restore (std::vector<ValueSnapshot>& from, std::vector<ValueSnapshot>& to);
 
     ParameterSet parameters;

@@ -10,11 +10,17 @@ namespace corvane::presets
 /** What a preset browser lists for its category and search field. Message thread. */
 struct PresetBrowserModel
 {
-    /** Indices of the library's entries, in library order: an empty category keeps all,
+    /** The library's presetsMatching: indices in library order, an empty category keeping all,
         "Favourites" the favourite entries, "User" the user presets and any other category its
         factory presets; a non-empty search text keeps the names containing it, ignoring case. */
     static std::vector<int> entriesInCategory (const PresetLibrary& library, const juce::String& searchText,
-                                               const juce::String& category);
+                                               const juce::String& category)
+    {
+        return library.presetsMatching (category, searchText);
+    }
+
+    /** Whether the entry is a favourite; false outside the list. */
+    static bool isFavourite (const PresetLibrary& library, int index) { return library.isFavourite (index); }
 };
 
 /** The category a face's row label asks for: "User Presets" is "User", any other label itself. */

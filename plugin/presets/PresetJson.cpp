@@ -1,6 +1,7 @@
 #include "plugin/presets/PresetJson.h"
 
 #include "platform/BoundedFileRead.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Utf8Check.h"
 
 #include <nlohmann/json.hpp>
@@ -84,17 +85,8 @@ juce::var readJsonFile (const juce::File& file)
 bool writeJsonFile (const juce::File& file, const juce::var& value)
 {
     // JUCE's multi-line writer ends lines with CRLF.
-    const auto text = juce::JSON::toString (value, false, 15).replace ("\r\n", "\n");
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (!stream.openedOk() || !stream.writeText (text, false, false, "\n"))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    const auto text = juce::JSON::toString (value, false, 15).replace ("\r\n", "\n").toStdString();
+    return platform::replaceFileWith (file, text.data(), text.size()).wasOk();
 }
 
 juce::String sanitiseName (const juce::String& name)

@@ -291,12 +291,31 @@ void PresetLibrary::replaceUserPresets (std::vector<Preset> users)
 
 bool PresetLibrary::toggleFavourite (int index)
 {
-    if (!inRange (index))
-        return false;
-    const auto id = entries[(size_t) index].id();
-    favourites.load();
-    favourites.set (id, !favourites.contains (id));
-    return favourites.contains (id);
+    return inRange (index) && favourites.toggle (entries[(size_t) index].id());
+}
+
+bool PresetLibrary::isFavourite (int index) const
+{
+    return inRange (index) && favourites.contains (entries[(size_t) index].id());
+}
+
+std::vector<int> PresetLibrary::presetsMatching (const juce::String& category,
+                                                 const juce::String& searchText) const
+{
+    std::vector<int> indices;
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        const auto& entry = entries[(size_t) i];
+        // A user file's own category does not put it among the factory presets of that name.
+        const bool inCategory =
+            category.isEmpty() ||
+            (category == "Favourites"
+                 ? favourites.contains (entry.id())
+                 : (entry.isFactory ? entry.category : juce::String ("User")) == category);
+        if (inCategory && (searchText.isEmpty() || entry.name.containsIgnoreCase (searchText)))
+            indices.push_back (i);
+    }
+    return indices;
 }
 
 RescanJob PresetLibrary::rescanTask (std::function<void()> completion)

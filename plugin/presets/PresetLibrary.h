@@ -53,7 +53,15 @@ public:
     void reloadUserPresets();
     /** Swaps the user block; a selected user preset stays selected by name. */
     void replaceUserPresets (std::vector<Preset> users);
+    /** Flips the entry's favourite; whether it is one now (false outside the list). */
     bool toggleFavourite (int index);
+    /** False outside the list. */
+    bool isFavourite (int index) const;
+
+    /** The entries a browser lists, in library order: a non-empty category keeps the favourites
+        for "Favourites", else the entries of exactly that category, user presets counting as
+        "User"; a non-empty search text keeps the names holding it, ignoring case. */
+    std::vector<int> presetsMatching (const juce::String& category, const juce::String& searchText) const;
 
     RescanJob rescanTask (std::function<void()> completion);
 

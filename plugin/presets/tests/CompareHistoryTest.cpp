@@ -1,6 +1,7 @@
 #include "plugin/presets/CompareSlots.h"
 #include "plugin/presets/History.h"
 #include "plugin/presets/tests/PresetFixture.h"
+#include "testing/ParameterGestures.h"
 
 namespace corvane::presets::testing
 {
@@ -96,7 +97,7 @@ TEST_F (CompareHistoryTest, TheOldestStepGoesPastTheDepthLimit)
     EXPECT_NEAR (product.get ("gain"), 0.2f, 1e-4f);
 }
 
-TEST_F (CompareHistoryTest, UndoCommitsAnUnsettledChangeFirst)
+TEST_F (CompareHistoryTest, UndoCommitsAChangeOneTickHasSeenAndUndoesIt)
 {
     History history (product.managed(), 100, 300.0);
     settle (history, 3.0f);
@@ -105,12 +106,60 @@ TEST_F (CompareHistoryTest, UndoCommitsAnUnsettledChangeFirst)
     EXPECT_TRUE (history.undo (now + 10.0));
     EXPECT_FLOAT_EQ (product.get ("mix"), 50.0f);
     EXPECT_FLOAT_EQ (product.get ("gain"), 3.0f);
+    EXPECT_TRUE (history.redo (now + 20.0));
+    EXPECT_FLOAT_EQ (product.get ("mix"), 70.0f);
+}
 
-    // A change no tick has seen yet is not a step of its own.
-    History fresh (product.managed(), 100, 300.0);
+TEST_F (CompareHistoryTest, AMoveNoTickHasSeenIsUndoneAloneAndRedoneIntact)
+{
+    History history (product.managed(), 100, 300.0);
+    settle (history, 3.0f);
     product.set ("gain", 8.0f);
-    EXPECT_FALSE (fresh.undo (now));
+    EXPECT_TRUE (history.undo (now));
+    EXPECT_FLOAT_EQ (product.get ("gain"), 3.0f);
+    EXPECT_TRUE (history.redo (now));
     EXPECT_FLOAT_EQ (product.get ("gain"), 8.0f);
+    EXPECT_FALSE (history.canRedo());
+
+    // The settled step before it is still there.
+    EXPECT_TRUE (history.undo (now));
+    EXPECT_TRUE (history.undo (now));
+    EXPECT_FLOAT_EQ (product.get ("gain"), 0.0f);
+    EXPECT_FALSE (history.undo (now));
+
+    // A fresh history starts clean, and its first unseen move is a step too.
+    History fresh (product.managed(), 100, 300.0);
+    EXPECT_FALSE (fresh.canUndo() || fresh.canRedo());
+    product.set ("mode", 2.0f);
+    EXPECT_TRUE (fresh.undo (now));
+    EXPECT_FLOAT_EQ (product.get ("mode"), 0.0f);
+    EXPECT_TRUE (fresh.redo (now));
+    EXPECT_FLOAT_EQ (product.get ("mode"), 2.0f);
+}
+
+TEST_F (CompareHistoryTest, ApplyingAStepIsOneGesturePerParameterAndNoUndoTransaction)
+{
+    History history (product.managed(), 100, 300.0);
+    settle (history, 3.0f);
+    product.set ("mix", 80.0f);
+    history.tick (now += 400.0);
+    std::vector<int> begun, ended;
+    {
+        const corvane::testing::ParameterGestures gestures (product);
+        ASSERT_TRUE (history.undo (now));
+        begun = gestures.begun;
+        ended = gestures.ended;
+    }
+
+    // Every followed parameter, changed or not, in list order, and nothing else.
+    std::vector<int> once;
+    for (const auto* id : { "gain", "mix", "mode" })
+        once.push_back (product.parameterState().getParameter (id)->getParameterIndex());
+    EXPECT_EQ (begun, once);
+    EXPECT_EQ (ended, once);
+    EXPECT_FLOAT_EQ (product.get ("mix"), 50.0f);
+    // Steps go to the host as gestures only: the parameters keep no undo history of their own.
+    EXPECT_EQ (product.parameterState().undoManager, nullptr);
 }
 
 TEST_F (CompareHistoryTest, TinyMovesBelowTheToleranceAreNoChange)
