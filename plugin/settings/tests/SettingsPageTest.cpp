@@ -243,6 +243,21 @@ TEST_F (SettingsPageTest, ThemeAndTooltipChoicesAreStored)
     setTooltipsEnabled (true);
 }
 
+TEST_F (SettingsPageTest, AFailedTooltipSavePutsTheSwitchBack)
+{
+    SettingsPage page ({});
+    ASSERT_TRUE (page.tooltipSwitch.getToggleState());
+    // A folder where the appearance file belongs cannot be saved over.
+    const auto file = platform::settingsFilePath (platform::appearanceFileOptions());
+    ASSERT_TRUE (file.getChildFile ("keep").create());
+    page.tooltipSwitch.setToggleState (false, juce::dontSendNotification);
+    page.tooltipSwitch.onClick();
+    EXPECT_TRUE (page.tooltipSwitch.getToggleState());
+    EXPECT_TRUE (tooltipsEnabled());
+    EXPECT_FALSE (saveTooltips (false));
+    file.deleteRecursively();
+}
+
 TEST_F (SettingsPageTest, FactoryLibraryNeedsAWavFileBelowIt)
 {
     const auto folder = platform::userDataFolder().getChildFile ("factory-library");
