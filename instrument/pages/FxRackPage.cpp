@@ -79,6 +79,9 @@ FxRackPage::FxRackPage (juce::AudioProcessorValueTreeState& parameterState, Desc
 
 FxRackPage::~FxRackPage()
 {
+    // A page closed in the middle of a drag must not leave the host's gesture open.
+    if (auto* dragged = dragId.isNotEmpty() ? attachmentFor (dragId) : nullptr)
+        dragged->getParameter().endChangeGesture();
     // The spots read the attachments while they go.
     for (auto& spot : spots)
         removeChildComponent (spot.get());

@@ -339,6 +339,37 @@ TEST_F (FxRack, ADragIsOneGestureAndOneUndoStepAndClamps)
     gui::click (*page, { 5.0f, 5.0f });
     gui::mouseDrag (*page, centre, centre + juce::Point<float> (0.0f, 300.0f));
     EXPECT_EQ (processor.value ("mix"), 1.0f);
+
+    // A page closed during a drag ends the host's gesture.
+    gui::mouseDown (*page, centre);
+    page.reset();
+    EXPECT_EQ (gestures.begun.size(), 2u);
+    EXPECT_EQ (gestures.ended.size(), 2u);
+}
+
+TEST_F (FxRack, AFocusedSpotShowsItsRingAndFocusFollowsTheSpots)
+{
+    auto page = makePage (sevenStageRack());
+    page->addToDesktop (0);
+    page->setVisible (true);
+    auto& row = *findSpot (*page, Page::stageRow, 2);
+    ASSERT_TRUE (gui::giveKeyboardFocus (row));
+    const auto image = gui::paintInTheme (*page, 1);
+    const gui::ScopedTheme theme (1);
+    EXPECT_TRUE (
+        gui::pixelMatches (image, row.getX() + 1, row.getBounds().getCentreY(), rackColours()[5], 40));
+    EXPECT_FALSE (
+        gui::pixelMatches (image, row.getX() + 5, row.getBounds().getCentreY(), rackColours()[5], 40));
+
+    const auto traverser = page->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getNextComponent (&row), findSpot (*page, Page::stageRow, 3))
+        << "Chorus has no switch";
+    EXPECT_EQ (traverser->getNextComponent (findSpot (*page, Page::stageRow, 0)),
+               findSpot (*page, Page::power, 0));
+    EXPECT_EQ (traverser->getNextComponent (findSpot (*page, Page::typeChip, 2)),
+               findSpot (*page, Page::knob, 0))
+        << "the hidden fourth chip is passed over";
+    page->removeFromDesktop();
 }
 
 TEST_F (FxRack, DoubleClickResetsOnlyAKnobAwayFromItsDefault)
