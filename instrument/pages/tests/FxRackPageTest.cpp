@@ -350,6 +350,13 @@ TEST_F (FxRack, ADragIsOneGestureAndOneUndoStepAndClamps)
 TEST_F (FxRack, AFocusedSpotShowsItsRingAndFocusFollowsTheSpots)
 {
     auto page = makePage (sevenStageRack());
+    EXPECT_EQ (page->getTitle(), "FX rack");
+    EXPECT_FALSE (page->isOpaque());
+    EXPECT_FALSE (page->getWantsKeyboardFocus());
+    EXPECT_TRUE (page->isKeyboardFocusContainer());
+    bool spotClicks = true, childClicks = true;
+    findSpot (*page, Page::knob, 0)->getInterceptsMouseClicks (spotClicks, childClicks);
+    EXPECT_FALSE (spotClicks) << "the page takes the mouse";
     page->addToDesktop (0);
     page->setVisible (true);
     auto& row = *findSpot (*page, Page::stageRow, 2);
