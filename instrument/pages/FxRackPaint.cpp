@@ -21,10 +21,16 @@ void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, f
 {
     g.setColour (fill);
     g.fillRoundedRectangle (r, corner);
+    // The one-unit outline centred half a unit inside the edge, filled as a ring: the same shape as
+    // stroking it, without building the stroke.
+    const Box inner (r.getX() + 1.0f, r.getY() + 1.0f, std::max (0.0f, r.getWidth() - 2.0f),
+                     std::max (0.0f, r.getHeight() - 2.0f));
+    juce::Path ring;
+    ring.addRoundedRectangle (r, corner + 0.5f);
+    ring.addRoundedRectangle (inner, std::max (0.0f, corner - 0.5f));
+    ring.setUsingNonZeroWinding (false);
     g.setColour (line);
-    g.drawRoundedRectangle ({ r.getX() + 0.5f, r.getY() + 0.5f, std::max (0.0f, r.getWidth() - 1.0f),
-                              std::max (0.0f, r.getHeight() - 1.0f) },
-                            corner, 1.0f);
+    g.fillPath (ring);
 }
 
 /** An arc of the knob's ring, angles clockwise from twelve o'clock. */
@@ -87,8 +93,13 @@ void FxRackPage::paintKnob (juce::Graphics& g, const RackColours& c, const Knob&
     const auto pi = juce::MathConstants<float>::pi;
     g.setColour (c[1]);
     g.fillEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
+    // The two-unit outline of the circle inset by one, filled as a ring.
+    juce::Path ring;
+    ring.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
+    ring.addEllipse (Box (2.0f * r - 4.0f, 2.0f * r - 4.0f).withCentre (centre));
+    ring.setUsingNonZeroWinding (false);
     g.setColour (c[4]);
-    g.drawEllipse (Box (2.0f * r - 2.0f, 2.0f * r - 2.0f).withCentre (centre), 2.0f);
+    g.fillPath (ring);
     paintArc (g, centre, r + 1.5f, 1.25f * pi, 1.5f * pi, c[4]);
     if (v > 0.0f)
         paintArc (g, centre, r + 1.5f, 1.25f * pi, v * 1.5f * pi, c[5]);
