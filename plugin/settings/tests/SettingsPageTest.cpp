@@ -309,4 +309,27 @@ TEST (PageStackTest, ShowsPagesOverTheFaceAndBack)
     EXPECT_EQ (created, 1);
     EXPECT_EQ (changes, (std::vector<int> { 4, 0, 4 }));
 }
+TEST (PageStackTest, CoveredComponentsNamedWhileAPageIsShownHideAtOnce)
+{
+    juce::Component host, knob, meter, hiddenAlready;
+    for (auto* component : { &knob, &meter })
+        host.addAndMakeVisible (component);
+    host.addChildComponent (hiddenAlready);
+    PageStack stack (host);
+    stack.pages[1].factory = [] { return std::make_unique<juce::Component>(); };
+    stack.show (1);
+    stack.setCoveredComponents ({ &knob, &meter, &hiddenAlready });
+    EXPECT_FALSE (knob.isVisible());
+    EXPECT_FALSE (meter.isVisible());
+    EXPECT_EQ (host.getChildComponent (host.getNumChildComponents() - 1), stack.find (1))
+        << "the page on top";
+
+    // Naming them again forgets what was hidden: only what is visible then is hidden and comes back.
+    meter.setVisible (true);
+    stack.setCoveredComponents ({ &knob, &meter });
+    stack.show (0);
+    EXPECT_FALSE (knob.isVisible());
+    EXPECT_TRUE (meter.isVisible());
+    EXPECT_FALSE (hiddenAlready.isVisible());
+}
 } // namespace corvane::plugin::testing
