@@ -5,6 +5,7 @@
 #include "plugin/drawing/Target.h"
 #include "plugin/drawing/tests/DrawingTestSupport.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/PlainProcessor.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ TEST (KnobLook, MatchingStateReplacesTheRecord)
     }
 }
 
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public corvane::testing::PlainProcessor
 {
 public:
     TestProcessor()
@@ -117,23 +118,6 @@ public:
                                                                2.5f) })
     {
     }
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState tree;
 };

@@ -243,6 +243,21 @@ TEST_F (SettingsPageTest, ThemeAndTooltipChoicesAreStored)
     setTooltipsEnabled (true);
 }
 
+TEST_F (SettingsPageTest, AFailedTooltipSavePutsTheSwitchBack)
+{
+    SettingsPage page ({});
+    ASSERT_TRUE (page.tooltipSwitch.getToggleState());
+    // A folder where the appearance file belongs cannot be saved over.
+    const auto file = platform::settingsFilePath (platform::appearanceFileOptions());
+    ASSERT_TRUE (file.getChildFile ("keep").create());
+    page.tooltipSwitch.setToggleState (false, juce::dontSendNotification);
+    page.tooltipSwitch.onClick();
+    EXPECT_TRUE (page.tooltipSwitch.getToggleState());
+    EXPECT_TRUE (tooltipsEnabled());
+    EXPECT_FALSE (saveTooltips (false));
+    file.deleteRecursively();
+}
+
 TEST_F (SettingsPageTest, FactoryLibraryNeedsAWavFileBelowIt)
 {
     const auto folder = platform::userDataFolder().getChildFile ("factory-library");
@@ -293,5 +308,28 @@ TEST (PageStackTest, ShowsPagesOverTheFaceAndBack)
     stack.show (4);
     EXPECT_EQ (created, 1);
     EXPECT_EQ (changes, (std::vector<int> { 4, 0, 4 }));
+}
+TEST (PageStackTest, CoveredComponentsNamedWhileAPageIsShownHideAtOnce)
+{
+    juce::Component host, knob, meter, hiddenAlready;
+    for (auto* component : { &knob, &meter })
+        host.addAndMakeVisible (component);
+    host.addChildComponent (hiddenAlready);
+    PageStack stack (host);
+    stack.pages[1].factory = [] { return std::make_unique<juce::Component>(); };
+    stack.show (1);
+    stack.setCoveredComponents ({ &knob, &meter, &hiddenAlready });
+    EXPECT_FALSE (knob.isVisible());
+    EXPECT_FALSE (meter.isVisible());
+    EXPECT_EQ (host.getChildComponent (host.getNumChildComponents() - 1), stack.find (1))
+        << "the page on top";
+
+    // Naming them again forgets what was hidden: only what is visible then is hidden and comes back.
+    meter.setVisible (true);
+    stack.setCoveredComponents ({ &knob, &meter });
+    stack.show (0);
+    EXPECT_FALSE (knob.isVisible());
+    EXPECT_TRUE (meter.isVisible());
+    EXPECT_FALSE (hiddenAlready.isVisible());
 }
 } // namespace corvane::plugin::testing
