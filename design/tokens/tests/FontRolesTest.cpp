@@ -151,8 +151,6 @@ TEST (NamedResources, LooksUpByTheHashOfTheName)
                             "CorvaneAppSymbols2Regular_ttf" };
     for (auto* name : names)
     {
-        if (juce::String (name).startsWith ("SourceSerif4"))
-            continue; // not packaged by the system; see resources/fonts/fonts.cmake
         EXPECT_NE (resources::getNamedResource (name, size), nullptr) << name;
         EXPECT_GT (size, 1000) << name;
     }
