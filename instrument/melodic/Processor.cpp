@@ -21,12 +21,14 @@ std::size_t checkedCapacity (std::size_t capacity)
 }
 
 /** -60..12 dB, continuous, shown with one decimal and read back from typed numbers. */
-void addLevel (plugin::Base::ParameterList& list, const juce::String& id, const juce::String& name, float defaultDb)
+void addLevel (plugin::Base::ParameterList& list, const juce::String& id, const juce::String& name,
+               float defaultDb)
 {
     plugin::addFloatParameter (
         list, id, name, -60.0f, 12.0f, defaultDb, "dB", 1.0f, 0.0f,
         juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([] (float value, int) { return plugin::unitValueText (value, "dB"); })
+            .withStringFromValueFunction ([] (float value, int)
+                                          { return plugin::unitValueText (value, "dB"); })
             .withValueFromStringFunction ([] (const juce::String& text)
                                           { return plugin::unitValueFromText (text, "dB"); }));
 }
@@ -87,8 +89,7 @@ plugin::Base::ParameterList Processor::layout (std::size_t capacity, plugin::Bas
     for (std::size_t i = 0; i < capacity; ++i)
     {
         const auto number = juce::String ((int) i + 1);
-        plugin::addFloatParameter (list, sourceGainId (i), "Source " + number + " gain", -60.0f, 12.0f, 0.0f,
-                                   "dB", 1.0f, 0.0f);
+        addLevel (list, sourceGainId (i), "Source " + number + " gain", 0.0f);
         plugin::addSwitch (list, sourceEnabledId (i), "Source " + number + " enabled",
                            i < defaultEnabledCount);
     }

@@ -35,7 +35,8 @@ TEST (MelodicEngine, RefusesCapacitiesOutsideOneToSixteen)
         }
     }
     Engine engine (2, 0);
-    for (const auto& [rate, block] : { std::pair { 0.0, 512 }, std::pair { (double) NAN, 512 }, std::pair { 48000.0, 0 } })
+    for (const auto& [rate, block] :
+         { std::pair { 0.0, 512 }, std::pair { (double) NAN, 512 }, std::pair { 48000.0, 0 } })
         EXPECT_THROW (engine.prepare (rate, block), std::invalid_argument);
 }
 
@@ -85,8 +86,11 @@ TEST (MelodicEngine, OrdersEventsByTimeAndEqualTimesByArrival)
         int wheel;
         std::int64_t time;
     };
-    const Expected order[] = { { 0, false, 0, 0 }, { 62, false, -1, 20 }, { 60, true, -1, 100 },
-                               { 61, false, -1, 100 }, { 0, false, 16383, 100 } };
+    const Expected order[] = { { 0, false, 0, 0 },
+                               { 62, false, -1, 20 },
+                               { 60, true, -1, 100 },
+                               { 61, false, -1, 100 },
+                               { 0, false, 16383, 100 } };
     ASSERT_EQ (engine.queuedCount(), std::size (order));
     for (std::size_t i = 0; i < std::size (order); ++i)
     {

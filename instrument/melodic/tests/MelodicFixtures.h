@@ -41,12 +41,21 @@ inline nlohmann::json manifestOf (const std::string& id, const std::string& name
     for (std::size_t k = 0; k < sources; ++k)
     {
         const auto source = "src" + std::to_string (k);
-        manifest["sources"].push_back ({ { "id", source }, { "kind", "sample" }, { "file", source + ".wav" },
-                                         { "sampleRate", 48000 }, { "frames", frames }, { "channels", 1 },
+        manifest["sources"].push_back ({ { "id", source },
+                                         { "kind", "sample" },
+                                         { "file", source + ".wav" },
+                                         { "sampleRate", 48000 },
+                                         { "frames", frames },
+                                         { "channels", 1 },
                                          { "rootKey", 60 } });
-        manifest["regions"].push_back ({ { "source", source }, { "keyLow", 0 }, { "keyHigh", 127 },
-                                         { "velLow", 1 }, { "velHigh", 127 }, { "trigger", "attack" },
-                                         { "oneShot", false }, { "keyTracking", true },
+        manifest["regions"].push_back ({ { "source", source },
+                                         { "keyLow", 0 },
+                                         { "keyHigh", 127 },
+                                         { "velLow", 1 },
+                                         { "velHigh", 127 },
+                                         { "trigger", "attack" },
+                                         { "oneShot", false },
+                                         { "keyTracking", true },
                                          { "position", { { "kind", "keyboard" }, { "key", 60 } } } });
     }
     return manifest;

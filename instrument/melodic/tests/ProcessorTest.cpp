@@ -30,7 +30,8 @@ TEST (MelodicProcessor, OneSourceHasItsParametersAndTwoBuses)
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             ids.add (withId->paramID);
     EXPECT_EQ (ids.joinIntoString (","), "output,source1gain,source1enabled");
-    auto* output = dynamic_cast<juce::AudioParameterFloat*> (processor.parameterState().getParameter ("output"));
+    auto* output =
+        dynamic_cast<juce::AudioParameterFloat*> (processor.parameterState().getParameter ("output"));
     ASSERT_NE (output, nullptr);
     EXPECT_EQ (output->range.start, -60.0f);
     EXPECT_EQ (output->range.end, 12.0f);
@@ -197,7 +198,8 @@ TEST (MelodicProcessor, SavesPackPathIntoTheCopyWhileKeysAreWritten)
     done.store (true);
     saver.join();
     EXPECT_EQ (bad.load(), 0);
-    EXPECT_EQ (savedTree (processor).getProperty ("packPath").toString(), juce::String (shelf.path ("pack199")));
+    EXPECT_EQ (savedTree (processor).getProperty ("packPath").toString(),
+               juce::String (shelf.path ("pack199")));
 }
 
 TEST (MelodicProcessor, SoloSourceSendsOneGesturePerChange)
