@@ -144,7 +144,8 @@ public:
     bool handlesSustainPedal() const override { return pedal; }
     int chunkLength (int position, int maximumLength) override
     {
-        chunkStarts.push_back (position);
+        if (recordChunks)
+            chunkStarts.push_back (position);
         return chunkResult > 0 ? chunkResult : maximumLength;
     }
     int generateNotes (int, GeneratedNote* notes, int capacityOfArray) override
@@ -156,6 +157,7 @@ public:
         toGenerate.clear();
         return made;
     }
+    void noteStarted (int, int&, int& sampleOffset, int) override { sampleOffset += noteDelay; }
     void updateEffects (int) override
     {
         if (throwInRender)
@@ -170,7 +172,9 @@ public:
     juce::String fallback;
     bool pedal = false;
     int chunkResult = 0;
+    int noteDelay = 0; ///< samples every note-on is moved later by
     bool throwInRender = false;
+    bool recordChunks = false;
     std::vector<int> chunkStarts;
     std::vector<GeneratedNote> toGenerate;
 };
