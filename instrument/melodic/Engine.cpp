@@ -155,8 +155,8 @@ void Engine::popHead()
 
 bool Engine::queueEvent (int note, int channel, int velocity, int offset, bool release)
 {
-    if (!pack.sampler || note < 0 || note > 127 || !validChannel (channel) || velocity < 0 || velocity > 127 ||
-        offset < 0 || count >= queueSize)
+    if (!pack.sampler || note < 0 || note > 127 || !validChannel (channel) || velocity < 0 ||
+        velocity > 127 || offset < 0 || count >= queueSize)
         return false;
     const int slot = takeEntry();
     if (slot < 0)

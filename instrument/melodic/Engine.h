@@ -106,7 +106,10 @@ public:
     bool releaseNote (int note, int channel, int releaseVelocity, int offset);
     /** The value is clamped to 0..16383. */
     bool queuePitchWheel (int channel, int value, int offset);
-    bool queuePitchBend (int channel, int value, int offset) { return queuePitchWheel (channel, value, offset); }
+    bool queuePitchBend (int channel, int value, int offset)
+    {
+        return queuePitchWheel (channel, value, offset);
+    }
     /** Cancels every note-on queued later than it. */
     bool queueAllNotesOff (int offset, bool soundOff);
     /** Hands every event due at the clock to the sampler. */

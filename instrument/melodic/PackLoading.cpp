@@ -55,14 +55,15 @@ LoadedPack checkFace (const EngineSettings& settings, sampler::Instrument instru
         if (named[slot])
             continue;
         named[slot] = true;
-        pack.faceSlots[slot].name = explicitSlots && slot < settings.slotNames.size() ? settings.slotNames[slot]
-                                                                                       : sources[i].id;
+        pack.faceSlots[slot].name =
+            explicitSlots && slot < settings.slotNames.size() ? settings.slotNames[slot] : sources[i].id;
     }
 
     std::vector<int> lowestKey (sources.size(), 127);
     for (const auto& region : instrument.regions)
         if (region.source < sources.size())
-            lowestKey[(std::size_t) region.source] = std::min (lowestKey[(std::size_t) region.source], region.keyLow);
+            lowestKey[(std::size_t) region.source] =
+                std::min (lowestKey[(std::size_t) region.source], region.keyLow);
     for (std::size_t i = 0; i < sources.size(); ++i)
         pack.faceSlots[slotOf[i]].sources.push_back ({ sources[i].id, lowestKey[i] });
 

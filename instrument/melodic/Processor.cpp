@@ -20,6 +20,19 @@ std::size_t checkedCapacity (std::size_t capacity)
     return capacity;
 }
 
+/** -60..12 dB, continuous, shown with one decimal and read back from typed numbers. */
+void addLevel (plugin::Base::ParameterList& list, const juce::String& id, const juce::String& name,
+               float defaultDb)
+{
+    plugin::addFloatParameter (
+        list, id, name, -60.0f, 12.0f, defaultDb, "dB", 1.0f, 0.0f,
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([] (float value, int)
+                                          { return plugin::unitValueText (value, "dB"); })
+            .withValueFromStringFunction ([] (const juce::String& text)
+                                          { return plugin::unitValueFromText (text, "dB"); }));
+}
+
 /** The pack id and source count a folder's manifest gives, for a pack not yet installed. */
 std::pair<std::string, std::size_t> describeFolder (const juce::File& folder)
 {
@@ -62,7 +75,8 @@ std::vector<juce::File> listSubfolders (const juce::File& folder)
     for (const auto& entry : folder.findChildFiles (juce::File::findDirectories, false))
         found.push_back (entry);
     std::sort (found.begin(), found.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName() < b.getFullPathName(); });
     return found;
 }
 
@@ -71,13 +85,13 @@ plugin::Base::ParameterList Processor::layout (std::size_t capacity, plugin::Bas
 {
     checkedCapacity (capacity);
     plugin::Base::ParameterList list;
-    plugin::addFloatParameter (list, "output", "Output", -60.0f, 12.0f, outputDefaultDb, "dB", 1.0f, 0.0f);
+    addLevel (list, "output", "Output", outputDefaultDb);
     for (std::size_t i = 0; i < capacity; ++i)
     {
         const auto number = juce::String ((int) i + 1);
-        plugin::addFloatParameter (list, sourceGainId (i), "Source " + number + " gain", -60.0f, 12.0f, 0.0f, "dB",
-                                   1.0f, 0.0f);
-        plugin::addSwitch (list, sourceEnabledId (i), "Source " + number + " enabled", i < defaultEnabledCount);
+        addLevel (list, sourceGainId (i), "Source " + number + " gain", 0.0f);
+        plugin::addSwitch (list, sourceEnabledId (i), "Source " + number + " enabled",
+                           i < defaultEnabledCount);
     }
     if (extender != nullptr)
         extender (list);
@@ -163,7 +177,8 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
             scratch.setSize (32, (block + 3) / 4 * 4);
         scratch.clear();
         for (std::size_t i = 0; i < Engine::maxSources; ++i)
-            sourceOutputs[i] = { scratch.getWritePointer ((int) (2 * i)), scratch.getWritePointer ((int) (2 * i + 1)) };
+            sourceOutputs[i] = { scratch.getWritePointer ((int) (2 * i)),
+                                 scratch.getWritePointer ((int) (2 * i + 1)) };
 
         sentPitchWheel = 8192;
         prepareEffects (rate, block);
@@ -370,9 +385,9 @@ void Processor::describePlayback (plugin::PlaybackInfo& info)
     info.product = juce::String (productId);
     const auto& names = engine.settings.articulationNames;
     const int articulation = currentArticulation();
-    const juce::String articulationText =
-        articulation >= 0 && (std::size_t) articulation < names.size() ? juce::String (names[(std::size_t) articulation])
-                                                                        : juce::String();
+    const juce::String articulationText = articulation >= 0 && (std::size_t) articulation < names.size()
+                                              ? juce::String (names[(std::size_t) articulation])
+                                              : juce::String();
     std::vector<std::size_t> listed;
     bool plain = true;
     for (std::size_t i = 0; i < sources; ++i)

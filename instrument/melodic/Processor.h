@@ -150,7 +150,11 @@ protected:
     /** Counts a render in progress for as long as it lives, also when the render throws. */
     struct RenderCount
     {
-        explicit RenderCount (std::atomic<int>& counter) : count (counter) { count.fetch_add (1); }
+        explicit RenderCount (std::atomic<int>& counter)
+            : count (counter)
+        {
+            count.fetch_add (1);
+        }
         ~RenderCount() { count.fetch_sub (1); }
         RenderCount (const RenderCount&) = delete;
         RenderCount& operator= (const RenderCount&) = delete;
@@ -185,8 +189,8 @@ private:
     void processLoadRequest();
     /** Swaps the pack in while the audio thread is held off; with a rate, only when the engine is
         still prepared at that rate and block size. Loader thread. */
-    bool installPack (LoadedPack pack, const juce::String& path, const juce::String& message, double rate = 0.0,
-                      int block = 0);
+    bool installPack (LoadedPack pack, const juce::String& path, const juce::String& message,
+                      double rate = 0.0, int block = 0);
     void updateWaitForLoad();
     bool isCurrent (std::uint64_t generation);
     void waitForPendingLoad();

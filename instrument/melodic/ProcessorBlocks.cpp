@@ -154,7 +154,8 @@ void Processor::pushNoteEvent (int note, float velocity, bool noteOff)
         uiOverflow.store (true);
         return;
     }
-    const int level = noteOff ? 0 : std::clamp ((int) std::lround (std::clamp (velocity, 0.0f, 1.0f) * 127.0f), 1, 127);
+    const int level =
+        noteOff ? 0 : std::clamp ((int) std::lround (std::clamp (velocity, 0.0f, 1.0f) * 127.0f), 1, 127);
     uiNotes[write] = { note, level, noteOff, generationCounter.load() };
     uiWrite.store (next, std::memory_order_release);
 }
@@ -208,7 +209,8 @@ void Processor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     midi.clear();
 
     generated.fill (GeneratedNote {});
-    const int made = std::clamp (generateNotes (n, generated.data(), (int) generated.size()), 0, (int) generated.size());
+    const int made =
+        std::clamp (generateNotes (n, generated.data(), (int) generated.size()), 0, (int) generated.size());
     for (int i = 0; i < made; ++i)
     {
         const auto& note = generated[(std::size_t) i];
@@ -267,7 +269,8 @@ void Processor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
                 }
             }
         }
-        processEffects (sourceOutputs.data(), capacity, mainChannels > 0 ? mainBus.getWritePointer (0, position) : nullptr,
+        processEffects (sourceOutputs.data(), capacity,
+                        mainChannels > 0 ? mainBus.getWritePointer (0, position) : nullptr,
                         mainChannels > 1 ? mainBus.getWritePointer (1, position) : nullptr, length, position);
         position += length;
     }

@@ -8,7 +8,11 @@ namespace corvane::melodic
 class Processor::Loader : public juce::Thread
 {
 public:
-    explicit Loader (Processor& owner) : juce::Thread ("Corvane pack loader"), processor (owner) {}
+    explicit Loader (Processor& owner)
+        : juce::Thread ("Corvane pack loader")
+        , processor (owner)
+    {
+    }
     ~Loader() override = default;
 
     void run() override;

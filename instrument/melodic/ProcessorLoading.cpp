@@ -13,7 +13,8 @@ constexpr std::int64_t offlineWaitMs = 120000;
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds> (
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -160,7 +161,8 @@ void Processor::processLoadRequest()
             else if (juce::File (folder).isDirectory())
             {
                 const std::lock_guard<std::mutex> lock (engineMutex);
-                publishStatus (engine.faceSlots().empty() ? juce::String() : snapshotStatus().packPath, error);
+                publishStatus (engine.faceSlots().empty() ? juce::String() : snapshotStatus().packPath,
+                               error);
             }
             else
             {
@@ -178,8 +180,8 @@ void Processor::processLoadRequest()
     updateWaitForLoad();
 }
 
-bool Processor::installPack (LoadedPack pack, const juce::String& path, const juce::String& message, double rate,
-                             int block)
+bool Processor::installPack (LoadedPack pack, const juce::String& path, const juce::String& message,
+                             double rate, int block)
 {
     LoadedPack previous;
     {

@@ -10,8 +10,8 @@ namespace corvane::shell
 struct PanelSpec
 {
     juce::String title;
-    bool accentDot = false;         ///< a round accent dot before the title
-    int knobCount = 0;              ///< placeholder knob faces, 0 for none
+    bool accentDot = false;          ///< a round accent dot before the title
+    int knobCount = 0;               ///< placeholder knob faces, 0 for none
     std::vector<juce::String> modes; ///< names of a mode row, empty for none
 };
 
@@ -23,11 +23,11 @@ struct ShellSpec
     float outputDefaultDb = 0.0f; ///< default of the processor's "output"; the shell ignores it
     juce::String subtitle;
     juce::Image heroImage;
-    juce::Image secondImage;                  ///< the picture of every source card
-    std::vector<juce::String> sourceNames;    ///< pack folder names of the sidebar's categories, in order
-    std::vector<juce::String> categories;     ///< sidebar rows; no sidebar when empty
-    juce::String sidebarText;                 ///< kept by the sidebar, not drawn
-    std::vector<juce::Path> categoryIcons;    ///< by category index; an empty path draws none
+    juce::Image secondImage;               ///< the picture of every source card
+    std::vector<juce::String> sourceNames; ///< pack folder names of the sidebar's categories, in order
+    std::vector<juce::String> categories;  ///< sidebar rows; no sidebar when empty
+    juce::String sidebarText;              ///< kept by the sidebar, not drawn
+    std::vector<juce::Path> categoryIcons; ///< by category index; an empty path draws none
     std::vector<juce::String> heroTags;
     bool showHero = false;
     bool showSourceCards = false;

@@ -125,15 +125,15 @@ void Sampler::Impl::startVoice (std::size_t regionIndex, int note, int channel, 
     applyOverride (settings.decay, nextDecay);
     applyOverride (settings.sustain, nextSustain);
     voice.envelope.reset();
-    voice.envelope.setParameters (settings.delay, settings.attack, settings.hold, settings.decay, settings.sustain,
-                                  settings.release);
+    voice.envelope.setParameters (settings.delay, settings.attack, settings.hold, settings.decay,
+                                  settings.sustain, settings.release);
     voice.envelope.noteOn();
 }
 
 Envelope::Settings Sampler::Impl::envelopeOf (const Region& region) const
 {
-    Envelope::Settings settings { region.delay, region.attack, region.hold, region.decay, region.sustain,
-                                  region.release };
+    Envelope::Settings settings { region.delay, region.attack,  region.hold,
+                                  region.decay, region.sustain, region.release };
     applyOverride (settings.attack, attackOverride);
     applyOverride (settings.release, releaseOverride);
     applyOverride (settings.decay, decayOverride);

@@ -72,9 +72,10 @@ void Envelope::retime (const Settings& settings)
     else if (stage == releaseStage)
     {
         const auto newRelease = samplesFor (releaseTime);
-        samplesLeft = oldRelease < 1 ? 0
-                                     : (std::int64_t) std::llround ((double) newRelease * (double) oldLeft /
-                                                                    (double) oldRelease);
+        samplesLeft =
+            oldRelease < 1
+                ? 0
+                : (std::int64_t) std::llround ((double) newRelease * (double) oldLeft / (double) oldRelease);
     }
 }
 
