@@ -1,4 +1,6 @@
 #include "instrument/melodic/Processor.h"
+
+#include "instrument/melodic/Editor.h"
 #include "instrument/melodic/ProcessorLoader.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
@@ -278,13 +280,12 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    // The melodic editor comes with the instrument shell; until then products show the host's.
-    return false;
+    return true;
 }
 
 void Processor::setInstrumentId (const std::string& id)

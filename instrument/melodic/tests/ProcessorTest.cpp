@@ -47,7 +47,7 @@ TEST (MelodicProcessor, OneSourceHasItsParametersAndTwoBuses)
     EXPECT_FALSE (processor.getBus (false, 1)->isEnabled());
     EXPECT_FALSE (processor.canAddBus (false)) << "no bus after construction";
     EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_TRUE (processor.hasEditor());
 }
 
 TEST (MelodicProcessor, StartsTheFirstSourcesEnabledAndRefusesSeventeen)
