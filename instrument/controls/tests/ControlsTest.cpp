@@ -1,7 +1,11 @@
 #include "instrument/controls/FlatIconButton.h"
+#include "instrument/controls/KitKnob.h"
 #include "instrument/controls/SoftKnob.h"
 
+#include "design/kit/LookAndFeel.h"
+#include "design/kit/StyleContext.h"
 #include "design/tokens/Palette.h"
+#include "design/tokens/TokenLookup.h"
 #include "instrument/faces/tests/FaceArtifacts.h"
 #include "plugin/tests/TestProduct.h"
 #include "testing/GuiTestSupport.h"
@@ -140,6 +144,76 @@ TEST (SoftKnob, LaysOutLabelSliderAndValueAndBindsOnlyAnExistingParameter)
     EXPECT_FALSE (unbound.isBound());
     unbound.setSize (80, 100);
     EXPECT_EQ (unbound.getSlider().getBounds(), juce::Rectangle<int> (4, 17, 72, 79));
+}
+TEST (KitKnob, NamesItsSliderAfterItsIdAndReturnsToFiftyOnDoubleClick)
+{
+    plugin::testing::TestProduct processor;
+    kit::Knob knob ("Tone", "bass.tone", true, false);
+    EXPECT_EQ (knob.getComponentID(), "bass.tone");
+    EXPECT_EQ (knob.getSlider().getComponentID(), "bass.tone.control");
+    EXPECT_EQ (knob.getSlider().getTitle(), "Tone");
+    EXPECT_EQ (knob.getTitle(), "Tone");
+    EXPECT_EQ (knob.getSlider().getMaximum(), 100.0);
+    EXPECT_TRUE (knob.getSlider().getWantsKeyboardFocus());
+
+    knob.setSize (120, 140);
+    knob.getSlider().setValue (80.0, juce::sendNotificationSync);
+    corvane::testing::doubleClick (knob.getSlider(), knob.getSlider().getLocalBounds().getCentre().toFloat());
+    EXPECT_DOUBLE_EQ (knob.getSlider().getValue(), 50.0);
+
+    // Bound to "level", whose default is 0.5, a double click still asks for 50.
+    knob.attach (processor.parameterState(), "level");
+    EXPECT_TRUE (knob.isAttached());
+    EXPECT_DOUBLE_EQ (knob.getSlider().getDoubleClickReturnValue(), 50.0);
+    EXPECT_TRUE (knob.getSlider().isDoubleClickReturnEnabled());
+    // 70-pixel body centred, 27 below the ring's offset: (22 - 70) / 2 + 27 = 3.
+    EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (25, 3, 70, 70));
+    knob.knobSize = 40.0f;
+    knob.resized();
+    EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (40, 3, 40, 40));
+
+    EXPECT_EQ (knob.getSlider().getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    knob.setEnabled (false);
+    EXPECT_NE (knob.getSlider().getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+}
+
+TEST (KitKnob, ValueArcTakesTheActiveTokenOfEachTheme)
+{
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        corvane::testing::ScopedTheme scoped (theme);
+        const bool dark = theme == 1;
+        const auto active = tokens::colour (dark ? "--teal-light" : "--teal-bright", dark ? 0 : 1);
+        const auto muted = tokens::colour ("--muted", dark ? 0 : 1);
+        for (const bool on : { true, false })
+        {
+            juce::Image image (juce::Image::ARGB, 100, 100, true);
+            {
+                juce::Graphics g (image);
+                kit::drawValueArc (g, { 50.0f, 50.0f }, 40.0f, 1.0f, on, false);
+            }
+            // The full arc passes twelve o'clock, 40 above the centre.
+            EXPECT_TRUE (corvane::testing::pixelMatches (image, 50, 10, on ? active : muted, 3))
+                << theme << on;
+        }
+        juce::Image bipolar (juce::Image::ARGB, 100, 100, true);
+        {
+            juce::Graphics g (bipolar);
+            kit::drawValueArcInContext (g, { 50.0f, 50.0f }, 40.0f, 0.25f, true, true, juce::Colours::red,
+                                        false);
+        }
+        // From the middle back to a quarter: the left side is painted, the right is not.
+        EXPECT_TRUE (corvane::testing::pixelMatches (bipolar, 22, 22, juce::Colours::red, 3)) << theme;
+        EXPECT_EQ (bipolar.getPixelAt (78, 22).getAlpha(), 0) << theme;
+        EXPECT_EQ (kit::labelTextColour (false), tokens::colour ("--text", dark ? 0 : 1)) << theme;
+        EXPECT_EQ (kit::labelTextColour (true), tokens::colour ("--text", 0)) << theme;
+    }
+}
+
+TEST (KitLookAndFeel, DefaultConstructsInThePluginContext)
+{
+    kit::LookAndFeel look;
+    EXPECT_FALSE (look.getStyle().isApp);
 }
 } // namespace
 } // namespace corvane::shell
