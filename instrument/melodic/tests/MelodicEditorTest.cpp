@@ -115,6 +115,32 @@ TEST (MelodicEditor, WithoutAPackShowsTheEmptyInstrument)
     EXPECT_EQ (editor.getStatusLabel().getY(), 82);
 }
 
+TEST (MelodicEditor, ScalesTheShellWithItsSizeWithinItsLimitsAndReopens)
+{
+    Library library;
+    Fixture f (2560, 1600);
+    EXPECT_FLOAT_EQ (f.editor->getShell().getScale(), 2.0f);
+    EXPECT_EQ (f.editor->getShell().getHeader().getHeight(), 128);
+    f.editor->setSize (1024, 680);
+    EXPECT_FLOAT_EQ (f.editor->getShell().getScale(), 0.8f);
+    EXPECT_EQ (f.editor->getShell().getHeader().getHeight(), 51);
+    const auto* limits = f.editor->getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (limits->getMinimumWidth(), 1024);
+    EXPECT_EQ (limits->getMinimumHeight(), 680);
+    EXPECT_EQ (limits->getMaximumWidth(), 2560);
+    EXPECT_EQ (limits->getMaximumHeight(), 1600);
+
+    // The saved size comes back with the next editor.
+    f.editor.reset();
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> again (f.processor.createEditor());
+        EXPECT_EQ (again->getWidth(), 1024);
+        EXPECT_EQ (again->getHeight(), 680);
+    }
+}
+
 TEST (MelodicEditor, ShowsEachFaceSlotAsACardWithItsKeyRange)
 {
     Library library;
