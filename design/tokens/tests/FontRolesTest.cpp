@@ -137,6 +137,7 @@ TEST (NamedResources, LooksUpByTheHashOfTheName)
     ASSERT_NE (sans, nullptr);
     EXPECT_GT (size, 100000);
     const char* names[] = { "SourceSerif4Regular_ttf",
+                            "SourceSerif4License_md",
                             "InterRegular_ttf",
                             "InterBold_ttf",
                             "JetBrainsMonoRegular_ttf",
