@@ -150,6 +150,9 @@ private:
     void clearPeaks();
     void ensurePrepared();
     void setKeyState (int channel, int note, bool down, bool sustained);
+    /** A cleared entry at the ring's end for an event on the channel at the offset, or null when
+        there is no sampler, an argument is out of range or the queue is full. */
+    QueuedEvent* newEvent (int channel, int offset);
     /** Takes a free entry for an event at the ring's end, or -1 when the queue is full. */
     int takeEntry();
     void sortInsert();
