@@ -182,9 +182,22 @@ bool Engine::queueEvent (int note, int channel, int velocity, int offset, bool r
         const bool legato = downUnsustained > 0;
         const auto slot = (std::size_t) (event - entries.data());
         auto* row = pack.regionTable.data() + slot * pack.rowLength;
-        const auto matched = pack.sampler->regions().match (note, velocity, row, pack.rowLength, 0, legato,
-                                                            settings.articulationIndex);
-        event->regionCount = std::min<std::uint64_t> (matched, pack.rowLength);
+        // The sampler's matching, over only the regions that cover the key.
+        const auto regions = pack.sampler->regions();
+        std::uint64_t matched = 0;
+        if (pack.keyStart.size() != 129)
+            matched = std::min<std::uint64_t> (
+                regions.match (note, velocity, row, pack.rowLength, 0, legato, settings.articulationIndex),
+                pack.rowLength);
+        else
+            for (auto k = pack.keyStart[(std::size_t) note]; k < pack.keyStart[(std::size_t) note + 1]; ++k)
+            {
+                const auto index = pack.keyRegions[k];
+                if (index < regions.count && matched < pack.rowLength &&
+                    regions.first[index].matches (note, velocity, 0, legato, settings.articulationIndex))
+                    row[matched++] = index;
+            }
+        event->regionCount = matched;
     }
     setKeyState (channel, note, !release, false);
     sortInsert();
