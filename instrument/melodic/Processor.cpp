@@ -173,6 +173,8 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
         currentBlock = block;
         if (!engine.isPrepared() || engine.sampleRate() != rate || engine.blockSize() != block)
             engine.prepare (rate, block);
+        else
+            engine.resetSampler(); // a prepared host starts afresh: no voice of before plays on
         if (blockChanged)
             scratch.setSize (32, (block + 3) / 4 * 4);
         scratch.clear();
