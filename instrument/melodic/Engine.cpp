@@ -153,35 +153,53 @@ void Engine::popHead()
     --count;
 }
 
-bool Engine::queueEvent (int note, int channel, int velocity, int offset, bool release)
+QueuedEvent* Engine::newEvent (int channel, int offset)
 {
-    if (!pack.sampler || note < 0 || note > 127 || !validChannel (channel) || velocity < 0 ||
-        velocity > 127 || offset < 0 || count >= queueSize)
-        return false;
+    if (!pack.sampler || !validChannel (channel) || offset < 0)
+        return nullptr;
     const int slot = takeEntry();
     if (slot < 0)
-        return false;
-
+        return nullptr;
     auto& event = entries[(std::size_t) slot];
     event = QueuedEvent {};
-    event.note = note;
     event.channel = channel;
-    event.velocity = velocity;
     event.time = clock + offset;
-    event.release = release;
+    return &event;
+}
+
+bool Engine::queueEvent (int note, int channel, int velocity, int offset, bool release)
+{
+    if (note < 0 || note > 127 || velocity < 0 || velocity > 127)
+        return false;
+    auto* event = newEvent (channel, offset);
+    if (event == nullptr)
+        return false;
+    event->note = note;
+    event->velocity = velocity;
+    event->release = release;
     if (!release)
     {
         const bool legato = downUnsustained > 0;
-        auto* row = pack.regionTable.data() + (std::size_t) slot * pack.rowLength;
-        const auto matched = pack.sampler->regions().match (note, velocity, row, pack.rowLength, 0, legato,
-                                                            settings.articulationIndex);
-        event.regionCount = std::min<std::uint64_t> (matched, pack.rowLength);
-        setKeyState (channel, note, true, false);
+        const auto slot = (std::size_t) (event - entries.data());
+        auto* row = pack.regionTable.data() + slot * pack.rowLength;
+        // The sampler's matching, over only the regions that cover the key.
+        const auto regions = pack.sampler->regions();
+        std::uint64_t matched = 0;
+        if (pack.keyStart.size() != 129)
+            matched = std::min<std::uint64_t> (
+                regions.match (note, velocity, row, pack.rowLength, 0, legato, settings.articulationIndex),
+                pack.rowLength);
+        else
+            for (auto k = pack.keyStart[(std::size_t) note]; k < pack.keyStart[(std::size_t) note + 1]; ++k)
+            {
+                const auto index = pack.keyRegions[k];
+                if (index < regions.count && matched < pack.rowLength &&
+                    regions.first[index].matches (note, velocity, 0, legato, settings.articulationIndex))
+                    row[matched++] = index;
+            }
+        event->regionCount = matched;
     }
-    else
-    {
-        setKeyState (channel, note, false, false);
-    }
+    setKeyState (channel, note, !release, false);
     sortInsert();
     return true;
 }
@@ -198,16 +216,10 @@ bool Engine::releaseNote (int note, int channel, int releaseVelocity, int offset
 
 bool Engine::queuePitchWheel (int channel, int value, int offset)
 {
-    if (!pack.sampler || !validChannel (channel) || offset < 0 || count >= queueSize)
+    auto* event = newEvent (channel, offset);
+    if (event == nullptr)
         return false;
-    const int slot = takeEntry();
-    if (slot < 0)
-        return false;
-    auto& event = entries[(std::size_t) slot];
-    event = QueuedEvent {};
-    event.channel = channel;
-    event.pitchWheel = std::clamp (value, 0, 16383);
-    event.time = clock + offset;
+    event->pitchWheel = std::clamp (value, 0, 16383);
     sortInsert();
     return true;
 }

@@ -50,6 +50,10 @@ struct LoadedPack
     std::vector<std::uint64_t> regionTable; ///< 256 rows of rowLength region indices
     std::size_t rowLength = 0;
     std::string packId;
+    /** Regions by key, each key's in region order: those of key k are keyRegions[keyStart[k] ..
+        keyStart[k + 1]), so a note-on tests only the regions that can answer it. */
+    std::vector<std::uint32_t> keyStart;
+    std::vector<std::uint32_t> keyRegions;
 };
 
 /** What loading a pack needs to know of the instrument. Products set some in their constructors. */
@@ -143,6 +147,11 @@ public:
     std::size_t queuedCount() const { return count; }
     /** The queued events in dispatch order, for tests and the editor's diagnostics. */
     const QueuedEvent& queued (std::size_t index) const { return entries[order[(head + index) % queueSize]]; }
+    /** The regions a queued note-on will play (regionCount of them). */
+    const std::uint64_t* queuedRegions (std::size_t index) const
+    {
+        return pack.regionTable.data() + (std::size_t) order[(head + index) % queueSize] * pack.rowLength;
+    }
     std::int64_t clockTime() const { return clock; }
 
 private:
@@ -150,6 +159,9 @@ private:
     void clearPeaks();
     void ensurePrepared();
     void setKeyState (int channel, int note, bool down, bool sustained);
+    /** A cleared entry at the ring's end for an event on the channel at the offset, or null when
+        there is no sampler, an argument is out of range or the queue is full. */
+    QueuedEvent* newEvent (int channel, int offset);
     /** Takes a free entry for an event at the ring's end, or -1 when the queue is full. */
     int takeEntry();
     void sortInsert();

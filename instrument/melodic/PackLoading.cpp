@@ -18,6 +18,22 @@ sampler::ProductProfile loadOptionsFor (const EngineSettings& settings)
     return profile;
 }
 
+namespace
+{
+void indexByKey (LoadedPack& pack, const std::vector<sampler::Region>& regions)
+{
+    pack.keyStart.assign (129, 0);
+    for (int key = 0; key < 128; ++key)
+    {
+        pack.keyStart[(std::size_t) key] = (std::uint32_t) pack.keyRegions.size();
+        for (std::size_t i = 0; i < regions.size(); ++i)
+            if (regions[i].keyLow <= key && key <= regions[i].keyHigh)
+                pack.keyRegions.push_back ((std::uint32_t) i);
+    }
+    pack.keyStart[128] = (std::uint32_t) pack.keyRegions.size();
+}
+} // namespace
+
 LoadedPack loadInstrument (const EngineSettings& settings, const std::string& packFolder, double sampleRate,
                            int blockSize)
 {
@@ -90,6 +106,7 @@ LoadedPack checkFace (const EngineSettings& settings, sampler::Instrument instru
     pack.packId = instrument.id;
     pack.rowLength = instrument.regions.size();
     pack.regionTable.assign (Engine::queueSize * pack.rowLength, 0);
+    indexByKey (pack, instrument.regions);
     pack.sampler = std::make_unique<sampler::Sampler>();
     pack.sampler->prepare (std::move (instrument), sampleRate, 64, blockSize, true);
     return pack;

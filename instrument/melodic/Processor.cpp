@@ -175,6 +175,8 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
         currentBlock = block;
         if (!engine.isPrepared() || engine.sampleRate() != rate || engine.blockSize() != block)
             engine.prepare (rate, block);
+        else
+            engine.resetSampler(); // a prepared host starts afresh: no voice of before plays on
         if (blockChanged)
             scratch.setSize (32, (block + 3) / 4 * 4);
         scratch.clear();
@@ -184,12 +186,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
         sentPitchWheel = 8192;
         prepareEffects (rate, block);
-        generationCounter.fetch_add (1);
-        clearRequest.store (true);
-        for (auto& key : publishedKeys)
-            key.store (false);
-        for (auto& meter : publishedMeters)
-            meter.store (0.0f);
+        startNewGeneration();
 
         const std::lock_guard<std::mutex> requestLock (requestMutex);
         request.preparedRate = rate;
@@ -219,7 +216,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
         waitForPendingLoad();
 }
 
-void Processor::afterChange()
+void Processor::startNewGeneration()
 {
     generationCounter.fetch_add (1);
     clearRequest.store (true);
@@ -227,6 +224,11 @@ void Processor::afterChange()
         key.store (false);
     for (auto& meter : publishedMeters)
         meter.store (0.0f);
+}
+
+void Processor::afterChange()
+{
+    startNewGeneration();
     resetEffects();
 }
 
@@ -265,14 +267,9 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         const std::lock_guard<std::mutex> engineLock (engineMutex);
         engine.releaseSampler();
         afterChange();
-        publishStatus ({}, path.isEmpty() ? juce::String ("No instrument loaded")
-                                          : "Loading " + juce::File (path).getFileName());
+        publishStatus ({}, path.isEmpty() ? juce::String ("No instrument loaded") : loadingText (path));
         const std::lock_guard<std::mutex> requestLock (requestMutex);
-        ++request.generation;
-        request.pending = false;
-        request.substituted = false;
-        request.path = path;
-        updateWaitForLoad();
+        cancelRequests (path);
     }
     if (path.isNotEmpty())
         requestPack (path);

@@ -184,7 +184,14 @@ private:
         int requestedBlock = 512;
     };
 
+    /** A new generation: every on-screen note queued before it is stale, the next block clears
+        the pedal tables, and the published keys and meters start at zero. */
+    void startNewGeneration();
+    /** startNewGeneration and the product's resetEffects, after a reset, restore or pack change. */
     void afterChange();
+    /** Makes every background request stale and names the path as the requested one; under the
+        request mutex. */
+    void cancelRequests (const juce::String& path);
     void publishStatus (const juce::String& path, const juce::String& text);
     void processLoadRequest();
     /** Swaps the pack in while the audio thread is held off; with a rate, only when the engine is

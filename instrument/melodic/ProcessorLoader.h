@@ -4,6 +4,12 @@
 
 namespace corvane::melodic
 {
+/** The status while a pack folder loads. */
+inline juce::String loadingText (const juce::String& path)
+{
+    return "Loading " + juce::File (path).getFileName();
+}
+
 /** The thread that services a processor's pack requests once they have settled. */
 class Processor::Loader : public juce::Thread
 {

@@ -17,11 +17,6 @@ std::int64_t nowMs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-juce::String loadingText (const juce::String& path)
-{
-    return "Loading " + juce::File (path).getFileName();
-}
 } // namespace
 
 void Processor::Loader::run()
@@ -44,6 +39,15 @@ void Processor::Loader::run()
             processor.processLoadRequest();
         }
     }
+}
+
+void Processor::cancelRequests (const juce::String& path)
+{
+    ++request.generation;
+    request.pending = false;
+    request.substituted = false;
+    request.path = path;
+    updateWaitForLoad();
 }
 
 void Processor::updateWaitForLoad()
@@ -207,11 +211,7 @@ juce::Result Processor::loadPack (const juce::String& path)
 {
     {
         const std::lock_guard<std::mutex> lock (requestMutex);
-        ++request.generation;
-        request.pending = false;
-        request.substituted = false;
-        request.path = path;
-        updateWaitForLoad();
+        cancelRequests (path);
     }
 
     LoadedPack loaded;

@@ -227,3 +227,41 @@ TEST (MelodicEngine, LegatoNoteOnsMatchLegatoRegions)
 }
 } // namespace
 } // namespace corvane::melodic
+
+namespace corvane::melodic
+{
+namespace
+{
+TEST (MelodicEngine, NoteOnsMatchTheRegionsTheSamplerWould)
+{
+    // Regions over overlapping key and velocity ranges: every note finds the same regions, in the
+    // same order, as the sampler's own matching over all of them.
+    auto instrument = fixtures::constantInstrument (3);
+    for (int i = 0; i < 40; ++i)
+    {
+        auto region = instrument.regions[(std::size_t) i % 3];
+        region.keyLow = (i * 7) % 100;
+        region.keyHigh = region.keyLow + i % 30;
+        region.velLow = 1 + (i * 13) % 90;
+        instrument.regions.push_back (region);
+    }
+    Engine engine (3, 0);
+    engine.prepare (48000.0, 512);
+    auto pack = checkFace (engine.settings, std::move (instrument), 48000.0, 512);
+    const auto table = pack.sampler->regions();
+    engine.install (std::move (pack));
+    for (int note = 0; note < 128; ++note)
+        for (const int velocity : { 1, 50, 127 })
+        {
+            std::vector<std::uint64_t> expected (table.count);
+            expected.resize (table.match (note, velocity, expected.data(), expected.size(), 0, false, -1));
+            ASSERT_TRUE (engine.startNote (note, 1, velocity, 0));
+            const auto last = engine.queuedCount() - 1;
+            const auto* row = engine.queuedRegions (last);
+            EXPECT_EQ (std::vector<std::uint64_t> (row, row + engine.queued (last).regionCount), expected)
+                << note << " " << velocity;
+            engine.allNotesOff();
+        }
+}
+} // namespace
+} // namespace corvane::melodic

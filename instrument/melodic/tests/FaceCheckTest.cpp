@@ -180,3 +180,34 @@ TEST (MelodicFace, LoadsAPackFolderOrNamesItInTheError)
 }
 } // namespace
 } // namespace corvane::melodic
+
+namespace corvane::melodic
+{
+namespace
+{
+TEST (MelodicFace, AnEngineLoadingAFolderKeepsItsPackWhenTheNextFails)
+{
+    fixtures::PackShelf shelf;
+    Engine engine (2, 0);
+    engine.loadPack (shelf.write ("good", "test.good", 2, 500));
+    EXPECT_TRUE (engine.isPrepared()) << "prepared at its stored settings first";
+    EXPECT_EQ (engine.sourceCount(), 2u);
+    EXPECT_THROW (engine.loadPack (shelf.path ("missing")), std::runtime_error);
+    EXPECT_EQ (engine.packId(), "test.good");
+    EXPECT_TRUE (engine.startNote (60, 1, 100, 0));
+}
+
+TEST (MelodicFace, SubfoldersAreListedByPath)
+{
+    fixtures::PackShelf shelf;
+    for (const auto* name : { "b", "a", "c" })
+        std::filesystem::create_directories (shelf.root / name);
+    sampler::fixtures::writeFile (shelf.root / "file.txt", { 1 });
+    std::vector<juce::String> names;
+    for (const auto& folder : listSubfolders (juce::File (shelf.root.string())))
+        names.push_back (folder.getFileName());
+    EXPECT_EQ (names, (std::vector<juce::String> { "a", "b", "c" }));
+    EXPECT_TRUE (listSubfolders (juce::File (shelf.path ("none"))).empty());
+}
+} // namespace
+} // namespace corvane::melodic
