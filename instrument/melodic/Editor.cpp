@@ -341,6 +341,12 @@ void Editor::choosePackFolder()
                            });
 }
 
+void Editor::lookAndFeelChanged()
+{
+    lookAndFeelScope.lookAndFeel().applyThemeColours();
+    repaint();
+}
+
 void Editor::resized()
 {
     shell.setBounds (getLocalBounds());

@@ -66,6 +66,9 @@ public:
 
     void resized() override;
 
+    /** The shared look-and-feel's colours follow a theme change. */
+    void lookAndFeelChanged() override;
+
     /** One step of the 20 Hz timer, for tests that do not wait for it. */
     void tick() { timerCallback(); }
 

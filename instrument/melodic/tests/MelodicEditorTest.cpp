@@ -2,6 +2,7 @@
 
 #include "instrument/faces/tests/RepaintCounter.h"
 #include "instrument/melodic/tests/MelodicFixtures.h"
+#include "instrument/shell/ShellDrawing.h"
 #include "instrument/shell/tests/ShellTestSupport.h"
 #include "platform/UserDataFolder.h"
 #include "testing/EditorFixture.h"
@@ -174,12 +175,17 @@ TEST (MelodicEditor, ShowsEachFaceSlotAsACardWithItsKeyRange)
     f.editor->tick();
     EXPECT_FALSE (cards.getSources()[1].active);
 
+    // After a theme change, as the suite's theme setting makes one, the controls read on their panel.
     corvane::testing::ScopedTheme scoped (1);
     for (const auto theme : corvane::testing::allThemes)
     {
         corvane::testing::ScopedTheme inTheme (theme);
+        f.editor->sendLookAndFeelChange();
         corvane::faces::testing::saveArtifact (corvane::testing::paintInTheme (*f.editor, theme),
                                                "melodic-editor-" + juce::String (tokens::themeId (theme)));
+        const auto label = f.editor->getStatusLabel().findColour (juce::Label::textColourId);
+        EXPECT_GE (shell::contrastRatio (label, palette::raised), 4.5) << theme;
+        EXPECT_GE (shell::contrastRatio (label, palette::surface), 4.5) << theme;
     }
 }
 
