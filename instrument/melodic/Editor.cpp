@@ -115,7 +115,7 @@ Editor::Editor (Processor& owner)
         hero->setImage (spec.heroImage, {});
     if (auto* keyboard = shell.getKeyboard())
     {
-        keyboard->releaseHeldNote();
+        keyboard->stopHeldNote();
         keyboard->showWheels = false;
         keyboard->repaint();
     }

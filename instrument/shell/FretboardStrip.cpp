@@ -32,7 +32,7 @@ bool FretboardStrip::setTuning (std::vector<int> strings, int frets)
             return false;
     tuning = std::move (strings);
     fretCount = frets;
-    releaseHeldNote();
+    stopHeldNote();
     repaint();
     return true;
 }
@@ -99,7 +99,7 @@ void FretboardStrip::mouseDown (const juce::MouseEvent& event)
     {
         if (!cell.bounds().toFloat().contains (event.position))
             continue;
-        releaseHeldNote();
+        stopHeldNote();
         holdNote (cell.note, velocity);
         return;
     }

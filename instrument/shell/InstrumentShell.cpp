@@ -149,9 +149,9 @@ void InstrumentShell::setKeyActive (int note, bool on)
 void InstrumentShell::releaseHeldNotes()
 {
     if (keyboard != nullptr)
-        keyboard->releaseHeldNote();
+        keyboard->stopHeldNote();
     if (fretboard != nullptr)
-        fretboard->releaseHeldNote();
+        fretboard->stopHeldNote();
 }
 
 void InstrumentShell::paint (juce::Graphics& g)

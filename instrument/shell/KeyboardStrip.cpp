@@ -146,7 +146,7 @@ void KeyboardStrip::mouseDown (const juce::MouseEvent& event)
     const int note = noteAt (event.position);
     if (note < 0)
         return;
-    releaseHeldNote();
+    stopHeldNote();
     holdNote (note, velocityAt (event.position, note));
 }
 
@@ -155,7 +155,7 @@ void KeyboardStrip::mouseDrag (const juce::MouseEvent& event)
     const int note = noteAt (event.position);
     if (note == getHeldNote())
         return;
-    releaseHeldNote();
+    stopHeldNote();
     if (note >= 0)
         holdNote (note, velocityAt (event.position, note));
     repaint();

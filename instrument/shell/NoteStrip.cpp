@@ -9,7 +9,7 @@ NoteStrip::NoteStrip()
 
 NoteStrip::~NoteStrip()
 {
-    releaseHeldNote();
+    stopHeldNote();
 }
 
 void NoteStrip::setKeyActive (int note, bool on)
@@ -19,7 +19,7 @@ void NoteStrip::setKeyActive (int note, bool on)
         repaint();
 }
 
-void NoteStrip::releaseHeldNote()
+void NoteStrip::stopHeldNote()
 {
     if (heldNote < 0)
         return;
@@ -39,11 +39,11 @@ void NoteStrip::holdNote (int note, float velocity)
 
 void NoteStrip::mouseUp (const juce::MouseEvent&)
 {
-    releaseHeldNote();
+    stopHeldNote();
 }
 
 void NoteStrip::focusLost (FocusChangeType)
 {
-    releaseHeldNote();
+    stopHeldNote();
 }
 } // namespace corvane::shell

@@ -24,7 +24,7 @@ public:
     bool isKeyLit (int note) const { return litKeys.count (note) != 0; }
 
     /** Lets the note the mouse holds go: noteOff when one was held. */
-    void releaseHeldNote();
+    void stopHeldNote();
     int getHeldNote() const { return heldNote; }
 
     void mouseUp (const juce::MouseEvent& event) override;

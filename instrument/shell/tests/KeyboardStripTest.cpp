@@ -137,7 +137,7 @@ TEST (KeyboardStrip, TheMouseNoteIsAlwaysReleased)
     silent.setSize (600, 140);
     corvane::testing::mouseDown (silent, { 110.0f, 70.0f });
     EXPECT_EQ (silent.getHeldNote(), 36);
-    silent.releaseHeldNote();
+    silent.stopHeldNote();
     EXPECT_EQ (silent.getHeldNote(), -1);
 }
 
