@@ -128,9 +128,13 @@ TEST (KeyboardStrip, TheMouseNoteIsAlwaysReleased)
     corvane::testing::mouseDown (*p.strip, c);
     corvane::testing::mouseDown (*p.strip, e); // a second press lets the first go
     EXPECT_EQ (p.strip->getHeldNote(), 40);
+    p.strip->stopHeldNote();
+    EXPECT_EQ (p.strip->getHeldNote(), -1);
+    p.strip->stopHeldNote(); // nothing held: nothing sent
+    corvane::testing::mouseDown (*p.strip, c);
     p.strip.reset();
     EXPECT_EQ (p.played, (Played { "on 36 0.50", "off 36", "on 40 0.50", "off 40", "on 36 0.50", "off 36",
-                                   "on 40 0.50", "off 40" }));
+                                   "on 40 0.50", "off 40", "on 36 0.50", "off 36" }));
 
     // With no callbacks playing only changes the drawing.
     KeyboardStrip silent (false, 36, 127);
