@@ -2,6 +2,8 @@
 
 #include "testing/PlainValues.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace corvane::melodic
@@ -142,7 +144,7 @@ TEST (MelodicPackLoading, AnEmptyPathUnloads)
     EXPECT_EQ (loudest (fixtures::renderOnce (processor, 512, noteOnAtStart())), 0.0f);
 }
 
-TEST (MelodicPackLoading, ANewRateWhileLoadingLoadsAgainAtIt)
+TEST (MelodicPackLoading, APrepareAtANewRateLoadsThePackAgainAtIt)
 {
     fixtures::PackShelf shelf;
     TestProduct processor (1);
@@ -158,6 +160,58 @@ TEST (MelodicPackLoading, ANewRateWhileLoadingLoadsAgainAtIt)
     ASSERT_TRUE (waitFor (
         [&] { return processor.isPackInstalled() && processor.melodicEngine().sampleRate() == 44100.0; }));
     EXPECT_GT (loudest (fixtures::renderOnce (processor, 256, noteOnAtStart())), 0.0f);
+}
+
+/** Holds the loader inside its first load (in the fallback hook) until the test lets it go. */
+class HeldLoad : public TestProduct
+{
+public:
+    HeldLoad()
+        : TestProduct (1)
+    {
+    }
+    ~HeldLoad() override
+    {
+        release();
+        stopLoader();
+    }
+    juce::String fallbackPackPath (const juce::String& failed) override
+    {
+        calls.fetch_add (1);
+        std::unique_lock<std::mutex> lock (mutex);
+        held.wait (lock, [this] { return released; });
+        return TestProduct::fallbackPackPath (failed);
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        held.notify_all();
+    }
+    std::atomic<int> calls { 0 };
+
+private:
+    std::mutex mutex;
+    std::condition_variable held;
+    bool released = false;
+};
+
+TEST (MelodicPackLoading, APrepareAtANewRateDuringALoadDropsItAndLoadsAgain)
+{
+    fixtures::PackShelf shelf;
+    HeldLoad processor;
+    processor.fallback = shelf.write ("fallback", "test.fallback", 1);
+    processor.prepareToPlay (48000.0, 512);
+    processor.setPackPath (shelf.path ("missing"));
+    ASSERT_TRUE (waitFor ([&] { return processor.calls.load() == 1; })) << "the first load is under way";
+    const auto before = processor.generation();
+    processor.prepareToPlay (96000.0, 512);
+    processor.release();
+    ASSERT_TRUE (waitFor ([&] { return processor.isPackInstalled(); }));
+    EXPECT_EQ (processor.calls.load(), 2) << "loaded again";
+    EXPECT_EQ (processor.generation(), before + 2) << "the prepare and one install, not two";
+    EXPECT_EQ (processor.melodicEngine().sampleRate(), 96000.0);
+    EXPECT_EQ (processor.snapshotStatus().packId, "test.fallback");
 }
 
 TEST (MelodicPackLoading, StateRestoresIntoAFreshInstanceWithTheSameSound)
