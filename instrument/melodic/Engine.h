@@ -126,6 +126,10 @@ public:
     /** Times in seconds; -1 or a value that is not finite keeps the pack's. Nothing without a
         sampler. Audio thread. */
     void setEnvelopeOverride (double attackSeconds, double releaseSeconds);
+    void setAttackRelease (double attackSeconds, double releaseSeconds)
+    {
+        setEnvelopeOverride (attackSeconds, releaseSeconds);
+    }
 
     bool isKeyDown (int key) const;
     /** Ignored above slot 15 or for a gain that is not finite; clamped to 0..4. */

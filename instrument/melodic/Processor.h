@@ -121,24 +121,41 @@ public:
         into the render. */
     void waitForPackWhenOffline (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    // Hooks for products.
+    // Hooks for products. Those of a block run on the audio thread, the description's where the
+    // host saves, the others where said.
+    /** Whether the playback description lists the source: enabled by default. */
     virtual bool sourceActive (std::size_t index) const;
+    /** The source's level in dB for the playback description: its gain by default. */
     virtual double sourceLevel (std::size_t index) const;
+    /** The articulation the playback description names; -1 for none. */
     virtual int currentArticulation() const;
     /** The folder to try after the given one failed to load; empty for none. Loader thread. */
     virtual juce::String fallbackPackPath (const juce::String& failedFolder);
+    /** Before an offline block waits for a pending pack. */
     virtual void beforeOfflineBlock() {}
-    virtual void prepareEffects (double, int) {}
+    /** From prepareToPlay, under the callback lock. */
+    virtual void prepareEffects (double rate, int maximumBlock) {}
     /** After every reset, state restore and pack change; also on the loader thread. */
     virtual void resetEffects() {}
-    virtual void updateEffects (int) {}
+    /** At the start of every block that renders. */
+    virtual void updateEffects (int samples) {}
+    /** Every host MIDI message the block does not handle itself; false stops all sound. */
     virtual bool handleMidiEvent (const juce::MidiMessage& message, int sampleOffset);
-    virtual int chunkLength (int, int maximumLength) { return maximumLength; }
-    virtual void noteStarted (int, int&, int&, int) {}
-    virtual int generateNotes (int, GeneratedNote*, int) { return 0; }
-    virtual void beforeChunk (int, int) {}
-    virtual void processEffects (const sampler::StereoBus*, std::size_t, float*, float*, int, int) {}
-    virtual void afterBlock (int) {}
+    /** The length of the chunk starting at start, 1 to maximumLength (clamped to that). */
+    virtual int chunkLength (int start, int maximumLength) { return maximumLength; }
+    /** Before a note-on reaches the engine: may change its velocity and move it later. */
+    virtual void noteStarted (int note, int& velocity, int& sampleOffset, int samples) {}
+    /** Notes the product makes up for this block, written into notes; returns how many. */
+    virtual int generateNotes (int samples, GeneratedNote* notes, int room) { return 0; }
+    virtual void beforeChunk (int start, int length) {}
+    /** After a chunk's sources were mixed into the main output (right is null for a mono one). */
+    virtual void processEffects (const sampler::StereoBus* sources, std::size_t sourceCount, float* left,
+                                 float* right, int length, int start)
+    {
+    }
+    /** After the last chunk, before the output gain. */
+    virtual void afterBlock (int samples) {}
+    /** Whether controller 64 holds notes. */
     virtual bool handlesSustainPedal() const { return false; }
 
 protected:

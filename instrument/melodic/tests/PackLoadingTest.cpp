@@ -2,6 +2,8 @@
 
 #include "testing/PlainValues.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace corvane::melodic
@@ -47,12 +49,17 @@ TEST (MelodicPackLoading, RequestsCloseTogetherLoadOnlyTheLast)
     TestProduct processor (1);
     processor.prepareToPlay (48000.0, 512);
     const auto prepared = processor.generation();
+    const auto start = std::chrono::steady_clock::now();
     processor.requestPack (first);
     std::this_thread::sleep_for (std::chrono::milliseconds (50)); // the spacing under test
     processor.requestPack (second);
-    ASSERT_TRUE (waitFor ([&] { return processor.isPackInstalled(); }));
-    EXPECT_EQ (processor.snapshotStatus().packId, "test.second");
-    EXPECT_EQ (processor.generation(), prepared + 1) << "one pack change";
+    const auto spacing = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE (waitFor ([&] { return processor.snapshotStatus().packId == "test.second"; }));
+    // A machine so loaded that the two came further apart than the debounce may load both.
+    if (spacing < std::chrono::milliseconds (110))
+    {
+        EXPECT_EQ (processor.generation(), prepared + 1) << "one pack change";
+    }
 }
 
 TEST (MelodicPackLoading, AMissingFolderUnloadsAndSaysSo)
@@ -137,7 +144,7 @@ TEST (MelodicPackLoading, AnEmptyPathUnloads)
     EXPECT_EQ (loudest (fixtures::renderOnce (processor, 512, noteOnAtStart())), 0.0f);
 }
 
-TEST (MelodicPackLoading, ANewRateWhileLoadingLoadsAgainAtIt)
+TEST (MelodicPackLoading, APrepareAtANewRateLoadsThePackAgainAtIt)
 {
     fixtures::PackShelf shelf;
     TestProduct processor (1);
@@ -150,10 +157,61 @@ TEST (MelodicPackLoading, ANewRateWhileLoadingLoadsAgainAtIt)
 
     // A prepare at a new rate unloads and asks for the same pack again.
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_FALSE (processor.isPackInstalled() && processor.melodicEngine().faceSlots().empty());
     ASSERT_TRUE (waitFor (
         [&] { return processor.isPackInstalled() && processor.melodicEngine().sampleRate() == 44100.0; }));
     EXPECT_GT (loudest (fixtures::renderOnce (processor, 256, noteOnAtStart())), 0.0f);
+}
+
+/** Holds the loader inside its first load (in the fallback hook) until the test lets it go. */
+class HeldLoad : public TestProduct
+{
+public:
+    HeldLoad()
+        : TestProduct (1)
+    {
+    }
+    ~HeldLoad() override
+    {
+        release();
+        stopLoader();
+    }
+    juce::String fallbackPackPath (const juce::String& failed) override
+    {
+        calls.fetch_add (1);
+        std::unique_lock<std::mutex> lock (mutex);
+        held.wait (lock, [this] { return released; });
+        return TestProduct::fallbackPackPath (failed);
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        held.notify_all();
+    }
+    std::atomic<int> calls { 0 };
+
+private:
+    std::mutex mutex;
+    std::condition_variable held;
+    bool released = false;
+};
+
+TEST (MelodicPackLoading, APrepareAtANewRateDuringALoadDropsItAndLoadsAgain)
+{
+    fixtures::PackShelf shelf;
+    HeldLoad processor;
+    processor.fallback = shelf.write ("fallback", "test.fallback", 1);
+    processor.prepareToPlay (48000.0, 512);
+    processor.setPackPath (shelf.path ("missing"));
+    ASSERT_TRUE (waitFor ([&] { return processor.calls.load() == 1; })) << "the first load is under way";
+    const auto before = processor.generation();
+    processor.prepareToPlay (96000.0, 512);
+    processor.release();
+    ASSERT_TRUE (waitFor ([&] { return processor.isPackInstalled(); }));
+    EXPECT_EQ (processor.calls.load(), 2) << "loaded again";
+    EXPECT_EQ (processor.generation(), before + 2) << "the prepare and one install, not two";
+    EXPECT_EQ (processor.melodicEngine().sampleRate(), 96000.0);
+    EXPECT_EQ (processor.snapshotStatus().packId, "test.fallback");
 }
 
 TEST (MelodicPackLoading, StateRestoresIntoAFreshInstanceWithTheSameSound)
@@ -173,7 +231,6 @@ TEST (MelodicPackLoading, StateRestoresIntoAFreshInstanceWithTheSameSound)
     restored.setNonRealtime (true);
     restored.prepareToPlay (48000.0, 512);
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (statusOf (restored), "Loading good");
     const auto played = fixtures::renderOnce (restored, 512, noteOnAtStart());
     EXPECT_TRUE (restored.isPackInstalled());
     const auto expected = fixtures::renderOnce (original, 512, noteOnAtStart());

@@ -154,6 +154,27 @@ TEST (MelodicProcessor, DescribesWhatItPlays)
     }
 }
 
+TEST (MelodicProcessor, DescribesTheInstalledPackWithItsArticulation)
+{
+    fixtures::PackShelf shelf;
+    TestProduct processor (3);
+    processor.melodicEngine().settings.articulationNames = { "sustain", "mute" };
+    processor.melodicEngine().settings.articulationIndex = 1;
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (processor.loadPack (shelf.write ("folder", "test.installed", 2, 100)).wasOk());
+    shelf.writeManifest ("folder", "{}"); // the installed pack answers, not the folder
+    testing::setPlain (processor.parameterState(), sourceGainId (0), -3.0f);
+    plugin::PlaybackInfo info;
+    processor.describePlayback (info);
+    ASSERT_EQ (info.sounds.size(), 2u) << "the pack's two sources, not the capacity's three";
+    for (const auto& sound : info.sounds)
+    {
+        EXPECT_EQ (sound.pack, "test.installed");
+        EXPECT_EQ (sound.articulation, "mute");
+    }
+    EXPECT_NEAR (info.sounds[0].gainDb, -3.0, 1e-6);
+}
+
 TEST (MelodicProcessor, DescribesAFolderWithoutManifestByNothing)
 {
     fixtures::PackShelf shelf;
