@@ -115,6 +115,18 @@ public:
     /** The bus bits and the listen mode in force, rewritten by the audio thread once per block. */
     std::atomic<int> routingStatus { 0 };
 
+protected:
+    /** Adds the product's own keys ("packPath", "presetName" …) to the copy of the tree being
+        saved, so a save never writes the live tree. Called from getStateInformation after
+        "playback" was appended; empty in the base. */
+    virtual void addToSavedState (juce::ValueTree& savedCopy);
+
+    /** Writes or reads a key of the live parameter tree under the lock that the save's copy and
+        the restore take, so a save on the host's thread never sees a half-written tree. Never on
+        the audio thread. */
+    void setStateProperty (const juce::Identifier& key, const juce::var& value);
+    juce::var stateProperty (const juce::Identifier& key) const;
+
 private:
     /** A tree naming this product, or, from before the name was saved, one that sets at least one
         parameter of this product's own. */
@@ -125,6 +137,7 @@ private:
     int sidechainMode = noSidechain;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* sidechainSource = nullptr;
+    mutable juce::CriticalSection stateKeysLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Base)
 };

@@ -10,7 +10,11 @@ const juce::Identifier productProperty { "product" };
 
 void Base::getStateInformation (juce::MemoryBlock& destination)
 {
-    auto copy = parameters.copyState();
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (stateKeysLock);
+        copy = parameters.copyState();
+    }
     if (!copy.isValid())
         return;
 
@@ -21,6 +25,7 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
     describePlayback (info);
     if (info.product.isNotEmpty())
         copy.appendChild (PlaybackInfo::toValueTree (info), nullptr);
+    addToSavedState (copy);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destination);
@@ -49,7 +54,22 @@ void Base::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     tree.removeProperty (productProperty, nullptr);
+    const juce::ScopedLock lock (stateKeysLock);
     parameters.replaceState (tree);
     removePlaybackChildren (parameters.state);
+}
+
+void Base::addToSavedState (juce::ValueTree&) {}
+
+void Base::setStateProperty (const juce::Identifier& key, const juce::var& value)
+{
+    const juce::ScopedLock lock (stateKeysLock);
+    parameters.state.setProperty (key, value, nullptr);
+}
+
+juce::var Base::stateProperty (const juce::Identifier& key) const
+{
+    const juce::ScopedLock lock (stateKeysLock);
+    return parameters.state.getProperty (key);
 }
 } // namespace corvane::plugin

@@ -45,7 +45,8 @@ inline void render (juce::AudioProcessor& processor, Stereo& signal, int blockSi
     render (processor, channels, 2, (int) signal.left.size(), blockSize);
 }
 
-/** The heap allocations of `blocks` blocks of a steady 0.25 on every channel. */
+/** The heap allocations of `blocks` blocks of a steady 0.25 on every channel, with the current
+    hosted notes (filled in before counting). */
 inline long allocationsOverBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
                                    int blocks)
 {
@@ -56,6 +57,7 @@ inline long allocationsOverBlocks (juce::AudioProcessor& processor, juce::AudioB
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f,
                                                buffer.getNumSamples());
+        hostedNotesFor (midi, i * buffer.getNumSamples(), buffer.getNumSamples());
         CountingScope scope;
         processor.processBlock (buffer, midi);
         allocations += scope.counts().allocations;
@@ -112,8 +114,11 @@ inline void expectFiniteForAnyBlock (juce::AudioPluginInstance& instance, double
     juce::Random random ((int) sampleRate);
     juce::AudioBuffer<float> buffer (2, 8192);
     juce::MidiBuffer midi;
+    int start = 0;
     for (const int size : { 0, 1, 7, 255, 256, 257, 1000, 8192, 3 })
     {
+        hostedNotesFor (midi, start, size);
+        start += size;
         for (auto* parameter : instance.getParameters())
             if (parameter != instance.getBypassParameter())
                 parameter->setValueNotifyingHost (random.nextFloat());

@@ -11,6 +11,8 @@ namespace corvane::testing
 {
 namespace
 {
+const std::vector<HostedNote>* currentNotes = nullptr;
+
 bool busNamed (juce::AudioProcessor& processor, bool isInput, int index, const juce::String& name)
 {
     const auto* bus = processor.getBus (isInput, index);
@@ -236,6 +238,31 @@ void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, doubl
     }
 }
 
+ScopedHostedNotes::ScopedHostedNotes (std::vector<HostedNote> notes)
+{
+    jassert (currentNotes == nullptr);
+    currentNotes = new std::vector<HostedNote> (std::move (notes));
+}
+
+ScopedHostedNotes::~ScopedHostedNotes()
+{
+    delete currentNotes;
+    currentNotes = nullptr;
+}
+
+void hostedNotesFor (juce::MidiBuffer& midi, int start, int length)
+{
+    midi.clear();
+    if (currentNotes == nullptr)
+        return;
+    for (const auto& note : *currentNotes)
+        if (note.sample >= start && note.sample < start + length)
+            midi.addEvent (note.velocity > 0
+                               ? juce::MidiMessage::noteOn (1, note.note, (juce::uint8) note.velocity)
+                               : juce::MidiMessage::noteOff (1, note.note),
+                           note.sample - start);
+}
+
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize)
 {
@@ -250,8 +277,8 @@ void render (juce::AudioProcessor& processor, float* const* channels, int numCha
         for (int c = 0; c < numChannels; ++c)
             block[(size_t) c] = channels[c] + start;
         juce::AudioBuffer<float> buffer (block.data(), numChannels, length);
+        hostedNotesFor (midi, start, length);
         processor.processBlock (buffer, midi);
-        midi.clear();
     }
 }
 
@@ -303,6 +330,7 @@ void processFilledBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<flo
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value,
                                                buffer.getNumSamples());
+        hostedNotesFor (midi, i * buffer.getNumSamples(), buffer.getNumSamples());
         processor.processBlock (buffer, midi);
     }
 }

@@ -23,6 +23,31 @@ struct HostedLayout
     static HostedLayout withSidechain (int channelCount) { return { channelCount, true }; }
 };
 
+/** A note a hosted instrument is played: at a sample of every stretch of audio the helpers below
+    render, count or fill; a velocity of 0 releases it. */
+struct HostedNote
+{
+    int sample = 0;
+    int note = 60;
+    int velocity = 100;
+};
+
+/** While alive, render, processFilledBlocks and the checks of HostedChecks.h hand these notes to
+    the processor with its audio, timed from the start of each stretch; without one they send no
+    MIDI, as an effect wants. One at a time. */
+class ScopedHostedNotes
+{
+public:
+    explicit ScopedHostedNotes (std::vector<HostedNote> notes);
+    ~ScopedHostedNotes();
+    ScopedHostedNotes (const ScopedHostedNotes&) = delete;
+    ScopedHostedNotes& operator= (const ScopedHostedNotes&) = delete;
+};
+
+/** Replaces midi with the current notes that fall into [start, start + length) of a stretch, at
+    offsets from start. */
+void hostedNotesFor (juce::MidiBuffer& midi, int start, int length);
+
 /** Loads the bundle, applies the layout and prepares it. Null with the reason in error when the
     bundle does not hold exactly one plug-in, cannot be instantiated, lacks the sidechain input
     or refuses the layout. */

@@ -45,6 +45,12 @@ std::unique_ptr<juce::AudioPluginInstance> HostedProduct::load (double rate, int
                                                                 HostedLayout layout) const
 {
     auto instance = loadBundle (bundle, rate, size, layout);
+    if (instance != nullptr && offline)
+    {
+        instance->setNonRealtime (true);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, size);
+    }
     if (instance != nullptr && attachHost)
         attachHost (*instance);
     return instance;

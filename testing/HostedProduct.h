@@ -59,6 +59,12 @@ struct HostedProduct
     bool passesNonFiniteInput = false; ///< a stateless product may pass a NaN through where it came in
     bool passesAudioUnchanged = false; ///< a product that only measures: no setting is heard
 
+    /** An instrument's stimulus, played by every check with its audio (a held chord, a release and
+        a new note across the first blocks); empty for an effect. */
+    std::vector<HostedNote> notes;
+    /** The host renders offline, as a bounce does: an instrument waits for its sounds to load. */
+    bool offline = false;
+
     /** Sets up the host around an instance before processing (a transport, say); may be empty. */
     std::function<void (juce::AudioPluginInstance&)> attachHost;
 

@@ -13,7 +13,9 @@
 /** The checks every hosted product passes, over its HostedProduct. Include this header in one
     source file of a hosted test executable (it defines the tests) and instantiate the suite there:
         INSTANTIATE_TEST_SUITE_P (Tremolo, HostedProductTest, ::testing::Values (tremoloProduct()));
-    The executable links corvane_allocation_counter. */
+    The executable links corvane_allocation_counter. An instrument's description names the notes
+    every check plays (HostedProduct::notes) and lets the host render offline, so its sounds are in
+    before the first block. */
 namespace corvane::testing
 {
 /** The number a parameter's text shows, in the parameter's own unit ("1.5 kHz" is 1500), and the
@@ -47,6 +49,10 @@ class HostedProductTest : public ::testing::TestWithParam<HostedProduct>
 {
 protected:
     const HostedProduct& product() const { return GetParam(); }
+
+private:
+    // An instrument is checked on its notes, not on silence.
+    ScopedHostedNotes notes { GetParam().notes };
 };
 
 TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
@@ -61,8 +67,13 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
     // The latency may reach the host from the message thread after the prepare.
     EXPECT_TRUE (pumpMessagesUntil ([&] { return instance->getLatencySamples() == p.latencySamples; }))
         << instance->getLatencySamples();
-    // A product without a bypass of its own gets one from the VST3 wrapper.
-    EXPECT_EQ (instance->getParameters().size(), (int) p.parameters.size() + (p.bypassId.isEmpty() ? 1 : 0));
+    // A product without a bypass of its own gets one from the VST3 wrapper, and an instrument the
+    // wrapper's "MIDI CC" parameters, through which VST3 hosts send it controllers and the wheel.
+    int ownParameters = 0;
+    for (auto* parameter : instance->getParameters())
+        if (!(p.category == "Instrument" && parameter->getName (100).startsWith ("MIDI CC ")))
+            ++ownParameters;
+    EXPECT_EQ (ownParameters, (int) p.parameters.size() + (p.bypassId.isEmpty() ? 1 : 0));
 
     int previousIndex = -1;
     for (const auto& spec : p.parameters)

@@ -39,6 +39,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Source Serif 4 (OFL 1.1) has no Debian package: the OFL npm package "source-serif", pinned,
+# installed with Debian's npm into the folder resources/fonts/fonts.cmake reads it from.
+npm_font_dir=/usr/local/share/corvane/npm
+if [ ! -f "$npm_font_dir/node_modules/source-serif/TTF/SourceSerif4-Regular.ttf" ]; then
+  if ! command -v npm > /dev/null; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+  fi
+  echo "installing the npm font package source-serif"
+  "${sudo_cmd[@]}" npm install --prefix "$npm_font_dir" --no-audit --no-fund --no-save source-serif@4.5.1
+fi
+
 # "locale -a" names a generated de_DE.UTF-8 "de_DE.utf8".
 comma_locale=de_DE.UTF-8
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then

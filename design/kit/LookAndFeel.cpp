@@ -26,6 +26,11 @@ LookAndFeel::LookAndFeel (StyleContext styleToUse)
     applyColours();
 }
 
+LookAndFeel::LookAndFeel()
+    : LookAndFeel (StyleContext {})
+{
+}
+
 void LookAndFeel::applyColours()
 {
     const auto layer = style.layer();

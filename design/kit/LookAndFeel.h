@@ -24,6 +24,9 @@ class LookAndFeel : public juce::LookAndFeel_V4
 public:
     explicit LookAndFeel (StyleContext styleToUse);
 
+    /** The plug-in context, for a component that keeps its own instance. */
+    LookAndFeel();
+
     const StyleContext& getStyle() const noexcept { return style; }
 
     /** Sets the colour ids from the current theme; the constructor calls it. */

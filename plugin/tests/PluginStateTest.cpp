@@ -131,6 +131,24 @@ TEST (PluginState, PlaybackChildOnlyWithAProduct)
     EXPECT_FALSE (product.parameterState().state.getChildWithName ("playback").isValid());
 }
 
+TEST (PluginState, TheProductsSaveHookWritesTheCopyNotTheLiveTree)
+{
+    TestProduct product;
+    product.savedName = "Warm Pad";
+    product.setStateProperty ("packPath", "/packs/pad");
+    const auto xml = xmlOf (save (product));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Warm Pad");
+    EXPECT_EQ (xml->getStringAttribute ("packPath"), "/packs/pad");
+    EXPECT_FALSE (product.parameterState().state.hasProperty ("presetName"));
+
+    TestProduct restored;
+    const auto state = save (product);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.stateProperty ("presetName").toString(), "Warm Pad");
+    EXPECT_EQ (restored.stateProperty ("packPath").toString(), "/packs/pad");
+}
+
 TEST (PluginState, RestoringDropsThePlaybackChild)
 {
     TestProduct original;

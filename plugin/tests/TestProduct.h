@@ -32,7 +32,16 @@ public:
     bool hasEditor() const override { return false; }
 
     void describePlayback (PlaybackInfo& info) override { info = playback; }
+    void addToSavedState (juce::ValueTree& savedCopy) override
+    {
+        if (savedName.isNotEmpty())
+            savedCopy.setProperty ("presetName", savedName, nullptr);
+    }
+
+    using Base::setStateProperty;
+    using Base::stateProperty;
 
     PlaybackInfo playback;
+    juce::String savedName; ///< written into every saved copy, never into the live tree
 };
 } // namespace corvane::plugin::testing

@@ -1,12 +1,18 @@
 # The typefaces that travel inside every deliverable. Text fonts come from the system's open
-# font packages; the three symbol fonts are subsets of Noto's symbol fonts built here, holding
+# font packages and one npm font package; the three symbol fonts are subsets of Noto's symbol fonts built here, holding
 # exactly the characters the interface draws. Nothing in this folder is a font binary.
 
 set(CORVANE_SYSTEM_FONT_DIR "/usr/share/fonts" CACHE PATH "Where the open font packages install")
 
-# resource name = file under CORVANE_SYSTEM_FONT_DIR. Source Serif 4 has no system package, so
-# "SourceSerif4Regular_ttf" is not embedded; no font role uses it.
+# Source Serif 4 has no Debian package: tools/setup-debian.sh installs the OFL npm package
+# "source-serif" under this folder, and its Regular face travels with the licence it ships under.
+set(CORVANE_NPM_FONT_DIR "/usr/local/share/corvane/npm/node_modules" CACHE PATH
+  "Where tools/setup-debian.sh installs the npm font packages")
+
+# resource name = file under CORVANE_SYSTEM_FONT_DIR, or an absolute path.
 set(CORVANE_TEXT_FONTS
+  "SourceSerif4Regular_ttf=${CORVANE_NPM_FONT_DIR}/source-serif/TTF/SourceSerif4-Regular.ttf"
+  "SourceSerif4License_md=${CORVANE_NPM_FONT_DIR}/source-serif/LICENSE.md"
   "InterRegular_ttf=opentype/inter/Inter-Regular.otf"
   "InterBold_ttf=opentype/inter/Inter-Bold.otf"
   "JetBrainsMonoRegular_ttf=truetype/jetbrains-mono/JetBrainsMono-Regular.ttf"

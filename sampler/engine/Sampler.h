@@ -44,6 +44,10 @@ public:
     RegionTable regions() const;
     /** Overrides for the next noteOn only; a negative or non-finite value means none. */
     void setNextNoteEnvelope (double attackSeconds, double decaySeconds, double sustain);
+    /** Replaces the pack's attack and release times (seconds; negative or not finite keeps the
+        pack's) of sounding voices at once and of later ones when they start. Unchanged values do
+        nothing. */
+    void setEnvelopeOverride (double attackSeconds, double releaseSeconds);
     void glidePitch (int channel, double semitones, double glideSeconds);
     /** 14-bit bend, ±2 semitones. */
     void pitchBend (int channel, int value);

@@ -86,6 +86,8 @@ struct Sampler::Impl
     void trigger (int note, int channel, int velocity, float unitVelocity, float amount);
     void startVoice (std::size_t regionIndex, int note, int channel, int velocity, float unitVelocity,
                      float amount);
+    /** The region's envelope with the standing overrides in place. */
+    Envelope::Settings envelopeOf (const Region& region) const;
     std::uint32_t chooseTake (std::size_t sourceIndex);
     void stopVoice (std::size_t slot);
     void releaseNote (int note, int channel, int releaseVelocity);

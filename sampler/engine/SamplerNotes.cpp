@@ -14,6 +14,12 @@ bool inRange (int note, int channel)
     return note >= 0 && note < Sampler::Impl::notes && channel >= 1 && channel <= Sampler::Impl::channels;
 }
 
+/** A time or level that overrides the pack's, or none for a negative or non-finite one. */
+double kept (double value)
+{
+    return std::isfinite (value) && value >= 0.0 ? value : Sampler::Impl::none;
+}
+
 void applyOverride (double& value, double overrideValue)
 {
     if (overrideValue >= 0.0)
@@ -114,17 +120,25 @@ void Sampler::Impl::startVoice (std::size_t regionIndex, int note, int channel, 
             ? std::exp (-2.0 * pi * std::min (region.lowpassHz, 0.49 * sampleRate) / sampleRate)
             : 0.0;
 
-    double attack = region.attack, decay = region.decay, sustain = region.sustain, release = region.release;
-    applyOverride (attack, attackOverride);
-    applyOverride (release, releaseOverride);
-    applyOverride (decay, decayOverride);
-    applyOverride (sustain, sustainOverride);
-    applyOverride (attack, nextAttack);
-    applyOverride (decay, nextDecay);
-    applyOverride (sustain, nextSustain);
+    auto settings = envelopeOf (region);
+    applyOverride (settings.attack, nextAttack);
+    applyOverride (settings.decay, nextDecay);
+    applyOverride (settings.sustain, nextSustain);
     voice.envelope.reset();
-    voice.envelope.setParameters (region.delay, attack, region.hold, decay, sustain, release);
+    voice.envelope.setParameters (settings.delay, settings.attack, settings.hold, settings.decay,
+                                  settings.sustain, settings.release);
     voice.envelope.noteOn();
+}
+
+Envelope::Settings Sampler::Impl::envelopeOf (const Region& region) const
+{
+    Envelope::Settings settings { region.delay, region.attack,  region.hold,
+                                  region.decay, region.sustain, region.release };
+    applyOverride (settings.attack, attackOverride);
+    applyOverride (settings.release, releaseOverride);
+    applyOverride (settings.decay, decayOverride);
+    applyOverride (settings.sustain, sustainOverride);
+    return settings;
 }
 
 std::uint32_t Sampler::Impl::chooseTake (std::size_t sourceIndex)
@@ -240,11 +254,24 @@ void Sampler::setNextNoteEnvelope (double attackSeconds, double decaySeconds, do
 {
     if (!impl)
         return;
-    const auto kept = [] (double value)
-    { return std::isfinite (value) && value >= 0.0 ? value : Impl::none; };
     impl->nextAttack = kept (attackSeconds);
     impl->nextDecay = kept (decaySeconds);
     impl->nextSustain = std::isfinite (sustain) && sustain >= 0.0 ? std::min (sustain, 1.0) : Impl::none;
+}
+
+void Sampler::setEnvelopeOverride (double attackSeconds, double releaseSeconds)
+{
+    if (!impl)
+        return;
+    auto& engine = *impl;
+    const double attack = kept (attackSeconds), release = kept (releaseSeconds);
+    if (attack == engine.attackOverride && release == engine.releaseOverride)
+        return;
+    engine.attackOverride = attack;
+    engine.releaseOverride = release;
+    for (auto& voice : engine.voices)
+        if (voice.active)
+            voice.envelope.retime (engine.envelopeOf (engine.regions[voice.region]));
 }
 
 void Sampler::glidePitch (int channel, double semitones, double glideSeconds)

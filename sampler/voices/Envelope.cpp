@@ -52,6 +52,33 @@ void Envelope::setParameters (double delay, double attack, double hold, double d
     }
 }
 
+void Envelope::retime (const Settings& settings)
+{
+    const auto oldRelease = samplesFor (releaseTime);
+    const auto oldLeft = samplesLeft;
+    delayTime = settings.delay;
+    attackTime = settings.attack;
+    holdTime = settings.hold;
+    decayTime = settings.decay;
+    sustainLevel = std::isnan (settings.sustain) ? 1.0 : std::clamp (settings.sustain, 0.0, 1.0);
+    releaseTime = settings.release;
+    recompute();
+    if (stage == attackStage)
+    {
+        const auto n = samplesFor (attackTime);
+        attackStep = n > 0 ? 1.0 / (double) n : 1.0;
+        samplesLeft = n > 0 ? (std::int64_t) std::ceil ((1.0 - value) * (double) n - 1e-9) : 0;
+    }
+    else if (stage == releaseStage)
+    {
+        const auto newRelease = samplesFor (releaseTime);
+        samplesLeft =
+            oldRelease < 1
+                ? 0
+                : (std::int64_t) std::llround ((double) newRelease * (double) oldLeft / (double) oldRelease);
+    }
+}
+
 void Envelope::recompute()
 {
     if (decayFor != decayTime || decayRate != rate)

@@ -22,12 +22,24 @@ public:
         releaseStage
     };
 
+    /** Stage times in seconds and the sustain level. */
+    struct Settings
+    {
+        double delay = 0.0, attack = 0.0, hold = 0.0, decay = 0.0;
+        double sustain = 1.0;
+        double release = 0.0;
+    };
+
     /** A rate that is not above 0 becomes 44100 Hz. */
     void setSampleRate (double rate);
     void reset();
     /** Times in seconds; sustain is clamped to 0..1. */
     void setParameters (double delay, double attack, double hold, double decay, double sustain,
                         double release);
+    /** Takes new settings while the voice sounds: an attack goes on from the current level at the
+        new rate, a release keeps the fraction of it that was left; other stages keep their
+        counters and take the new factors from the next sample. */
+    void retime (const Settings& settings);
     void noteOn();
     void noteOff();
     /** Advances one sample and returns the level for it. */

@@ -137,6 +137,7 @@ TEST (NamedResources, LooksUpByTheHashOfTheName)
     ASSERT_NE (sans, nullptr);
     EXPECT_GT (size, 100000);
     const char* names[] = { "SourceSerif4Regular_ttf",
+                            "SourceSerif4License_md",
                             "InterRegular_ttf",
                             "InterBold_ttf",
                             "JetBrainsMonoRegular_ttf",
@@ -151,8 +152,6 @@ TEST (NamedResources, LooksUpByTheHashOfTheName)
                             "CorvaneAppSymbols2Regular_ttf" };
     for (auto* name : names)
     {
-        if (juce::String (name).startsWith ("SourceSerif4"))
-            continue; // not packaged by the system; see resources/fonts/fonts.cmake
         EXPECT_NE (resources::getNamedResource (name, size), nullptr) << name;
         EXPECT_GT (size, 1000) << name;
     }

@@ -166,3 +166,75 @@ TEST (Envelope, RateZeroMeans44100)
 }
 } // namespace
 } // namespace corvane::sampler
+
+namespace corvane::sampler
+{
+namespace
+{
+Envelope::Settings settingsOf (double attack, double release)
+{
+    Envelope::Settings settings;
+    settings.attack = attack;
+    settings.release = release;
+    return settings;
+}
+
+TEST (EnvelopeRetime, AnAttackGoesOnFromItsLevelAtTheNewRate)
+{
+    auto envelope = makeEnvelope (0, 0.1, 0, 0, 1, 0.1);
+    envelope.noteOn();
+    for (int n = 0; n < 2400; ++n)
+        envelope.next();
+    ASSERT_NEAR (envelope.level(), 0.5, 1e-9);
+    const double attack = 0.001 * std::sqrt (300.0);
+    envelope.retime (settingsOf (attack, 0.1));
+    const auto samples = (int) std::llround (attack * 48000.0);
+    EXPECT_EQ (samplesToTop (envelope), (int) std::ceil (0.5 * samples));
+
+    auto instant = makeEnvelope (0, 0.1, 0, 0, 1, 0.1);
+    instant.noteOn();
+    instant.next();
+    instant.retime (settingsOf (0.0, 0.1));
+    EXPECT_EQ (samplesToTop (instant), 1) << "no attack left: full at the next sample";
+}
+
+TEST (EnvelopeRetime, AReleaseKeepsTheFractionThatWasLeft)
+{
+    struct Case
+    {
+        double newRelease;
+        int samplesLeft; ///< after a quarter of a 1 s release
+    };
+    for (const auto& [release, left] : { Case { 0.5, 18000 }, Case { 2.0, 72000 }, Case { 1.0, 36000 } })
+    {
+        auto envelope = makeEnvelope (0, 0, 0, 0, 1, 1.0);
+        envelope.noteOn();
+        envelope.next();
+        envelope.noteOff();
+        for (int n = 0; n < 12000; ++n)
+            envelope.next();
+        envelope.retime (settingsOf (0.0, release));
+        int samples = 0;
+        while (!envelope.finished() && samples < 200000)
+        {
+            envelope.next();
+            ++samples;
+        }
+        EXPECT_EQ (samples, left) << release;
+    }
+}
+
+TEST (EnvelopeRetime, OtherStagesKeepTheirCountersAndTakeTheNewLevels)
+{
+    auto envelope = makeEnvelope (0, 0, 0, 0, 0.8, 0.1);
+    envelope.noteOn();
+    envelope.next();
+    ASSERT_EQ (envelope.currentStage(), Envelope::sustainStage);
+    auto settings = settingsOf (0.0, 0.1);
+    settings.sustain = 3.0;
+    envelope.retime (settings);
+    EXPECT_EQ (envelope.next(), 1.0f) << "sustain clamped to 1";
+    EXPECT_EQ (envelope.currentStage(), Envelope::sustainStage);
+}
+} // namespace
+} // namespace corvane::sampler
