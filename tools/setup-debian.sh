@@ -48,7 +48,16 @@ if [ ! -f "$npm_font_dir/node_modules/source-serif/TTF/SourceSerif4-Regular.ttf"
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
   fi
   echo "installing the npm font package source-serif"
-  "${sudo_cmd[@]}" npm install --prefix "$npm_font_dir" --no-audit --no-fund --no-save source-serif@4.5.1
+  # Only the font file is wanted: no package script runs, and the file must be the one pinned.
+  "${sudo_cmd[@]}" npm install --prefix "$npm_font_dir" --ignore-scripts --no-audit --no-fund \
+    --no-save source-serif@4.5.1
+  serif_font="$npm_font_dir/node_modules/source-serif/TTF/SourceSerif4-Regular.ttf"
+  if ! echo "e5a4ee6a3d87bb9024796be390c6771e2a0eb1883dae25effaf57ca01668e24b  $serif_font" |
+    sha256sum --check --quiet; then
+    "${sudo_cmd[@]}" rm -rf "$npm_font_dir/node_modules/source-serif"
+    echo "source-serif@4.5.1 did not hold the expected SourceSerif4-Regular.ttf" >&2
+    exit 1
+  fi
 fi
 
 # "locale -a" names a generated de_DE.UTF-8 "de_DE.utf8".
