@@ -82,13 +82,12 @@ struct StagePair
 {
     Pair b0, b1, b2, a1, a2, s1, s2;
 
-    template <typename Stage>
-    StagePair (const Stage& c, const Stage& d)
-        : b0 (pairOf (c.b0, d.b0))
-        , b1 (pairOf (c.b1, d.b1))
-        , b2 (pairOf (c.b2, d.b2))
-        , a1 (pairOf (c.a1, d.a1))
-        , a2 (pairOf (c.a2, d.a2))
+    StagePair (const dsp::BiquadState& c, const dsp::BiquadState& d)
+        : b0 (pairOf (c.coefficients[0], d.coefficients[0]))
+        , b1 (pairOf (c.coefficients[1], d.coefficients[1]))
+        , b2 (pairOf (c.coefficients[2], d.coefficients[2]))
+        , a1 (pairOf (c.coefficients[3], d.coefficients[3]))
+        , a2 (pairOf (c.coefficients[4], d.coefficients[4]))
         , s1 (pairOf (c.s1, d.s1))
         , s2 (pairOf (c.s2, d.s2))
     {
@@ -102,8 +101,7 @@ struct StagePair
         return y;
     }
 
-    template <typename Stage>
-    void store (Stage& c, Stage& d) const
+    void store (dsp::BiquadState& c, dsp::BiquadState& d) const
     {
         c.s1 = firstOf (s1);
         c.s2 = firstOf (s2);
@@ -180,36 +178,11 @@ void LoudnessAnalyser::prepare (double sampleRate)
     blockLength = std::max (1, (int) std::lround (fs / 10.0));
     scopeDecimation = std::max (1, blockLength / Readings::scopePoints);
 
-    // ITU-R BS.1770 K-weighting from its analogue prototypes, so that any rate gets the same curve:
-    // a +4 dB shelf near 1.68 kHz, then a high-pass near 38 Hz.
-    Biquad shelf;
-    {
-        const double k = std::tan (5284.078578647628 / fs);
-        const double vh = std::pow (10.0, 0.19999219269866736);
-        const double vb = std::pow (vh, 0.4996667741545416);
-        const double q = 0.7071752369554196;
-        const double a0 = 1.0 + k / q + k * k;
-        shelf.b0 = (vh + vb * k / q + k * k) / a0;
-        shelf.b1 = 2.0 * (k * k - vh) / a0;
-        shelf.b2 = (vh - vb * k / q + k * k) / a0;
-        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
-        shelf.a2 = (1.0 - k / q + k * k) / a0;
-    }
-    Biquad highPass;
-    {
-        const double k = std::tan (119.8061151453059 / fs);
-        const double q = 0.5003270373238773;
-        const double a0 = 1.0 + k / q + k * k;
-        highPass.b0 = 1.0;
-        highPass.b1 = -2.0;
-        highPass.b2 = 1.0;
-        highPass.a1 = 2.0 * (k * k - 1.0) / a0;
-        highPass.a2 = (1.0 - k / q + k * k) / a0;
-    }
+    const auto kWeighting = dsp::Biquad::kWeighting (fs);
     for (auto& channel : channels)
     {
-        channel.shelf = shelf;
-        channel.highPass = highPass;
+        channel.shelf = { kWeighting[0] };
+        channel.highPass = { kWeighting[1] };
     }
 
     const double top = std::min (fs / 2.0, 20000.0), ratio = top / 20.0;
@@ -237,8 +210,8 @@ void LoudnessAnalyser::reset()
     detector.reset();
     for (auto& channel : channels)
     {
-        channel.shelf.s1 = channel.shelf.s2 = 0.0;
-        channel.highPass.s1 = channel.highPass.s2 = 0.0;
+        channel.shelf.reset();
+        channel.highPass.reset();
         channel.ring.fill (0.0f);
         channel.sumOfSquares = channel.peak = channel.truePeak = 0.0;
     }
