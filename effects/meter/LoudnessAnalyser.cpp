@@ -1,5 +1,6 @@
 #include "effects/meter/LoudnessAnalyser.h"
 
+#include "dsp/biquad/BiquadCascade.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -24,49 +25,22 @@ double levelOf (double linear) noexcept
 }
 
 // Both channels side by side, each lane rounding as the plain double arithmetic does.
-#if CORVANE_DSP_WIDE
-using Pair = __m128d;
-CORVANE_DSP_INLINE Pair pairOf (double a, double b)
-{
-    return _mm_setr_pd (a, b);
-}
-CORVANE_DSP_INLINE double firstOf (Pair p)
-{
-    return _mm_cvtsd_f64 (p);
-}
-CORVANE_DSP_INLINE double secondOf (Pair p)
-{
-    return _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p));
-}
+using dsp::biquadcascade::first;
+using dsp::biquadcascade::Pair;
+using dsp::biquadcascade::pair;
+using dsp::biquadcascade::PairedStage;
+using dsp::biquadcascade::second;
+#if CORVANE_BIQUAD_SSE2
 CORVANE_DSP_INLINE Pair magnitudeOf (Pair p)
 {
-    return _mm_andnot_pd (_mm_set1_pd (-0.0), p);
+    return { _mm_andnot_pd (_mm_set1_pd (-0.0), p.v) };
 }
 // std::max (a, b), keeping a when equal or when either is not a number.
 CORVANE_DSP_INLINE Pair largerOf (Pair a, Pair b)
 {
-    return _mm_max_pd (b, a);
+    return { _mm_max_pd (b.v, a.v) };
 }
 #else
-struct Pair
-{
-    double a, b;
-    Pair operator* (Pair o) const { return { a * o.a, b * o.b }; }
-    Pair operator+ (Pair o) const { return { a + o.a, b + o.b }; }
-    Pair operator- (Pair o) const { return { a - o.a, b - o.b }; }
-};
-inline Pair pairOf (double a, double b)
-{
-    return { a, b };
-}
-inline double firstOf (Pair p)
-{
-    return p.a;
-}
-inline double secondOf (Pair p)
-{
-    return p.b;
-}
 inline Pair magnitudeOf (Pair p)
 {
     return { std::abs (p.a), std::abs (p.b) };
@@ -76,39 +50,6 @@ inline Pair largerOf (Pair x, Pair y)
     return { std::max (x.a, y.a), std::max (x.b, y.b) };
 }
 #endif
-
-/** One transposed direct form II stage on both channels, in the order of the plain stage. */
-struct StagePair
-{
-    Pair b0, b1, b2, a1, a2, s1, s2;
-
-    StagePair (const dsp::BiquadState& c, const dsp::BiquadState& d)
-        : b0 (pairOf (c.coefficients[0], d.coefficients[0]))
-        , b1 (pairOf (c.coefficients[1], d.coefficients[1]))
-        , b2 (pairOf (c.coefficients[2], d.coefficients[2]))
-        , a1 (pairOf (c.coefficients[3], d.coefficients[3]))
-        , a2 (pairOf (c.coefficients[4], d.coefficients[4]))
-        , s1 (pairOf (c.s1, d.s1))
-        , s2 (pairOf (c.s2, d.s2))
-    {
-    }
-
-    CORVANE_DSP_INLINE Pair process (Pair x) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-
-    void store (dsp::BiquadState& c, dsp::BiquadState& d) const
-    {
-        c.s1 = firstOf (s1);
-        c.s2 = firstOf (s2);
-        d.s1 = secondOf (s1);
-        d.s2 = secondOf (s2);
-    }
-};
 
 /** Copies count samples with those not finite as 0 and returns how many there were; tests the
     exponent bits rather than branching, so the loop runs vectorised. */
@@ -283,10 +224,10 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
 
     // Sums live in locals, so no store through this holds up the next frame; a piece never runs
     // past the end of its block, so finishBlock comes after the loop.
-    StagePair shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
-    Pair squares = pairOf (a.sumOfSquares, b.sumOfSquares), peak = pairOf (a.peak, b.peak);
+    PairedStage shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
+    Pair squares = pair (a.sumOfSquares, b.sumOfSquares), peak = pair (a.peak, b.peak);
     double weighted = weightedSum, crossed = sumLeftRight;
-    const Pair fall = pairOf (fallFactor, fallFactor);
+    const Pair fall = pair (fallFactor, fallFactor);
     const auto start = (std::size_t) (analysedFrames % spectrumSize);
     const int firstInRing = std::min (count, spectrumSize - (int) start);
     std::memcpy (a.ring.data() + start, l, sizeof (float) * (std::size_t) firstInRing);
@@ -296,21 +237,21 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
     for (int i = 0; i < count; ++i)
     {
         const double x = l[i], y = r[i];
-        const Pair both = pairOf (x, y);
+        const Pair both = pair (x, y);
         squares = squares + both * both;
         peak = largerOf (peak * fall, magnitudeOf (both));
         const Pair w = highPass.process (shelf.process (both));
         const Pair energy = w * w;
-        weighted += firstOf (energy);
-        weighted += secondOf (energy);
+        weighted += first (energy);
+        weighted += second (energy);
         crossed += x * y;
     }
     shelf.store (a.shelf, b.shelf);
     highPass.store (a.highPass, b.highPass);
-    a.sumOfSquares = firstOf (squares);
-    b.sumOfSquares = secondOf (squares);
-    a.peak = firstOf (peak);
-    b.peak = secondOf (peak);
+    a.sumOfSquares = first (squares);
+    b.sumOfSquares = second (squares);
+    a.peak = first (peak);
+    b.peak = second (peak);
     weightedSum = weighted;
     sumLeftRight = crossed;
 
