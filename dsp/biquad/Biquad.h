@@ -131,8 +131,8 @@ struct Biquad
     /** The five coefficients divided by a0; pass-through when a0 is 0 or not a number. */
     static BiquadCoefficients normalise (double b0, double b1, double b2, double a0, double a1, double a2);
 
-    /** The cookbook filter of the shape (`settings.type` as a BiquadShape up to the notch) after `prewarp`;
-        pass-through for another shape or a rate that is not a positive finite number. */
+    /** The cookbook filter of the shape (`settings.type` as a BiquadShape up to the notch) after
+        `prewarp`; pass-through for another shape or a rate that is not a positive finite number. */
     static BiquadCoefficients coefficients (const BiquadSettings& settings, double sampleRate);
 
     /** coefficients through the prewarp that keeps `angle`. */
