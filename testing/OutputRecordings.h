@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,24 @@ inline std::vector<float> readRecording (const std::filesystem::path& file)
     return values;
 }
 
+/** Every sample of output within tolerance of the recording in file. */
+inline void expectMatchesRecordingFile (const juce::AudioBuffer<float>& output,
+                                        const std::filesystem::path& file, float tolerance)
+{
+    const auto recorded = readRecording (file);
+    ASSERT_EQ (recorded.size(), (std::size_t) (output.getNumChannels() * output.getNumSamples())) << file;
+    int mismatches = 0;
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const float want = recorded[(std::size_t) (c * output.getNumSamples() + i)];
+            if (!(std::abs (output.getSample (c, i) - want) <= tolerance) && mismatches++ < 5)
+                ADD_FAILURE() << file.filename() << " channel " << c << " sample " << i << ": "
+                              << output.getSample (c, i) << " against " << want;
+        }
+    EXPECT_EQ (mismatches, 0) << file.filename();
+}
+
 /** Every sample of output within tolerance of the recording called name, recordings/<name>.f32
     beside testSource (a test's __FILE__). With CORVANE_RECORD_OUTPUTS set in the environment the
     output becomes that recording instead (written beside it, then moved over it). */
@@ -83,17 +102,62 @@ inline void expectMatchesRecording (const juce::AudioBuffer<float>& output, cons
         std::filesystem::rename (written, file);
         return;
     }
-    const auto recorded = readRecording (file);
-    ASSERT_EQ (recorded.size(), (std::size_t) (output.getNumChannels() * output.getNumSamples())) << file;
-    int mismatches = 0;
-    for (int c = 0; c < output.getNumChannels(); ++c)
-        for (int i = 0; i < output.getNumSamples(); ++i)
+    expectMatchesRecordingFile (output, file, tolerance);
+}
+
+/** The processor's saved state kept as recordings/<name>.state beside testSource: with
+    CORVANE_RECORD_OUTPUTS set, the processor's state becomes that file first. */
+template <typename Processor>
+juce::MemoryBlock recordedState (Processor& processor, const char* testSource, const std::string& name)
+{
+    const auto file = scriptBeside (testSource, ("recordings/" + name + ".state").c_str());
+    if (std::getenv ("CORVANE_RECORD_OUTPUTS") != nullptr)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto written = std::filesystem::path (file.string() + ".part");
         {
-            const float want = recorded[(std::size_t) (c * output.getNumSamples() + i)];
-            if (!(std::abs (output.getSample (c, i) - want) <= tolerance) && mismatches++ < 5)
-                ADD_FAILURE() << file.filename() << " channel " << c << " sample " << i << ": "
-                              << output.getSample (c, i) << " against " << want;
+            std::ofstream out (written, std::ios::binary | std::ios::trunc);
+            out.write (static_cast<const char*> (state.getData()), (std::streamsize) state.getSize());
+            out.flush();
+            EXPECT_TRUE (out.good()) << written;
         }
-    EXPECT_EQ (mismatches, 0) << file.filename();
+        std::filesystem::rename (written, file);
+    }
+    std::ifstream in (file, std::ios::binary);
+    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    return { bytes.data(), bytes.size() };
+}
+
+/** A settings row of a product's recordings: the name after the product's prefix and the plain
+    values. */
+struct RecordedSettings
+{
+    const char* name;
+    std::initializer_list<std::pair<const char*, float>> settings;
+};
+
+/** For each row: the stimulus through a processor at those settings matches recordings/<prefix><name>,
+    and so does a fresh processor given the state an earlier build saved at them. */
+template <typename Processor>
+void expectOutputsAndStatesMatchRecordings (const char* testSource, const std::string& prefix,
+                                            std::initializer_list<RecordedSettings> rows,
+                                            float tolerance = 1e-6f, int samples = 4096)
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto name = prefix + row.name;
+        Processor set;
+        expectMatchesRecording (renderStimulus (set, row.settings, samples), testSource, name, tolerance);
+        const auto state = recordedState (set, testSource, name);
+        ASSERT_GT (state.getSize(), 0u) << name;
+        Processor loaded;
+        loaded.setStateInformation (state.getData(), (int) state.getSize());
+        // Compared, never recorded: the loaded state must sound as the settings did.
+        expectMatchesRecordingFile (renderStimulus (loaded, {}, samples),
+                                    scriptBeside (testSource, ("recordings/" + name + ".f32").c_str()),
+                                    tolerance);
+    }
 }
 } // namespace corvane::testing

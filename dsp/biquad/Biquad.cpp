@@ -21,16 +21,17 @@ double clampOrLowest (double value, double lowest, double highest)
 }
 } // namespace
 
-BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate)
+BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate, FrequencyClamp clamp)
 {
     BiquadAngle angle;
-    return prewarp (settings, sampleRate, angle);
+    return prewarp (settings, sampleRate, angle, clamp);
 }
 
-BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate, BiquadAngle& angle)
+BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate, BiquadAngle& angle,
+                               FrequencyClamp clamp)
 {
-    const double frequency =
-        clampOrLowest (settings.frequencyHz, 10.0, std::min (0.495 * sampleRate, 24000.0));
+    const double frequency = clampOrLowest (settings.frequencyHz, clamp.lowestHz,
+                                            std::min (clamp.highestRatio * sampleRate, clamp.highestHz));
     const double q = clampOrLowest (settings.q, 0.05, 40.0);
     const double gainDb = clampOrLowest (settings.gainDb, -30.0, 30.0);
     // The divisions take inputs that are ready early, so they overlap the sine and cosine rather than
@@ -60,7 +61,8 @@ BiquadCoefficients Biquad::normalise (double b0, double b1, double b2, double a0
 
 BiquadCoefficients Biquad::coefficients (std::int32_t shape, const BiquadPrewarp& prewarped)
 {
-    // Audio EQ Cookbook (R. Bristow-Johnson): peakingEQ, lowShelf, highShelf, LPF, HPF, notch.
+    // Audio EQ Cookbook (R. Bristow-Johnson): peakingEQ, lowShelf, highShelf, LPF, HPF, notch, APF
+    // and BPF with constant 0 dB peak gain.
     const double c = prewarped.cosW, alpha = prewarped.alpha, a = prewarped.a;
     switch (static_cast<BiquadShape> (shape))
     {
@@ -90,6 +92,10 @@ BiquadCoefficients Biquad::coefficients (std::int32_t shape, const BiquadPrewarp
                               1.0 - alpha);
         case BiquadShape::notch:
             return normalise (1.0, -2.0 * c, 1.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
+        case BiquadShape::allPass:
+            return normalise (1.0 - alpha, -2.0 * c, 1.0 + alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
+        case BiquadShape::bandPass:
+            return normalise (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
     }
     return passThroughCoefficients;
 }
@@ -103,9 +109,49 @@ BiquadCoefficients Biquad::coefficients (const BiquadSettings& settings, double 
 BiquadCoefficients Biquad::coefficients (const BiquadSettings& settings, double sampleRate,
                                          BiquadAngle& angle)
 {
-    if (!isUsableRate (sampleRate) || settings.type < 0 || settings.type > 5)
+    if (!isUsableRate (sampleRate) || settings.type < 0 ||
+        settings.type > static_cast<std::int32_t> (BiquadShape::notch))
         return passThroughCoefficients;
     return coefficients (settings.type, prewarp (settings, sampleRate, angle));
+}
+
+BiquadCoefficients Biquad::section (BiquadShape shape, double frequencyHz, double gainDb, double q,
+                                    double sampleRate, FrequencyClamp clamp)
+{
+    if (!isUsableRate (sampleRate))
+        return passThroughCoefficients;
+    const auto type = static_cast<std::int32_t> (shape);
+    return coefficients (type, prewarp ({ type, frequencyHz, gainDb, q }, sampleRate, clamp));
+}
+
+double Biquad::shelfQ (double gainDb, double slope)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    return 1.0 / std::sqrt ((a + 1.0 / a) * (1.0 / slope - 1.0) + 2.0);
+}
+
+std::array<BiquadCoefficients, 2> Biquad::kWeighting (double sampleRate)
+{
+    // The high-pass keeps the standard's numerator of 1, -2, 1.
+    const double fs = sampleRate;
+    BiquadCoefficients shelf;
+    {
+        const double k = std::tan (5284.078578647628 / fs);
+        const double vh = std::pow (10.0, 0.19999219269866736);
+        const double vb = std::pow (vh, 0.4996667741545416);
+        const double q = 0.7071752369554196;
+        const double a0 = 1.0 + k / q + k * k;
+        shelf = { (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                  2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+    }
+    BiquadCoefficients highPass;
+    {
+        const double k = std::tan (119.8061151453059 / fs);
+        const double q = 0.5003270373238773;
+        const double a0 = 1.0 + k / q + k * k;
+        highPass = { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+    }
+    return { shelf, highPass };
 }
 
 BiquadCoefficients Biquad::designEq (std::int32_t shape, double frequencyHz, double gainDb, double q,
@@ -130,11 +176,8 @@ BiquadCoefficients Biquad::design (const BiquadSettings& settings, double sample
     {
         case BiquadType::bandPass:
         case BiquadType::notchBandPass:
-        {
-            // Audio EQ Cookbook: BPF with constant 0 dB peak gain.
-            const auto p = prewarp (listening, sampleRate);
-            return normalise (p.alpha, 0.0, -p.alpha, 1.0 + p.alpha, -2.0 * p.cosW, 1.0 - p.alpha);
-        }
+            return coefficients (static_cast<std::int32_t> (BiquadShape::bandPass),
+                                 prewarp (listening, sampleRate));
         case BiquadType::lowPass:
             listening.type = static_cast<std::int32_t> (BiquadShape::lowPass);
             break;

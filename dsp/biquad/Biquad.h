@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace corvane::dsp
 {
@@ -11,7 +12,9 @@ using BiquadCoefficients = std::array<double, 5>;
 
 inline constexpr BiquadCoefficients passThroughCoefficients { 1.0, 0.0, 0.0, 0.0, 0.0 };
 
-/** What `Biquad::coefficients` builds: the filters of the Audio EQ Cookbook (R. Bristow-Johnson). */
+/** What `Biquad::coefficients` builds: the filters of the Audio EQ Cookbook (R. Bristow-Johnson).
+    The EQs' band types stop at the notch; the all-pass and the band-pass of 0 dB peak are built only
+    by `Biquad::section`, for the fixed filters inside products. */
 enum class BiquadShape : std::int32_t
 {
     peak = 0,
@@ -20,7 +23,21 @@ enum class BiquadShape : std::int32_t
     lowPass = 3,
     highPass = 4,
     notch = 5,
+    allPass = 6,
+    bandPass = 7,
 };
+
+/** Where a design holds its frequency: lowestHz .. min (highestRatio x rate, highestHz). The
+    defaults are the EQs' limits. */
+struct FrequencyClamp
+{
+    double lowestHz = 10.0;
+    double highestRatio = 0.495;
+    double highestHz = 24000.0;
+};
+
+/** Up to the Nyquist frequency, for a filter at a fixed frequency that a rate never pushes past it. */
+inline constexpr FrequencyClamp nyquistClamp { 10.0, 0.5, std::numeric_limits<double>::infinity() };
 
 /** What `Biquad::design` builds: the filter that lets a listener hear the region of a band of the
     same number (a bell or notch its band, a shelf the side it moves). 3 and 4 take a shape number as
@@ -100,28 +117,44 @@ struct BiquadState
     frequency, Q and gain are clamped. */
 struct Biquad
 {
-    /** The frequency clamped to 10 Hz .. min(0.495 x rate, 24 kHz), Q to 0.05..40 and the gain to
-        -30..+30 dB, a not-a-number value taking the lower bound; then the cookbook's cos w, alpha, A.
-        The rate must be a positive finite number. */
-    static BiquadPrewarp prewarp (const BiquadSettings& settings, double sampleRate);
+    /** The frequency clamped by `clamp` (10 Hz .. min(0.495 x rate, 24 kHz) unless given), Q to
+        0.05..40 and the gain to -30..+30 dB, a not-a-number value taking the lower bound; then the
+        cookbook's cos w, alpha, A. The rate must be a positive finite number. */
+    static BiquadPrewarp prewarp (const BiquadSettings& settings, double sampleRate,
+                                  FrequencyClamp clamp = {});
 
     /** prewarp, taking cos w and sin w from `angle` when its clamped frequency is the one `angle`
         holds at the same rate, and storing them there otherwise. The same values as prewarp. */
-    static BiquadPrewarp prewarp (const BiquadSettings& settings, double sampleRate, BiquadAngle& angle);
+    static BiquadPrewarp prewarp (const BiquadSettings& settings, double sampleRate, BiquadAngle& angle,
+                                  FrequencyClamp clamp = {});
 
     /** The five coefficients divided by a0; pass-through when a0 is 0 or not a number. */
     static BiquadCoefficients normalise (double b0, double b1, double b2, double a0, double a1, double a2);
 
-    /** The cookbook filter of the shape (`settings.type` as a BiquadShape) after `prewarp`;
-        pass-through for another shape or a rate that is not a positive finite number. */
+    /** The cookbook filter of the shape (`settings.type` as a BiquadShape up to the notch) after
+        `prewarp`; pass-through for another shape or a rate that is not a positive finite number. */
     static BiquadCoefficients coefficients (const BiquadSettings& settings, double sampleRate);
 
     /** coefficients through the prewarp that keeps `angle`. */
     static BiquadCoefficients coefficients (const BiquadSettings& settings, double sampleRate,
                                             BiquadAngle& angle);
 
-    /** The cookbook formulas of a shape on values already prewarped (no clamps). */
+    /** The cookbook formulas of a shape (any BiquadShape) on values already prewarped (no clamps). */
     static BiquadCoefficients coefficients (std::int32_t shape, const BiquadPrewarp& prewarped);
+
+    /** A fixed filter inside a product: any BiquadShape, the frequency held by `clamp`; pass-through
+        for a rate that is not a positive finite number. */
+    static BiquadCoefficients section (BiquadShape shape, double frequencyHz, double gainDb, double q,
+                                       double sampleRate, FrequencyClamp clamp);
+
+    /** The Q that gives the cookbook's shelf of slope S (1 the steepest without overshoot) at a
+        gain: 1/Q = sqrt ((A + 1/A)(1/S - 1) + 2). */
+    static double shelfQ (double gainDb, double slope);
+
+    /** The two stages of the K-weighting of loudness measurement (ITU-R BS.1770), a +4 dB shelf near
+        1.68 kHz and a high-pass near 38 Hz, from their analogue prototypes by the bilinear transform,
+        so that any rate gets the same curve. */
+    static std::array<BiquadCoefficients, 2> kWeighting (double sampleRate);
 
     /** The same design as `coefficients`, under the name the instrument's EQ uses. */
     static BiquadCoefficients designEq (std::int32_t shape, double frequencyHz, double gainDb, double q,

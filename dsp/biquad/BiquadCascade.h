@@ -88,6 +88,38 @@ inline double second (Pair x)
 }
 #endif
 
+/** One filter on two lanes, the first state's in the first lane: its coefficients and states in
+    registers from construction to store. The step of BiquadState, so each lane gives its bits. */
+struct PairedStage
+{
+    Pair b0, b1, b2, a1, a2, s1, s2;
+
+    PairedStage (const BiquadState& first, const BiquadState& second)
+        : b0 (pair (first.coefficients[0], second.coefficients[0]))
+        , b1 (pair (first.coefficients[1], second.coefficients[1]))
+        , b2 (pair (first.coefficients[2], second.coefficients[2]))
+        , a1 (pair (first.coefficients[3], second.coefficients[3]))
+        , a2 (pair (first.coefficients[4], second.coefficients[4]))
+        , s1 (pair (first.s1, second.s1))
+        , s2 (pair (first.s2, second.s2))
+    {
+    }
+
+    Pair process (Pair x)
+    {
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    void store (BiquadState& first, BiquadState& second) const
+    {
+        first.s1 = biquadcascade::first (s1), first.s2 = biquadcascade::first (s2);
+        second.s1 = biquadcascade::second (s1), second.s2 = biquadcascade::second (s2);
+    }
+};
+
 /** One Linkwitz-Riley split's four filters (a Split's lp1, lp2, hp1 and hp2) with left in the first
     lane and right in the second: both channels
     share coefficients, and a split's low-pass and high-pass pairs share their poles, so each

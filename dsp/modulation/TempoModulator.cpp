@@ -48,13 +48,6 @@ std::uint32_t xorshift (std::uint32_t x)
     x ^= x << 5;
     return x;
 }
-
-/** The Q of the cookbook's shelf alpha for a shelf slope S: 1/Q = sqrt ((A + 1/A)(1/S - 1) + 2). */
-double shelfQ (double gainDb)
-{
-    const double a = std::pow (10.0, gainDb / 40.0);
-    return 1.0 / std::sqrt ((a + 1.0 / a) * (1.0 / shelfSlope - 1.0) + 2.0);
-}
 } // namespace
 
 void TempoModulator::prepare (double sampleRate)
@@ -125,19 +118,19 @@ void TempoModulator::setParameters (Settings& s)
 
 void TempoModulator::updateEq()
 {
-    const double nyquistLimit = 0.45 * rate;
-    const BiquadSettings bands[3] = {
-        { (std::int32_t) BiquadShape::lowShelf, std::min (nyquistLimit, 200.0), target.eqLow,
-          shelfQ (target.eqLow) },
-        { (std::int32_t) BiquadShape::peak, std::min (nyquistLimit, 1000.0), target.eqMid, peakQ },
-        { (std::int32_t) BiquadShape::highShelf, std::min (nyquistLimit, 6000.0), target.eqHigh,
-          shelfQ (target.eqHigh) },
+    // The EQs' limits, held below 0.45 x rate as well.
+    static constexpr FrequencyClamp clamp { 10.0, 0.45, 24000.0 };
+    const auto design = [this] (BiquadShape shape, double frequencyHz, double gainDb, double q)
+    { return Biquad::section (shape, frequencyHz, gainDb, q, rate, clamp); };
+    const BiquadCoefficients bands[3] = {
+        design (BiquadShape::lowShelf, 200.0, target.eqLow, Biquad::shelfQ (target.eqLow, shelfSlope)),
+        design (BiquadShape::peak, 1000.0, target.eqMid, peakQ),
+        design (BiquadShape::highShelf, 6000.0, target.eqHigh, Biquad::shelfQ (target.eqHigh, shelfSlope)),
     };
     for (std::size_t b = 0; b < 3; ++b)
     {
-        const auto coefficients = Biquad::coefficients (bands[b], rate);
-        eq[0][b].coefficients = coefficients;
-        eq[1][b].coefficients = coefficients;
+        eq[0][b].coefficients = bands[b];
+        eq[1][b].coefficients = bands[b];
     }
     eqGains = { target.eqLow, target.eqMid, target.eqHigh };
     eqKnown = true;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -254,59 +256,14 @@ double DriveEngine::characterFactor (int characterIndex)
     }
 }
 
-DriveEngine::Coefficients DriveEngine::designFilter (int filterType, double frequency, double sampleRate)
+dsp::BiquadCoefficients DriveEngine::designFilter (int filterType, double frequency, double sampleRate)
 {
-    const double f = std::max (std::min (frequency, 0.45 * sampleRate), 10.0);
-    const double w = 2.0 * M_PI * f / sampleRate, c = std::cos (w), s = std::sin (w);
-    double alpha = s / 1.41421356;
-    double b0, b1, b2;
-    switch (filterType)
-    {
-        case 0:
-            b0 = (1.0 + c) / 2.0;
-            b1 = -(1.0 + c);
-            b2 = b0;
-            break;
-        case 2:
-            alpha = s / 2.0;
-            b0 = alpha;
-            b1 = 0.0;
-            b2 = -alpha;
-            break;
-        default:
-            b0 = (1.0 - c) / 2.0;
-            b1 = 1.0 - c;
-            b2 = b0;
-            break;
-    }
-    const double a0 = 1.0 + alpha;
-    return { b0 / a0, b1 / a0, b2 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
-}
-
-DriveEngine::Coefficients DriveEngine::designShelf (bool highShelf, double frequency, double gainDb,
-                                                    double sampleRate)
-{
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const double w = 2.0 * M_PI * frequency / sampleRate, c = std::cos (w);
-    const double r = std::sin (w) * std::sqrt (2.0 * a);
-    const double sign = highShelf ? -1.0 : 1.0;
-    // The high shelf mirrors the low one: sign turns its (A - 1) cos terms and its b1 and a1.
-    const double b0 = a * ((a + 1.0) - sign * (a - 1.0) * c + r);
-    const double b1 = sign * 2.0 * a * ((a - 1.0) - sign * (a + 1.0) * c);
-    const double b2 = a * ((a + 1.0) - sign * (a - 1.0) * c - r);
-    const double a0 = (a + 1.0) + sign * (a - 1.0) * c + r;
-    const double a1 = -sign * 2.0 * ((a - 1.0) + sign * (a + 1.0) * c);
-    const double a2 = (a + 1.0) + sign * (a - 1.0) * c - r;
-    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
-}
-
-DriveEngine::Coefficients DriveEngine::designPeak (double frequency, double gainDb, double sampleRate)
-{
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const double w = 2.0 * M_PI * frequency / sampleRate, alpha = std::sin (w) / 1.6;
-    const double a0 = 1.0 + alpha / a;
-    return { (1.0 + alpha * a) / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha * a) / a0,
-             -2.0 * std::cos (w) / a0, (1.0 - alpha / a) / a0 };
+    constexpr dsp::FrequencyClamp clamp { 10.0, 0.45, std::numeric_limits<double>::infinity() };
+    if (filterType == 2)
+        return dsp::Biquad::section (dsp::BiquadShape::bandPass, frequency, 0.0, 1.0, sampleRate, clamp);
+    const auto shape = filterType == 0 ? dsp::BiquadShape::highPass : dsp::BiquadShape::lowPass;
+    // A hair under the Butterworth Q, as these filters have always sounded.
+    return dsp::Biquad::section (shape, frequency, 0.0, 1.41421356 / 2.0, sampleRate, clamp);
 }
 
 void DriveEngine::setSettings (const DriveSettings& s)
@@ -384,11 +341,18 @@ void DriveEngine::reset()
 
 void DriveEngine::updateFilters()
 {
-    coefficients[pre] = designFilter (target.preFilterType, preFrequency, rate);
-    coefficients[post] = designFilter (target.postFilterType, postFrequency, rate);
-    coefficients[lowShelf] = designShelf (false, 200.0, low, rate);
-    coefficients[highShelf] = designShelf (true, 4000.0, high, rate);
-    coefficients[midPeak] = designPeak (1000.0, mid, rate);
+    using dsp::Biquad, dsp::BiquadShape;
+    const double shelfQ = 0.70710678118654752440;
+    std::array<dsp::BiquadCoefficients, stageCount> designs;
+    designs[pre] = designFilter (target.preFilterType, preFrequency, rate);
+    designs[post] = designFilter (target.postFilterType, postFrequency, rate);
+    designs[lowShelf] = Biquad::section (BiquadShape::lowShelf, 200.0, low, shelfQ, rate, dsp::nyquistClamp);
+    designs[highShelf] =
+        Biquad::section (BiquadShape::highShelf, 4000.0, high, shelfQ, rate, dsp::nyquistClamp);
+    designs[midPeak] = Biquad::section (BiquadShape::peak, 1000.0, mid, 0.8, rate, dsp::nyquistClamp);
+    for (auto& channel : channels)
+        for (std::size_t stage = 0; stage < designs.size(); ++stage)
+            channel.filters[stage].coefficients = designs[stage];
 }
 
 void DriveEngine::stepControls()
@@ -591,7 +555,7 @@ CORVANE_DSP_INLINE void DriveEngine::inputFrames (Run& run, float* const* io, in
                        double x = raw;
                        if (std::abs (frame.inputGain - 1.0) > 1e-12)
                            x *= frame.inputGain;
-                       const double filtered = channels[(size_t) c].filters[pre].run (coefficients[pre], x);
+                       const double filtered = channels[(size_t) c].filters[pre].process (x);
                        run.shaperInput[c][n] = frame.preRamp > 0.0 ? x + (filtered - x) * frame.preRamp : x;
                        run.untouched[c][n] = raw;
                        run.dry[c][n] = x;
@@ -729,11 +693,11 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
                        double value = mixed[c];
                        if (frame.toneActive)
                        {
-                           value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
-                           value = channel.filters[midPeak].run (coefficients[midPeak], value);
-                           value = channel.filters[highShelf].run (coefficients[highShelf], value);
+                           value = channel.filters[lowShelf].process (value);
+                           value = channel.filters[midPeak].process (value);
+                           value = channel.filters[highShelf].process (value);
                        }
-                       const double filtered = channel.filters[post].run (coefficients[post], value);
+                       const double filtered = channel.filters[post].process (value);
                        if (frame.postRamp > 0.0)
                            value += (filtered - value) * frame.postRamp;
                        if (dynamicsOn)
@@ -835,15 +799,15 @@ struct PairedBiquad
 {
     __m128d b0, b1, b2, a1, a2, z1, z2;
 
-    template <typename Coefficients, typename State>
-    PairedBiquad (const Coefficients& c, const State& left, const State& right)
-        : b0 (_mm_set1_pd (c.b0))
-        , b1 (_mm_set1_pd (c.b1))
-        , b2 (_mm_set1_pd (c.b2))
-        , a1 (_mm_set1_pd (c.a1))
-        , a2 (_mm_set1_pd (c.a2))
-        , z1 (_mm_set_pd (right.z1, left.z1))
-        , z2 (_mm_set_pd (right.z2, left.z2))
+    /** The channels share the coefficients: the left's are loaded. */
+    PairedBiquad (const dsp::BiquadState& left, const dsp::BiquadState& right)
+        : b0 (_mm_set1_pd (left.coefficients[0]))
+        , b1 (_mm_set1_pd (left.coefficients[1]))
+        , b2 (_mm_set1_pd (left.coefficients[2]))
+        , a1 (_mm_set1_pd (left.coefficients[3]))
+        , a2 (_mm_set1_pd (left.coefficients[4]))
+        , z1 (_mm_set_pd (right.s1, left.s1))
+        , z2 (_mm_set_pd (right.s2, left.s2))
     {
     }
 
@@ -855,13 +819,12 @@ struct PairedBiquad
         return y;
     }
 
-    template <typename State>
-    void store (State& left, State& right) const
+    void store (dsp::BiquadState& left, dsp::BiquadState& right) const
     {
-        left.z1 = _mm_cvtsd_f64 (z1);
-        left.z2 = _mm_cvtsd_f64 (z2);
-        right.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
-        right.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
+        left.s1 = _mm_cvtsd_f64 (z1);
+        left.s2 = _mm_cvtsd_f64 (z2);
+        right.s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
+        right.s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
     }
 };
 
@@ -889,7 +852,7 @@ void DriveEngine::inputPairs (Run& run, float* const* io, int offset, int count)
 {
     auto& left = channels[0].filters[pre];
     auto& right = channels[1].filters[pre];
-    PairedBiquad stage (coefficients[pre], left, right);
+    PairedBiquad stage (left, right);
     const __m128d signBit = _mm_set1_pd (-0.0), largest = _mm_set1_pd (std::numeric_limits<double>::max());
     const auto store = [] (__m128d pair, double (&to)[2][Run::frames], int n)
     {
@@ -919,10 +882,8 @@ void DriveEngine::finishPairs (const Run& run, float* const* io, int offset, int
 {
     auto& left = channels[0].filters;
     auto& right = channels[1].filters;
-    PairedBiquad lowStage (coefficients[lowShelf], left[lowShelf], right[lowShelf]),
-        midStage (coefficients[midPeak], left[midPeak], right[midPeak]),
-        highStage (coefficients[highShelf], left[highShelf], right[highShelf]),
-        postStage (coefficients[post], left[post], right[post]);
+    PairedBiquad lowStage (left[lowShelf], right[lowShelf]), midStage (left[midPeak], right[midPeak]),
+        highStage (left[highShelf], right[highShelf]), postStage (left[post], right[post]);
     eachFrame (run, count,
                [&] (const FrameControls& frame, int n)
                {

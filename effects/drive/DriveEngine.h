@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/biquad/Biquad.h"
 #include "dsp/drive/ToneBlock.h"
 
 #include <algorithm>
@@ -42,12 +43,6 @@ class DriveEngine
 public:
     static constexpr int latencySamples = dsp::ToneBlock::latencySamples;
 
-    /** b0, b1, b2, a1, a2 divided by a0; the default passes the signal. */
-    struct Coefficients
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
-
     /** Prepared at 48 kHz, so that a host that processes before preparing hears the defaults. */
     DriveEngine() { prepare (48000.0); }
 
@@ -67,13 +62,12 @@ public:
     /** The curve of a type, 1 at 1 only once divided by its value at the drive gain. */
     static double shapeSample (int type, double x);
     static double characterFactor (int character);
-    /** A high pass (0), low pass (1) or band pass (2) with f kept to 10 Hz .. 0.45 fs. */
-    static Coefficients designFilter (int type, double frequency, double sampleRate);
-    static Coefficients designShelf (bool high, double frequency, double gainDb, double sampleRate);
-    static Coefficients designPeak (double frequency, double gainDb, double sampleRate);
+    /** The pre or post filter: a high pass (0), low pass (1) or band pass (2) with f kept to
+        10 Hz .. 0.45 fs. */
+    static dsp::BiquadCoefficients designFilter (int type, double frequency, double sampleRate);
 
     double sampleRate() const { return rate; }
-    const Coefficients& preFilter() const { return coefficients[pre]; }
+    const dsp::BiquadCoefficients& preFilter() const { return channels[0].filters[pre].coefficients; }
     const dsp::ToneBlock::Filter& oversamplingFilter() const { return lowPass; }
 
 private:
@@ -85,18 +79,6 @@ private:
         midPeak,
         highShelf,
         stageCount
-    };
-
-    struct BiquadState
-    {
-        double z1 = 0.0, z2 = 0.0;
-        double run (const Coefficients& c, double x)
-        {
-            const double y = c.b0 * x + z1;
-            z1 = c.b1 * x - c.a1 * y + z2;
-            z2 = c.b2 * x - c.a2 * y;
-            return y;
-        }
     };
 
     /** The last 32 values, oldest first, so that a run's values come out 32 frames late. */
@@ -124,7 +106,8 @@ private:
     struct Channel
     {
         dsp::ToneBlock::Oversampler oversampler;
-        std::array<BiquadState, stageCount> filters {};
+        /** Each stage with the coefficients both channels share. */
+        std::array<dsp::BiquadState, stageCount> filters {};
         double envelope = 0.0;
         // The shaper's input 32 frames late, for the base-rate curve, whether or not the
         // oversampler runs.
@@ -239,7 +222,6 @@ private:
     Curve current, previous;
     double cachedOutputDb = std::numeric_limits<double>::quiet_NaN(), outputGain = 1.0;
 
-    std::array<Coefficients, stageCount> coefficients {};
     std::array<Channel, 2> channels {};
     // Every field a stage reads is written earlier in the same run, so it is made once, not per block.
     Run scratch;

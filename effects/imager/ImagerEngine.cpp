@@ -23,21 +23,7 @@ void glide (double& value, double target, double c)
 }
 } // namespace
 
-void ImagerEngine::Split::design (const std::array<dsp::BiquadCoefficients, 4>& c)
-{
-    lp1.coefficients = c[0];
-    lp2.coefficients = c[1];
-    hp1.coefficients = c[2];
-    hp2.coefficients = c[3];
-}
-
-void ImagerEngine::Split::reset()
-{
-    for (auto* q : { &lp1, &lp2, &hp1, &hp2 })
-        q->reset();
-}
-
-std::array<ImagerEngine::Split*, 6> ImagerEngine::Channel::splits()
+std::array<dsp::Crossover*, 6> ImagerEngine::Channel::splits()
 {
     return { &a, &b, &c, &d, &e, &f };
 }
@@ -93,33 +79,18 @@ void ImagerEngine::updateCrossovers()
     if (current.xover == designed)
         return;
     designed = current.xover;
-    const auto low = designSplit (sampleRate, designed[0]);
-    const auto middle = designSplit (sampleRate, designed[1]);
-    const auto high = designSplit (sampleRate, designed[2]);
+    const auto low = dsp::Crossover::design (sampleRate, designed[0]);
+    const auto middle = dsp::Crossover::design (sampleRate, designed[1]);
+    const auto high = dsp::Crossover::design (sampleRate, designed[2]);
     for (auto& channel : channels)
     {
-        channel.a.design (low);
-        channel.b.design (middle);
-        channel.d.design (middle);
-        channel.c.design (high);
-        channel.e.design (high);
-        channel.f.design (high);
+        channel.a.setDesign (low);
+        channel.b.setDesign (middle);
+        channel.d.setDesign (middle);
+        channel.c.setDesign (high);
+        channel.e.setDesign (high);
+        channel.f.setDesign (high);
     }
-}
-
-std::array<dsp::BiquadCoefficients, 4> ImagerEngine::designSplit (double fs, double frequency)
-{
-    const double f = std::max (std::min (frequency, 0.45 * fs), 5.0);
-    const double w = 2.0 * pi * f / fs;
-    const double cosW = std::cos (w);
-    const double alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
-    const double k = 1.0 + alpha;
-    const double a1 = -2.0 * cosW / k, a2 = (1.0 - alpha) / k;
-    const dsp::BiquadCoefficients lowPass { (1.0 - cosW) / 2.0 / k, (1.0 - cosW) / k, (1.0 - cosW) / 2.0 / k,
-                                            a1, a2 };
-    const dsp::BiquadCoefficients highPass { (1.0 + cosW) / 2.0 / k, -(1.0 + cosW) / k,
-                                             (1.0 + cosW) / 2.0 / k, a1, a2 };
-    return { lowPass, lowPass, highPass, highPass };
 }
 
 std::array<double, bandCount> ImagerEngine::effectiveWidths (const ImagerSettings& s)

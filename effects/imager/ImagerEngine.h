@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/biquad/Biquad.h"
+#include "dsp/stereo/Crossover.h"
 
 #include <array>
 #include <tuple>
@@ -37,24 +37,6 @@ struct ImagerSettings
 class ImagerEngine
 {
 public:
-    /** A Linkwitz-Riley pair: low and high of the same sample; their sum is an all-pass. */
-    struct Split
-    {
-        dsp::BiquadState lp1, lp2, hp1, hp2;
-
-        std::pair<double, double> split (double x)
-        {
-            return { lp2.process (lp1.process (x)), hp2.process (hp1.process (x)) };
-        }
-        double sum (double x)
-        {
-            const auto [low, high] = split (x);
-            return low + high;
-        }
-        void design (const std::array<dsp::BiquadCoefficients, 4>& c);
-        void reset();
-    };
-
     /** Sanitises and stores the settings, redesigning the crossovers when they moved. */
     void setSettings (const ImagerSettings& s);
     /** Clamps the rate to 8000 .. 384000 Hz (48000 when not finite), designs and resets. */
@@ -71,8 +53,6 @@ public:
     static std::pair<double, double> bandGains (int mode, double width);
     /** True when the settings leave the signal as it is. Pure. */
     static bool isNeutral (const ImagerSettings& s);
-    /** lp1, lp2, hp1, hp2 of a split at f (5 Hz .. 0.45 × rate). */
-    static std::array<dsp::BiquadCoefficients, 4> designSplit (double sampleRate, double frequency);
 
     const ImagerSettings& settings() const noexcept { return current; }
     double rate() const noexcept { return sampleRate; }
@@ -81,8 +61,8 @@ private:
     /** The network of one channel: A, B, C split, D, E, F all-pass the lower bands. */
     struct Channel
     {
-        Split a, b, c, d, e, f;
-        std::array<Split*, 6> splits();
+        dsp::Crossover a, b, c, d, e, f;
+        std::array<dsp::Crossover*, 6> splits();
         void reset();
     };
 

@@ -1,5 +1,6 @@
 #include "effects/meter/LoudnessAnalyser.h"
 
+#include "dsp/biquad/BiquadCascade.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -24,49 +25,22 @@ double levelOf (double linear) noexcept
 }
 
 // Both channels side by side, each lane rounding as the plain double arithmetic does.
-#if CORVANE_DSP_WIDE
-using Pair = __m128d;
-CORVANE_DSP_INLINE Pair pairOf (double a, double b)
-{
-    return _mm_setr_pd (a, b);
-}
-CORVANE_DSP_INLINE double firstOf (Pair p)
-{
-    return _mm_cvtsd_f64 (p);
-}
-CORVANE_DSP_INLINE double secondOf (Pair p)
-{
-    return _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p));
-}
+using dsp::biquadcascade::first;
+using dsp::biquadcascade::Pair;
+using dsp::biquadcascade::pair;
+using dsp::biquadcascade::PairedStage;
+using dsp::biquadcascade::second;
+#if CORVANE_BIQUAD_SSE2
 CORVANE_DSP_INLINE Pair magnitudeOf (Pair p)
 {
-    return _mm_andnot_pd (_mm_set1_pd (-0.0), p);
+    return { _mm_andnot_pd (_mm_set1_pd (-0.0), p.v) };
 }
 // std::max (a, b), keeping a when equal or when either is not a number.
 CORVANE_DSP_INLINE Pair largerOf (Pair a, Pair b)
 {
-    return _mm_max_pd (b, a);
+    return { _mm_max_pd (b.v, a.v) };
 }
 #else
-struct Pair
-{
-    double a, b;
-    Pair operator* (Pair o) const { return { a * o.a, b * o.b }; }
-    Pair operator+ (Pair o) const { return { a + o.a, b + o.b }; }
-    Pair operator- (Pair o) const { return { a - o.a, b - o.b }; }
-};
-inline Pair pairOf (double a, double b)
-{
-    return { a, b };
-}
-inline double firstOf (Pair p)
-{
-    return p.a;
-}
-inline double secondOf (Pair p)
-{
-    return p.b;
-}
 inline Pair magnitudeOf (Pair p)
 {
     return { std::abs (p.a), std::abs (p.b) };
@@ -76,41 +50,6 @@ inline Pair largerOf (Pair x, Pair y)
     return { std::max (x.a, y.a), std::max (x.b, y.b) };
 }
 #endif
-
-/** One transposed direct form II stage on both channels, in the order of the plain stage. */
-struct StagePair
-{
-    Pair b0, b1, b2, a1, a2, s1, s2;
-
-    template <typename Stage>
-    StagePair (const Stage& c, const Stage& d)
-        : b0 (pairOf (c.b0, d.b0))
-        , b1 (pairOf (c.b1, d.b1))
-        , b2 (pairOf (c.b2, d.b2))
-        , a1 (pairOf (c.a1, d.a1))
-        , a2 (pairOf (c.a2, d.a2))
-        , s1 (pairOf (c.s1, d.s1))
-        , s2 (pairOf (c.s2, d.s2))
-    {
-    }
-
-    CORVANE_DSP_INLINE Pair process (Pair x) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-
-    template <typename Stage>
-    void store (Stage& c, Stage& d) const
-    {
-        c.s1 = firstOf (s1);
-        c.s2 = firstOf (s2);
-        d.s1 = secondOf (s1);
-        d.s2 = secondOf (s2);
-    }
-};
 
 /** Copies count samples with those not finite as 0 and returns how many there were; tests the
     exponent bits rather than branching, so the loop runs vectorised. */
@@ -180,36 +119,11 @@ void LoudnessAnalyser::prepare (double sampleRate)
     blockLength = std::max (1, (int) std::lround (fs / 10.0));
     scopeDecimation = std::max (1, blockLength / Readings::scopePoints);
 
-    // ITU-R BS.1770 K-weighting from its analogue prototypes, so that any rate gets the same curve:
-    // a +4 dB shelf near 1.68 kHz, then a high-pass near 38 Hz.
-    Biquad shelf;
-    {
-        const double k = std::tan (5284.078578647628 / fs);
-        const double vh = std::pow (10.0, 0.19999219269866736);
-        const double vb = std::pow (vh, 0.4996667741545416);
-        const double q = 0.7071752369554196;
-        const double a0 = 1.0 + k / q + k * k;
-        shelf.b0 = (vh + vb * k / q + k * k) / a0;
-        shelf.b1 = 2.0 * (k * k - vh) / a0;
-        shelf.b2 = (vh - vb * k / q + k * k) / a0;
-        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
-        shelf.a2 = (1.0 - k / q + k * k) / a0;
-    }
-    Biquad highPass;
-    {
-        const double k = std::tan (119.8061151453059 / fs);
-        const double q = 0.5003270373238773;
-        const double a0 = 1.0 + k / q + k * k;
-        highPass.b0 = 1.0;
-        highPass.b1 = -2.0;
-        highPass.b2 = 1.0;
-        highPass.a1 = 2.0 * (k * k - 1.0) / a0;
-        highPass.a2 = (1.0 - k / q + k * k) / a0;
-    }
+    const auto kWeighting = dsp::Biquad::kWeighting (fs);
     for (auto& channel : channels)
     {
-        channel.shelf = shelf;
-        channel.highPass = highPass;
+        channel.shelf = { kWeighting[0] };
+        channel.highPass = { kWeighting[1] };
     }
 
     const double top = std::min (fs / 2.0, 20000.0), ratio = top / 20.0;
@@ -237,8 +151,8 @@ void LoudnessAnalyser::reset()
     detector.reset();
     for (auto& channel : channels)
     {
-        channel.shelf.s1 = channel.shelf.s2 = 0.0;
-        channel.highPass.s1 = channel.highPass.s2 = 0.0;
+        channel.shelf.reset();
+        channel.highPass.reset();
         channel.ring.fill (0.0f);
         channel.sumOfSquares = channel.peak = channel.truePeak = 0.0;
     }
@@ -310,10 +224,10 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
 
     // Sums live in locals, so no store through this holds up the next frame; a piece never runs
     // past the end of its block, so finishBlock comes after the loop.
-    StagePair shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
-    Pair squares = pairOf (a.sumOfSquares, b.sumOfSquares), peak = pairOf (a.peak, b.peak);
+    PairedStage shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
+    Pair squares = pair (a.sumOfSquares, b.sumOfSquares), peak = pair (a.peak, b.peak);
     double weighted = weightedSum, crossed = sumLeftRight;
-    const Pair fall = pairOf (fallFactor, fallFactor);
+    const Pair fall = pair (fallFactor, fallFactor);
     const auto start = (std::size_t) (analysedFrames % spectrumSize);
     const int firstInRing = std::min (count, spectrumSize - (int) start);
     std::memcpy (a.ring.data() + start, l, sizeof (float) * (std::size_t) firstInRing);
@@ -323,21 +237,21 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
     for (int i = 0; i < count; ++i)
     {
         const double x = l[i], y = r[i];
-        const Pair both = pairOf (x, y);
+        const Pair both = pair (x, y);
         squares = squares + both * both;
         peak = largerOf (peak * fall, magnitudeOf (both));
         const Pair w = highPass.process (shelf.process (both));
         const Pair energy = w * w;
-        weighted += firstOf (energy);
-        weighted += secondOf (energy);
+        weighted += first (energy);
+        weighted += second (energy);
         crossed += x * y;
     }
     shelf.store (a.shelf, b.shelf);
     highPass.store (a.highPass, b.highPass);
-    a.sumOfSquares = firstOf (squares);
-    b.sumOfSquares = secondOf (squares);
-    a.peak = firstOf (peak);
-    b.peak = secondOf (peak);
+    a.sumOfSquares = first (squares);
+    b.sumOfSquares = second (squares);
+    a.peak = first (peak);
+    b.peak = second (peak);
     weightedSum = weighted;
     sumLeftRight = crossed;
 

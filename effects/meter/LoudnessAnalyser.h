@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/biquad/Biquad.h"
 #include "dsp/spectrum/Fft.h"
 #include "dsp/truepeak/TruePeakDetector.h"
 #include "effects/meter/Readings.h"
@@ -48,24 +49,10 @@ public:
     double sampleRate() const noexcept { return fs; }
 
 private:
-    /** One transposed direct form II stage. */
-    struct Biquad
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double s1 = 0.0, s2 = 0.0;
-
-        double process (double x) noexcept
-        {
-            const double y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     struct Channel
     {
-        Biquad shelf, highPass;
+        /** K-weighting: a shelf, then a high-pass. */
+        dsp::BiquadState shelf, highPass;
         std::array<float, spectrumSize> ring {};
         double sumOfSquares = 0.0, peak = 0.0, truePeak = 0.0;
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace corvane::multiband
 {
@@ -12,16 +13,12 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-double heldFrequency (double frequency, double sampleRate)
+/** Both channels of a block through two sections in series, first and second of each channel. */
+void runTwo (std::array<dsp::Crossover, 2>& channels, dsp::BiquadState dsp::Crossover::*first,
+             dsp::BiquadState dsp::Crossover::*second, double* left, double* right, int n)
 {
-    return std::clamp (frequency, 5.0, 0.45 * sampleRate);
-}
-
-/** Both channels of a block through two sections in series. */
-void runTwo (StereoSection& first, StereoSection& second, double* left, double* right, int n)
-{
-    dsp::BiquadState* const lefts[] = { &first.channels[0], &second.channels[0] };
-    dsp::BiquadState* const rights[] = { &first.channels[1], &second.channels[1] };
+    dsp::BiquadState* const lefts[] = { &(channels[0].*first), &(channels[0].*second) };
+    dsp::BiquadState* const rights[] = { &(channels[1].*first), &(channels[1].*second) };
     dsp::biquadcascade::runPairedChains<2> (lefts, rights, left, right, n);
 }
 
@@ -36,12 +33,14 @@ std::complex<double> response (const dsp::BiquadCoefficients& c, std::complex<do
 
 std::complex<double> lowOf (const CrossoverGroup& g, std::complex<double> z1)
 {
-    return response (g.low1.coefficients(), z1) * response (g.low2.coefficients(), z1);
+    const auto& c = g.channels[0];
+    return response (c.lp1.coefficients, z1) * response (c.lp2.coefficients, z1);
 }
 
 std::complex<double> highOf (const CrossoverGroup& g, std::complex<double> z1)
 {
-    return response (g.high1.coefficients(), z1) * response (g.high2.coefficients(), z1);
+    const auto& c = g.channels[0];
+    return response (c.hp1.coefficients, z1) * response (c.hp2.coefficients, z1);
 }
 } // namespace
 
@@ -54,8 +53,8 @@ void CrossoverGroup::splitBlock (const double* left, const double* right, int n,
         std::copy (left, left + n, lowLeft);
     if (lowRight != right)
         std::copy (right, right + n, lowRight);
-    runTwo (low1, low2, lowLeft, lowRight, n);
-    runTwo (high1, high2, highLeft, highRight, n);
+    runTwo (channels, &dsp::Crossover::lp1, &dsp::Crossover::lp2, lowLeft, lowRight, n);
+    runTwo (channels, &dsp::Crossover::hp1, &dsp::Crossover::hp2, highLeft, highRight, n);
 }
 
 void CrossoverGroup::allpassBlock (double* left, double* right, int n)
@@ -82,49 +81,30 @@ void BandSplitter::splitBlock (const double* left, const double* right, int n, B
                              bands[3][0].data(), bands[3][1].data());
 }
 
-void designCrossover (CrossoverGroup& group, double sampleRate, double frequency)
-{
-    const double w = twoPi * heldFrequency (frequency, sampleRate) / sampleRate;
-    const double cosW = std::cos (w);
-    const double alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
-    const double a0 = 1.0 + alpha;
-    const double a1 = -2.0 * cosW / a0, a2 = (1.0 - alpha) / a0;
-    const double lowB0 = (1.0 - cosW) / 2.0 / a0, highB0 = (1.0 + cosW) / 2.0 / a0;
-    const dsp::BiquadCoefficients low { lowB0, (1.0 - cosW) / a0, lowB0, a1, a2 };
-    const dsp::BiquadCoefficients high { highB0, -(1.0 + cosW) / a0, highB0, a1, a2 };
-    group.low1.setCoefficients (low);
-    group.low2.setCoefficients (low);
-    group.high1.setCoefficients (high);
-    group.high2.setCoefficients (high);
-}
-
 dsp::BiquadCoefficients designKeyFilter (double sampleRate, double frequency, double q, double gainDb,
                                          int type)
 {
     if (type < 1 || type > 3)
         return dsp::passThroughCoefficients;
-    const double w = twoPi * heldFrequency (frequency, sampleRate) / sampleRate;
-    const double cosW = std::cos (w);
-    const double alpha = std::sin (w) / (2.0 * q);
-    if (type == 3)
-    {
-        const double a = std::pow (10.0, gainDb / 40.0);
-        return dsp::Biquad::normalise (1.0 + alpha * a, -2.0 * cosW, 1.0 - alpha * a, 1.0 + alpha / a,
-                                       -2.0 * cosW, 1.0 - alpha / a);
-    }
-    const double sign = type == 1 ? -1.0 : 1.0;
-    const double b0 = (1.0 + sign * cosW) / 2.0;
-    return dsp::Biquad::normalise (b0, -sign * 2.0 * b0, b0, 1.0 + alpha, -2.0 * cosW, 1.0 - alpha);
+    const dsp::BiquadShape shapes[] = { dsp::BiquadShape::lowPass, dsp::BiquadShape::highPass,
+                                        dsp::BiquadShape::peak };
+    return dsp::Biquad::section (shapes[type - 1], frequency, type == 3 ? gainDb : 0.0, q, sampleRate,
+                                 dsp::crossoverClamp);
 }
 
 void designSplitter (BandSplitter& splitter, double sampleRate, const std::array<double, 3>& crossovers)
 {
-    auto& g = splitter.groups;
-    designCrossover (g[BandSplitter::mid], sampleRate, crossovers[1]);
-    designCrossover (g[BandSplitter::low], sampleRate, crossovers[0]);
-    designCrossover (g[BandSplitter::high], sampleRate, crossovers[2]);
-    designCrossover (g[BandSplitter::highAllpass], sampleRate, crossovers[2]);
-    designCrossover (g[BandSplitter::lowAllpass], sampleRate, crossovers[0]);
+    const auto low = dsp::Crossover::design (sampleRate, crossovers[0]);
+    const auto middle = dsp::Crossover::design (sampleRate, crossovers[1]);
+    const auto high = dsp::Crossover::design (sampleRate, crossovers[2]);
+    const std::pair<BandSplitter::Group, const dsp::CrossoverDesign*> groups[] = {
+        { BandSplitter::mid, &middle },     { BandSplitter::low, &low },
+        { BandSplitter::high, &high },      { BandSplitter::highAllpass, &high },
+        { BandSplitter::lowAllpass, &low },
+    };
+    for (const auto& [group, design] : groups)
+        for (auto& channel : splitter.groups[group].channels)
+            channel.setDesign (*design);
 }
 
 void initSplitters (BandSplitter& splitter, double sampleRate, const std::array<double, 3>& crossovers)

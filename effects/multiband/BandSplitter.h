@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "dsp/stereo/Crossover.h"
 
 #include <array>
+#include <tuple>
 
 namespace corvane::multiband
 {
@@ -18,11 +20,11 @@ struct StereoSection
     const dsp::BiquadCoefficients& coefficients() const { return channels[0].coefficients; }
 };
 
-/** A fourth-order Linkwitz-Riley crossover: two identical Butterworth low-passes in cascade and
-    two identical high-passes. Its low and high outputs sum to an allpass. */
+/** A fourth-order Linkwitz-Riley crossover on both channels with the same coefficients. Its low
+    and high outputs sum to an allpass. */
 struct CrossoverGroup
 {
-    StereoSection low1, low2, high1, high2;
+    std::array<dsp::Crossover, 2> channels;
 
     /** Audio thread. n samples of both channels (at most blockLength) into their low and high
         parts, the states kept in registers through the block. */
@@ -35,17 +37,11 @@ struct CrossoverGroup
     /** Audio thread. One sample of channel c into its low and high parts. */
     void split (int c, double x, double& low, double& high)
     {
-        low = low2.channels[(size_t) c].process (low1.channels[(size_t) c].process (x));
-        high = high2.channels[(size_t) c].process (high1.channels[(size_t) c].process (x));
+        std::tie (low, high) = channels[(size_t) c].split (x);
     }
 
     /** Audio thread. The allpass of the group: its low and high parts summed. */
-    double allpass (int c, double x)
-    {
-        double low, high;
-        split (c, x, low, high);
-        return low + high;
-    }
+    double allpass (int c, double x) { return channels[(size_t) c].sum (x); }
 };
 
 /** The most samples a block routine takes at once. */
@@ -85,17 +81,13 @@ struct BandSplitter
     void splitBlock (const double* left, const double* right, int n, BandBlocks& bands);
 };
 
-/** Designs the group's sections for a crossover at the frequency, held to 5 Hz .. 0.45 x rate;
-    the states are kept. */
-void designCrossover (CrossoverGroup& group, double sampleRate, double frequency);
-
 /** A detector key filter: 0 off (pass-through), 1 low-pass, 2 high-pass, 3 bell of gainDb; the
     frequency held to 5 Hz .. 0.45 x rate. */
 dsp::BiquadCoefficients designKeyFilter (double sampleRate, double frequency, double q, double gainDb,
                                          int type);
 
-/** Designs the five groups of the splitter from the crossovers (low, mid, high split) without
-    touching its states. */
+/** Designs the five groups of the splitter from the crossovers (low, mid, high split), each held to
+    5 Hz .. 0.45 x rate, without touching its states. */
 void designSplitter (BandSplitter& splitter, double sampleRate, const std::array<double, 3>& crossovers);
 
 /** A splitter with cleared states, designed from the crossovers. */

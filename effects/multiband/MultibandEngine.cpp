@@ -213,8 +213,7 @@ void MultibandEngine::followMainSplitter (bool mono) noexcept
     keySplitter = mainSplitter;
     if (mono)
         for (auto& group : keySplitter.groups)
-            for (auto* section : { &group.low1, &group.low2, &group.high1, &group.high2 })
-                section->channels[1] = section->channels[0];
+            group.channels[1] = group.channels[0];
     keyFollowsMain = false;
 }
 

@@ -15,7 +15,6 @@ namespace corvane::width
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr double sqrtHalf = 0.70710678118654752440;
 constexpr double sqrt2 = 1.41421356237309504880;
 
 void smooth (double& value, double target, double coefficient)
@@ -108,19 +107,11 @@ bool near (double value, double target)
 }
 } // namespace
 
-void designSection (dsp::BiquadState& section, double fs, double frequency, double q, int kind)
+dsp::BiquadCoefficients decorrelatorSection (double sampleRate, std::size_t index)
 {
-    const double f = std::clamp (frequency, 5.0, 0.45 * fs);
-    const double w = 2.0 * pi * f / fs;
-    const double c = std::cos (w);
-    const double alpha = std::sin (w) / (2.0 * q);
-    double b0 = 1.0 - alpha, b1 = -2.0 * c, b2 = 1.0 + alpha;
-    if (kind == 0)
-        b0 = b2 = (1.0 - c) / 2.0, b1 = 1.0 - c;
-    else if (kind == 1)
-        b0 = b2 = (1.0 + c) / 2.0, b1 = -(1.0 + c);
-    const double a0 = 1.0 + alpha;
-    section.coefficients = { b0 / a0, b1 / a0, b2 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+    const double centres[] = { 180.0, 520.0, 1300.0, 3400.0 };
+    return dsp::Biquad::section (dsp::BiquadShape::allPass, centres[index], 0.0, 0.6, sampleRate,
+                                 dsp::crossoverClamp);
 }
 
 std::pair<double, double> applyWidthLaw (int mode, double g, double left, double right, double d)
@@ -179,24 +170,18 @@ void Engine::prepare (double rate)
 
 void Engine::designFilters()
 {
+    const auto split = dsp::Crossover::design (sampleRate, current.bassFocus);
     for (auto& crossover : crossovers)
-    {
-        designSection (crossover.lp1, sampleRate, current.bassFocus, sqrtHalf, 0);
-        designSection (crossover.lp2, sampleRate, current.bassFocus, sqrtHalf, 0);
-        designSection (crossover.hp1, sampleRate, current.bassFocus, sqrtHalf, 1);
-        designSection (crossover.hp2, sampleRate, current.bassFocus, sqrtHalf, 1);
-    }
-    const double centres[] = { 180.0, 520.0, 1300.0, 3400.0 };
+        crossover.setDesign (split);
     for (size_t k = 0; k < decorrelator.size(); ++k)
-        designSection (decorrelator[k], sampleRate, std::min (centres[k], 0.45 * sampleRate), 0.6, 2);
+        decorrelator[k].coefficients = decorrelatorSection (sampleRate, k);
     ++designs;
 }
 
 void Engine::clearFilters() noexcept
 {
     for (auto& crossover : crossovers)
-        for (auto* section : { &crossover.lp1, &crossover.lp2, &crossover.hp1, &crossover.hp2 })
-            section->reset();
+        crossover.reset();
     for (auto& section : decorrelator)
         section.reset();
 }

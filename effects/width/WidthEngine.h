@@ -2,8 +2,10 @@
 
 #include "dsp/biquad/Biquad.h"
 #include "dsp/biquad/BiquadCascade.h"
+#include "dsp/stereo/Crossover.h"
 
 #include <array>
+#include <cstddef>
 #include <utility>
 
 namespace corvane::width
@@ -24,21 +26,8 @@ enum LowEnd : int
     keep = 2,
 };
 
-/** kind 0 low-pass, 1 high-pass, anything else all-pass; f clamped to 5 Hz .. 0.45 × rate. The
-    state is kept, so a redesign does not click. */
-void designSection (dsp::BiquadState& section, double sampleRate, double frequency, double q, int kind);
-
-/** One channel's fourth-order Linkwitz-Riley pair: low and high of the same sample sum to an
-    all-pass. */
-struct Crossover
-{
-    dsp::BiquadState lp1, lp2, hp1, hp2;
-
-    std::pair<double, double> split (double x)
-    {
-        return { lp2.process (lp1.process (x)), hp2.process (hp1.process (x)) };
-    }
-};
+/** Section index (0..3) of the all-pass chain that decorrelates the mid for Natural. */
+dsp::BiquadCoefficients decorrelatorSection (double sampleRate, std::size_t index);
 
 /** (L, R) after the mode's law at width g; d is the decorrelated mid that Natural adds above 1. */
 std::pair<double, double> applyWidthLaw (int mode, double g, double left, double right, double d);
@@ -101,7 +90,7 @@ private:
     double width = 1.0, balance = 0.0, gain = 1.0, monoMix = 0.0;
     /** 10^(output / 20) of the current settings. */
     double gainTarget = 1.0;
-    std::array<Crossover, 2> crossovers;
+    std::array<dsp::Crossover, 2> crossovers;
     std::array<dsp::BiquadState, 4> decorrelator;
     int designs = 0;
     /** Settled at neutral targets: a block has nothing to do until the settings or the rate move. */

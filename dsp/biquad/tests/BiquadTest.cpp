@@ -138,6 +138,57 @@ TEST (Biquad, EachShapeMeetsItsCookbookLandmark)
     EXPECT_LT (magnitudeAt (notch, f0, rate), 1e-9);
 }
 
+TEST (Biquad, SectionsBuildTheAllPassAndTheBandPassAndHoldTheirFrequencyByTheClampGiven)
+{
+    const double rate = 48000.0, f0 = 1000.0;
+    const auto allPass = Biquad::section (BiquadShape::allPass, f0, 12.0, 0.6, rate, nyquistClamp);
+    for (const double hz : { 20.0, 300.0, f0, 7000.0, 23000.0 })
+        EXPECT_NEAR (magnitudeAt (allPass, hz, rate), 1.0, 1e-12) << hz;
+    const auto bandPass = Biquad::section (BiquadShape::bandPass, f0, 12.0, 2.0, rate, nyquistClamp);
+    EXPECT_NEAR (magnitudeAt (bandPass, f0, rate), 1.0, 1e-12);
+    EXPECT_EQ (bandPass, Biquad::design ({ int (BiquadType::bandPass), f0, 0.0, 2.0 }, rate));
+
+    // The EQs' shapes as `coefficients` builds them; the frequency held where the clamp says.
+    EXPECT_EQ (Biquad::section (BiquadShape::peak, f0, -4.0, 1.5, rate, {}),
+               Biquad::coefficients ({ int (BiquadShape::peak), f0, -4.0, 1.5 }, rate));
+    const FrequencyClamp clamp { 5.0, 0.45, std::numeric_limits<double>::infinity() };
+    EXPECT_EQ (Biquad::section (BiquadShape::lowPass, 30000.0, 0.0, 0.7, rate, clamp),
+               Biquad::section (BiquadShape::lowPass, 21600.0, 0.0, 0.7, rate, clamp));
+    EXPECT_NE (Biquad::section (BiquadShape::lowPass, 21000.0, 0.0, 0.7, rate, clamp),
+               Biquad::section (BiquadShape::lowPass, 21600.0, 0.0, 0.7, rate, clamp));
+    EXPECT_EQ (Biquad::section (BiquadShape::highPass, 1.0, 0.0, 0.7, rate, clamp),
+               Biquad::section (BiquadShape::highPass, 5.0, 0.0, 0.7, rate, clamp));
+    EXPECT_EQ (Biquad::section (BiquadShape::highShelf, 96000.0, 3.0, 0.7, 192000.0, nyquistClamp),
+               Biquad::section (BiquadShape::highShelf, 96000.0, 3.0, 0.7, 192000.0, { 10.0, 0.5, 1e9 }));
+    EXPECT_EQ (Biquad::section (BiquadShape::allPass, f0, 0.0, 0.6, 0.0, clamp), passThroughCoefficients);
+    EXPECT_EQ (Biquad::section (BiquadShape::allPass, f0, 0.0, 0.6, nan, clamp), passThroughCoefficients);
+}
+
+TEST (Biquad, ShelfSlopeOneIsTheButterworthQAndAGentlerSlopeLowersIt)
+{
+    for (const double gainDb : { -12.0, 0.0, 6.0 })
+        EXPECT_NEAR (Biquad::shelfQ (gainDb, 1.0), std::sqrt (0.5), 1e-15) << gainDb;
+    EXPECT_LT (Biquad::shelfQ (6.0, 0.9), std::sqrt (0.5));
+    EXPECT_NEAR (Biquad::shelfQ (6.0, 0.9), Biquad::shelfQ (-6.0, 0.9), 1e-15);
+}
+
+TEST (Biquad, KWeightingAt48kHzIsTheStandardsTable)
+{
+    const auto stages = Biquad::kWeighting (48000.0);
+    const BiquadCoefficients shelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                                     0.73248077421585 };
+    const BiquadCoefficients highPass { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
+    for (std::size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_NEAR (stages[0][k], shelf[k], 1e-8) << k;
+        EXPECT_NEAR (stages[1][k], highPass[k], 1e-8) << k;
+    }
+    // The same analogue curve at another rate: the shelf's +4 dB well above its corner.
+    const auto at96 = Biquad::kWeighting (96000.0);
+    EXPECT_NEAR (20.0 * std::log10 (magnitudeAt (at96[0], 10000.0, 96000.0)),
+                 20.0 * std::log10 (magnitudeAt (stages[0], 10000.0, 48000.0)), 0.05);
+}
+
 TEST (Biquad, TheOtherDesignNamesGiveTheSameCoefficients)
 {
     for (std::int32_t shape = -1; shape <= 6; ++shape)

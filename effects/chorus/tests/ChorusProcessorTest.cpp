@@ -1,5 +1,6 @@
 #include "effects/chorus/ChorusProcessor.h"
 #include "effects/chorus/ChorusParameters.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,14 @@ TEST (ChorusProcessor, MetersReadOnAnotherThreadAreAlwaysAValueABlockWrote)
     done = true;
     reader.join();
     EXPECT_EQ (strange.load(), 0);
+}
+
+// Recorded before the modulator's shelves and peak moved onto the shared designs.
+TEST (ChorusProcessor, OutputAndSavedStatesStayWithTheRecordings)
+{
+    testing::expectOutputsAndStatesMatchRecordings<Processor> (
+        __FILE__, "chorus-",
+        { { "defaults", {} }, { "eq", { { "eqLow", 6.0f }, { "eqMid", -4.0f }, { "eqHigh", 8.0f } } } });
 }
 } // namespace
 } // namespace corvane::chorus

@@ -333,7 +333,7 @@ TEST (DriveEngine, FilterFrequenciesAreKeptBelowFortyFivePercentOfTheRate)
     const auto magnitude = [&] (double frequency)
     {
         const auto z = std::polar (1.0, -2.0 * M_PI * frequency / 44100.0);
-        return std::abs ((c.b0 + c.b1 * z + c.b2 * z * z) / (1.0 + c.a1 * z + c.a2 * z * z));
+        return std::abs ((c[0] + c[1] * z + c[2] * z * z) / (1.0 + c[3] * z + c[4] * z * z));
     };
     EXPECT_NEAR (magnitude (19845.0), std::sqrt (0.5), 1e-6);
 }
@@ -606,14 +606,15 @@ TEST (DriveEngine, OutputKeepsItsBitsWithEitherKernel)
 {
     // The scenes pinned since the switch back to four times waits for the oversampler's rings to
     // fill (the same bits as before up to that switch); the relinked pair from before linked
-    // channels shared their compressor gains.
+    // channels shared their compressor gains. The baseline scenes were pinned again when the filters
+    // moved onto the shared designs: one sample of the 22000 moved by one step of a float.
     struct Pinned
     {
         bool wide;
         std::uint64_t scenes, relinked;
     };
     for (const auto& pinned : { Pinned { true, 2594571253576025702ull, 5480300076871994341ull },
-                                Pinned { false, 10108915381463740665ull, 2399066546838628416ull } })
+                                Pinned { false, 13387624188586344346ull, 2399066546838628416ull } })
     {
         SCOPED_TRACE (pinned.wide ? "wide" : "baseline");
         std::optional<dsp::simd::ScopedBaselineKernels> baseline;

@@ -150,5 +150,26 @@ TEST (DriveProcessor, OutputStaysWithTheRecordings)
                                          std::string ("drive-") + c.name);
     }
 }
+
+// Recorded before the filters moved onto the shared designs.
+TEST (DriveProcessor, FiltersAndSavedStatesStayWithTheRecordings)
+{
+    testing::expectOutputsAndStatesMatchRecordings<Processor> (__FILE__, "drive-filters-",
+                                                               { { "band-pass-tone",
+                                                                   { { ids::preFilterOn, 1.0f },
+                                                                     { ids::preFilterType, 2.0f },
+                                                                     { ids::preFilterFrequency, 900.0f },
+                                                                     { ids::postFilterOn, 1.0f },
+                                                                     { ids::postFilterType, 0.0f },
+                                                                     { ids::postFilterFrequency, 300.0f },
+                                                                     { ids::low, -6.0f },
+                                                                     { ids::mid, 9.0f },
+                                                                     { ids::high, -9.0f } } },
+                                                                 { "base-rate-low-pass",
+                                                                   { { ids::oversampling, 0.0f },
+                                                                     { ids::postFilterOn, 1.0f },
+                                                                     { ids::postFilterFrequency, 2500.0f },
+                                                                     { ids::mid, -12.0f } } } });
+}
 } // namespace
 } // namespace corvane::drive

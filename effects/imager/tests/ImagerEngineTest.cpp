@@ -90,9 +90,9 @@ ImagerSettings soloed (int band)
 /** The three crossovers' all-passes on a signal: what the network does to a band it leaves alone. */
 std::vector<float> allPassed (const std::vector<float>& x, const ImagerSettings& s)
 {
-    std::array<ImagerEngine::Split, 3> splits;
+    std::array<dsp::Crossover, 3> splits;
     for (size_t k = 0; k < 3; ++k)
-        splits[k].design (ImagerEngine::designSplit (rate, s.xover[k]));
+        splits[k].setDesign (dsp::Crossover::design (rate, s.xover[k]));
     std::vector<float> y (x.size());
     for (size_t i = 0; i < x.size(); ++i)
     {
@@ -266,9 +266,6 @@ TEST (ImagerEngine, SanitisesItsSettingsAndRate)
     EXPECT_EQ (engine.settings().width[0], 1.0);
     EXPECT_EQ (engine.settings().width[1], 2.0);
     EXPECT_EQ (engine.settings().outputDb, 0.0);
-
-    EXPECT_EQ (ImagerEngine::designSplit (32000.0, 16000.0), ImagerEngine::designSplit (32000.0, 14400.0));
-    EXPECT_NE (ImagerEngine::designSplit (32000.0, 14000.0), ImagerEngine::designSplit (32000.0, 14400.0));
 
     const std::pair<double, double> rates[] = { { 4000.0, 8000.0 },
                                                 { 500000.0, 384000.0 },

@@ -1,5 +1,6 @@
 #include "effects/imager/ImagerProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,23 @@ TEST (ImagerProcessor, ProcessingAllocatesNothing)
     }
     EXPECT_EQ (counting.counts().allocations, 0);
     EXPECT_EQ (counting.counts().locks, 0);
+}
+
+// Recorded before the crossovers moved into the shared library.
+TEST (ImagerProcessor, OutputAndSavedStatesStayWithTheRecordings)
+{
+    testing::expectOutputsAndStatesMatchRecordings<Processor> (
+        __FILE__, "imager-",
+        { { "defaults", {} },
+          { "bands",
+            { { "width1", 40.0f },
+              { "width2", 160.0f },
+              { "width4", -50.0f },
+              { "xover1", 200.0f },
+              { "xover2", 2000.0f },
+              { "xover3", 10000.0f } } },
+          { "tilt-solo",
+            { { "mode", 1.0f }, { "width1", 0.0f }, { "width4", 200.0f }, { "solo2", 1.0f } } } });
 }
 } // namespace
 } // namespace corvane::imager

@@ -1,6 +1,7 @@
 #include "effects/meter/LoudnessAnalyser.h"
 #include "effects/meter/tests/MeterSignals.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,25 @@ TEST (LoudnessAnalyser, ProcessingAllocatesAndLocksNothing)
     }
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
+}
+
+// Recorded before the K-weighting stages moved onto the shared biquad: momentary and short-term
+// loudness of every block of the recordings' stimulus.
+TEST (LoudnessAnalyser, LoudnessStaysWithTheRecording)
+{
+    const int blocks = 30, blockLength = 4800;
+    const auto stimulus = corvane::testing::recordingStimulus (blocks * blockLength);
+    LoudnessAnalyser analyser;
+    analyser.prepare (rate);
+    juce::AudioBuffer<float> loudness (2, blocks);
+    for (int b = 0; b < blocks; ++b)
+    {
+        analyser.process (stimulus.getReadPointer (0, b * blockLength),
+                          stimulus.getReadPointer (1, b * blockLength), 2, blockLength);
+        loudness.setSample (0, b, (float) analyser.readings().momentary);
+        loudness.setSample (1, b, (float) analyser.readings().shortTerm);
+    }
+    corvane::testing::expectMatchesRecording (loudness, __FILE__, "meter-loudness", 1e-6f);
 }
 } // namespace
 } // namespace corvane::meter

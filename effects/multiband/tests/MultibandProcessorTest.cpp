@@ -1,6 +1,7 @@
 #include "effects/multiband/MultibandProcessor.h"
 #include "testing/AllocationCounter.h"
 #include "testing/AudioThreadChecks.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +479,29 @@ TEST (MultibandProcessor, ProcessingAllocatesNothingInAnyMode)
                 blockOf (size, request == 2 && size == 1);
             EXPECT_EQ (scope.counts().allocations, 0) << change.id << " " << request;
         }
+}
+
+// Recorded before the crossovers and key filters moved into the shared library.
+TEST (MultibandProcessor, OutputAndSavedStatesStayWithTheRecordings)
+{
+    testing::expectOutputsAndStatesMatchRecordings<Processor> (__FILE__, "multiband-",
+                                                               { { "defaults", {} },
+                                                                 { "key-filters",
+                                                                   { { "cross1", 80.0f },
+                                                                     { "cross2", 2000.0f },
+                                                                     { "cross3", 9000.0f },
+                                                                     { "band1_filter", 1.0f },
+                                                                     { "band1_frequency", 200.0f },
+                                                                     { "band2_filter", 2.0f },
+                                                                     { "band2_frequency", 800.0f },
+                                                                     { "band2_threshold", -40.0f },
+                                                                     { "band3_filter", 3.0f },
+                                                                     { "band3_frequency", 3000.0f },
+                                                                     { "band3_q", 2.0f },
+                                                                     { "band3_keyGain", 12.0f },
+                                                                     { "band4_filter", 3.0f },
+                                                                     { "band4_frequency", 15000.0f },
+                                                                     { "band4_keyGain", -9.0f } } } });
 }
 } // namespace
 } // namespace corvane::multiband

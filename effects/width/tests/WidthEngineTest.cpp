@@ -135,9 +135,8 @@ TEST (WidthEngine, NaturalWideningMakesAMonoSourceStereoOnlyAboveUnity)
 {
     // The side that Natural adds is half the all-passed mid: the decorrelation chain run by hand.
     std::array<dsp::BiquadState, 4> chain;
-    const double centres[] = { 180.0, 520.0, 1300.0, 3400.0 };
     for (size_t k = 0; k < chain.size(); ++k)
-        designSection (chain[k], rate, centres[k], 0.6, 2);
+        chain[k].coefficients = decorrelatorSection (rate, k);
 
     const auto source = noise (2048, 4);
     for (const double width : { 2.0, 0.5 })
@@ -311,23 +310,6 @@ TEST (WidthEngine, SampleRatesAreClamped)
         engine.prepare (c.given);
         EXPECT_EQ (engine.rate(), c.used) << c.given;
     }
-}
-
-TEST (WidthEngine, TheCrossoverBandsSumToAnAllPass)
-{
-    // A Linkwitz-Riley pair keeps the energy of an impulse: low + high is flat in magnitude.
-    Crossover crossover;
-    for (auto* section : { &crossover.lp1, &crossover.lp2 })
-        designSection (*section, rate, 200.0, std::sqrt (0.5), 0);
-    for (auto* section : { &crossover.hp1, &crossover.hp2 })
-        designSection (*section, rate, 200.0, std::sqrt (0.5), 1);
-    double energy = 0.0;
-    for (int i = 0; i < 48000; ++i)
-    {
-        const auto [low, high] = crossover.split (i == 0 ? 1.0 : 0.0);
-        energy += (low + high) * (low + high);
-    }
-    EXPECT_NEAR (energy, 1.0, 1e-6);
 }
 
 TEST (WidthEngine, ANonFiniteSampleDoesNotPoisonTheFilters)

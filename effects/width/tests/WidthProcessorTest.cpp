@@ -1,5 +1,6 @@
 #include "effects/width/WidthProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,16 @@ TEST (WidthProcessor, ProcessingAllocatesNothing)
     }
     EXPECT_EQ (counting.counts().allocations, 0);
     EXPECT_EQ (counting.counts().locks, 0);
+}
+
+// Recorded before the crossover and the all-pass sections moved into the shared library.
+TEST (WidthProcessor, OutputAndSavedStatesStayWithTheRecordings)
+{
+    testing::expectOutputsAndStatesMatchRecordings<Processor> (
+        __FILE__, "width-",
+        { { "defaults", {} },
+          { "mono-low", { { "width", 150.0f }, { "bassFocus", 250.0f }, { "lowEnd", 0.0f } } },
+          { "natural-reduce", { { "width", 180.0f }, { "mode", 2.0f }, { "lowEnd", 1.0f } } } });
 }
 } // namespace
 } // namespace corvane::width

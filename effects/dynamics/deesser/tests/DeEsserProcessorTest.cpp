@@ -1,4 +1,5 @@
 #include "effects/dynamics/deesser/DeEsserProcessor.h"
+#include "testing/OutputRecordings.h"
 
 #include "testing/AllocationCounter.h"
 #include "testing/ProcessorBlocks.h"
@@ -235,6 +236,17 @@ TEST (DeEsserProcessor, BlocksAllocateNothingInAnyModeOrAuditionWhileTheMapPubli
         }
     }
     EXPECT_GE (processor->analyser().framesPublished(), 2u);
+}
+
+// Recorded before the key filter's band-pass moved into the shared library.
+TEST (DeEsserProcessor, OutputAndSavedStatesStayWithTheRecordings)
+{
+    testing::expectOutputsAndStatesMatchRecordings<Processor> (
+        __FILE__, "deesser-",
+        { { "defaults", {} },
+          { "wide-low",
+            { { "mode", 1.0f }, { "q", 0.5f }, { "frequency", 2500.0f }, { "threshold", -40.0f } } },
+          { "high-pass", { { "filter", 1.0f }, { "frequency", 4000.0f }, { "threshold", -36.0f } } } });
 }
 } // namespace
 } // namespace corvane::deesser
