@@ -16,6 +16,7 @@
 #include "app/shell/panels/MusicalTypingController.h"
 #include "app/shell/panels/SettingsWindowSlot.h"
 #include "app/shell/playback/PlaybackPublishing.h"
+#include "app/shell/windows/DragImageSweep.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -89,6 +90,8 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Imports the first MIDI file of a drop unless a file job, an export or recording runs. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    /** Has the windows beneath the drag image repainted once it has gone. */
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
     /** Where playing from the selection starts; none without a selection or loop region. */
     std::optional<juce::int64> selectionStartTick() const;
     /** The arrangement track on that mixer strip; invalid for an empty id or none. */
@@ -483,6 +486,7 @@ private:
     TopBar topBar { nameEditor };
     juce::TooltipWindow tooltipWindow { this, 500 };
     SampleLibraryPanel sampleLibrary { engine };
+    DragImageSweep dragImageSweep;
     SettingsWindowSlot settingsWindows { engine };
 
     std::unique_ptr<AppHeader> shellHeader;
