@@ -437,6 +437,9 @@ private:
     // Editor windows and the drawing shell
     /** Hides or shows the window with that key; false when there is none. */
     bool toggleEditorWindow (const juce::String& key, const juce::String& captureReason);
+    /** Moves each editor window whose device the pool has replaced onto the one that plays now,
+        where it was; closes one whose channel or insert has gone or no longer loads. */
+    void keepEditorsOnPlayingDevices();
     static std::unique_ptr<juce::Component> makeShellStatus (const juce::var& statusScene,
                                                              const juce::File& folder);
     void wireShellBrowser();
