@@ -160,7 +160,10 @@ MainComponent::MainComponent (const juce::File& projectFile, PluginSearchPath fo
         lowerLanes->repaint();
     };
     publishing.hooks.closeEditorWindowsOutside = [this] (const DevicePool& pool)
-    { return closeWindowsOutsidePool (pluginEditorWindows, pool); };
+    {
+        keepEditorsOnPlayingDevices();
+        return closeWindowsOutsidePool (pluginEditorWindows, pool);
+    };
     publishing.hooks.repaintPatterns = [this] { patternsView->repaint(); };
 
     openStartingDocument (projectFile);

@@ -16,6 +16,7 @@
 #include "app/shell/panels/MusicalTypingController.h"
 #include "app/shell/panels/SettingsWindowSlot.h"
 #include "app/shell/playback/PlaybackPublishing.h"
+#include "app/shell/windows/DragImageSweep.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -89,6 +90,8 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Imports the first MIDI file of a drop unless a file job, an export or recording runs. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    /** Has the windows beneath the drag image repainted once it has gone. */
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
     /** Where playing from the selection starts; none without a selection or loop region. */
     std::optional<juce::int64> selectionStartTick() const;
     /** The arrangement track on that mixer strip; invalid for an empty id or none. */
@@ -434,6 +437,9 @@ private:
     // Editor windows and the drawing shell
     /** Hides or shows the window with that key; false when there is none. */
     bool toggleEditorWindow (const juce::String& key, const juce::String& captureReason);
+    /** Moves each editor window whose device the pool has replaced onto the one that plays now,
+        where it was; closes one whose channel or insert has gone or no longer loads. */
+    void keepEditorsOnPlayingDevices();
     static std::unique_ptr<juce::Component> makeShellStatus (const juce::var& statusScene,
                                                              const juce::File& folder);
     void wireShellBrowser();
@@ -483,6 +489,7 @@ private:
     TopBar topBar { nameEditor };
     juce::TooltipWindow tooltipWindow { this, 500 };
     SampleLibraryPanel sampleLibrary { engine };
+    DragImageSweep dragImageSweep;
     SettingsWindowSlot settingsWindows { engine };
 
     std::unique_ptr<AppHeader> shellHeader;

@@ -23,6 +23,21 @@ void takeKeysBack (juce::Component& main)
     main.grabKeyboardFocus();
 }
 
+/** The CHANNEL or INSERT of the document that an editor window's key names; invalid for none. */
+juce::ValueTree editorNode (const juce::ValueTree& project, const juce::String& key)
+{
+    if (key.startsWith ("channel:"))
+        return project.getChildWithName (ids::CHANNELS)
+            .getChildWithProperty (ids::id, key.fromFirstOccurrenceOf (":", false, false));
+    if (!key.startsWith ("insert:"))
+        return {};
+    const auto id = key.fromFirstOccurrenceOf (":", false, false);
+    for (const auto& strip : project.getChildWithName (ids::MIXER))
+        if (const auto insert = strip.getChildWithProperty (ids::id, id); insert.hasType (ids::INSERT))
+            return insert;
+    return {};
+}
+
 /** The node's "name", else the plug-in's own. */
 juce::String editorTitle (const juce::ValueTree& node, HostedDevice& device)
 {
@@ -143,6 +158,49 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
                                 { editorWindow->installKeyForwarder (callbacks.keyDown, callbacks.keyUp); });
     pluginEditorWindows.push_back (std::move (window));
     if (patternsView != nullptr)
+        patternsView->repaint();
+}
+
+void MainComponent::keepEditorsOnPlayingDevices()
+{
+    struct Move
+    {
+        juce::ValueTree node;
+        std::shared_ptr<HostedDevice> playing;
+        PluginEditorWindow* window;
+    };
+    std::vector<Move> moves;
+    const auto project = controller.getDocument().getTree();
+    for (auto& window : pluginEditorWindows)
+    {
+        const auto node = editorNode (project, window->getWindowKey());
+        std::shared_ptr<Device> playing;
+        if (node.hasType (ids::CHANNEL))
+            playing = devicePool.makeInstrument (node);
+        else if (node.hasType (ids::INSERT))
+            playing = devicePool.makeInsert (node);
+        if (playing != window->getDevice())
+            moves.push_back ({ node, std::dynamic_pointer_cast<HostedDevice> (playing), window.get() });
+    }
+
+    for (const auto& move : moves)
+    {
+        const bool shown = move.window->isVisible();
+        const auto placed = move.window->getScreenPosition();
+        const auto key = move.window->getWindowKey();
+        // Notes its plug-in still holds end with the window.
+        typing.detachFrom (*move.window);
+        pluginEditorWindows.erase (std::remove_if (pluginEditorWindows.begin(), pluginEditorWindows.end(),
+                                                   [&] (const auto& w) { return w.get() == move.window; }),
+                                   pluginEditorWindows.end());
+        // A hidden window simply goes: showing it again opens one on the device that plays.
+        if (!shown || move.playing == nullptr)
+            continue;
+        showPluginEditor (move.playing, editorTitle (move.node, *move.playing), key);
+        if (!pluginEditorWindows.empty() && pluginEditorWindows.back()->getDevice() == move.playing)
+            pluginEditorWindows.back()->setTopLeftPosition (placed);
+    }
+    if (!moves.empty() && patternsView != nullptr)
         patternsView->repaint();
 }
 

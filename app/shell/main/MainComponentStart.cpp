@@ -135,6 +135,11 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
     midiFlows->importDroppedFiles (files);
 }
 
+void MainComponent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    dragImageSweep.dragEnded();
+}
+
 std::optional<juce::int64> MainComponent::selectionStartTick() const
 {
     if (playbackMode == PlaybackMode::PAT)

@@ -50,6 +50,8 @@ juce::String formatValue (const juce::String& id, double value)
                                : juce::String ((int) std::nearbyint (value)) + " Hz";
     if (id == ids::input || id == ids::output || id.startsWith ("eq"))
         return juce::String (value, 1) + " dB";
+    if (id == ids::voices)
+        return juce::String (juce::roundToInt (value));
     if (id == ids::phase)
         return juce::String (juce::roundToInt (value)) +
                juce::String::charToString ((juce::juce_wchar) 0x00b0);

@@ -42,6 +42,7 @@ int rounded (float value)
     return std::isfinite (value) ? (int) std::lrint (value) : 0;
 }
 
+// The preset name's chevron; the two choice fields draw their own on the face.
 const juce::String chevron = juce::String (" ") + juce::String::charToString ((juce::juce_wchar) 0x2304);
 
 juce::var overlay()
@@ -340,9 +341,9 @@ juce::String Editor::faceText (const juce::var& entry) const
     if (owner == "tape.preset")
         return presets.library->currentName() + chevron;
     if (owner == "tape.parameter.tapeType.control")
-        return tapeTypeNames()[juce::jlimit (0, 3, rounded (rawValue (ids::tapeType)))] + chevron;
+        return tapeTypeNames()[juce::jlimit (0, 3, rounded (rawValue (ids::tapeType)))];
     if (owner == "tape.parameter.bumpHz.control")
-        return bumpFrequencyNames()[juce::jlimit (0, 4, rounded (rawValue (ids::bumpHz)))] + chevron;
+        return bumpFrequencyNames()[juce::jlimit (0, 4, rounded (rawValue (ids::bumpHz)))];
     if (owner == "tape.typeNote")
         return tapeTypeNotes()[juce::jlimit (0, 3, rounded (rawValue (ids::tapeType)))];
     if (isParameterReadout (entry))

@@ -145,6 +145,56 @@ TEST_F (MainWiring, AnInstrumentTweakAfterTheLastSaveIsAskedAboutAndSaved)
     EXPECT_EQ (saved, tweaked.toBase64Encoding());
 }
 
+TEST_F (MainWiring, AnOpenEditorFollowsItsInstrumentToTheDeviceThatPlays)
+{
+    ignoreXErrors();
+    const auto uid = knowPlugin (CORVANE_TEST_KEYS_BUNDLE);
+    ASSERT_TRUE (uid.isNotEmpty());
+    auto channel = doc().addPluginChannel ("ch-keys", "Keys", uid, masterId());
+    auto instrument = channel.getChildWithName (ids::INSTRUMENT);
+    ASSERT_NE (hostedInstrument (channel), nullptr);
+    main->showInstrumentEditor (channel);
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    const auto window = [this] { return main->getPluginEditorWindows().front().get(); };
+    window()->setTopLeftPosition (150, 130);
+    const auto placed = window()->getScreenPosition();
+    // The window shows the instance the pool plays for the channel, where the user left it.
+    const auto onPlayingDevice = [&]
+    {
+        return main->getPluginEditorWindows().size() == 1u && window()->isVisible() &&
+               window()->getDevice() == pool().makeInstrument (channel) &&
+               window()->getScreenPosition() == placed;
+    };
+    const auto tweak = [&]
+    {
+        auto* level = window()->getDevice()->getPlugin().getParameters()[0];
+        level->setValue (level->getValue() < 0.5f ? 0.9f : 0.1f);
+    };
+
+    // The quit-time read-back writes the tweaked state into the song; cancelled, the window stays.
+    tweak();
+    main->tryQuit();
+    ASSERT_FALSE (dialogs->boxes.empty());
+    dialogs->answer (2);
+    EXPECT_TRUE (runMessagesUntil (onPlayingDevice)) << "after the quit-time read-back";
+
+    // A state written into the song, as a pack drop writes it, and its undo each make a new device.
+    const auto before = instrument[ids::state].toString();
+    tweak();
+    juce::MemoryBlock other;
+    window()->getDevice()->getState (other);
+    doc().getUndoManager().beginNewTransaction ("Load pack");
+    instrument.setProperty (ids::state, other.toBase64Encoding(), &doc().getUndoManager());
+    EXPECT_TRUE (runMessagesUntil (onPlayingDevice)) << "after a new state";
+    ASSERT_TRUE (doc().getUndoManager().undo());
+    ASSERT_EQ (instrument[ids::state].toString(), before);
+    EXPECT_TRUE (runMessagesUntil (onPlayingDevice)) << "after its undo";
+
+    // Once the channel is gone no window shows an instance that plays nothing.
+    ASSERT_TRUE (doc().deleteInstrument (channel));
+    EXPECT_TRUE (runMessagesUntil ([this] { return main->getPluginEditorWindows().empty(); }));
+}
+
 TEST_F (MainWiring, ThePatternCreatorsInstrumentIconOpensAndClosesItsEditorWindow)
 {
     const auto uid = knowPlugin (CORVANE_TEST_KEYS_BUNDLE);

@@ -290,7 +290,7 @@ TEST (ChorusEditor, ReadoutsFormatTheirValues)
         { "tone", 20000.0, "20 kHz" }, { "tone", 6800.0, "6.8 kHz" }, { "tone", 999.4, "999 Hz" },
         { "input", 0.0, "0.0 dB" },    { "eqLow", -1.5, "-1.5 dB" },  { "rate", 0.6, "0.6 Hz" },
         { "delay", 12.0, "12 ms" },    { "delay", 12.5, "12.5 ms" },  { "feedback", -95.0, "-95 %" },
-        { "mix", 50.0, "50 %" },
+        { "mix", 50.0, "50 %" },       { "voices", 3.0, "3" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (formatValue (c.id, c.value), juce::String (c.text)) << c.id << " " << c.value;
@@ -466,6 +466,18 @@ TEST (ChorusEditor, AKnobDragIsOneGesture)
     EXPECT_EQ (gestures.begun.size(), 1u);
     EXPECT_EQ (gestures.ended, gestures.begun);
     EXPECT_GT (plainValue (f.processor, ids::rate), 0.6f);
+}
+
+TEST (ChorusEditor, EveryKnobShowsItsValueBelowIt)
+{
+    Fixture f;
+    for (auto* child : f.editor->face().getChildren())
+        if (dynamic_cast<DrawingKnob*> (child) != nullptr)
+        {
+            // A knob's component id is its face row's name less ".control".
+            const auto id = child->getComponentID();
+            EXPECT_TRUE (textOf ("parameter", id + ".control").isObject()) << id;
+        }
 }
 
 TEST (ChorusEditor, TheFacePaintsFinishedInEveryTheme)

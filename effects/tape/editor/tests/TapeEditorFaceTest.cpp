@@ -221,8 +221,11 @@ TEST (TapeFace, AStoredTapeTypeOutOfRangeShowsCassetteAndItsNoteOnce)
     juce::AudioProcessor::copyXmlToBinary (*xml, changed);
     f.processor.setStateInformation (changed.getData(), (int) changed.getSize());
 
+    // The choice fields draw their own chevrons: their texts carry none.
     EXPECT_EQ (f.editor->faceText (sceneTexts()[textIndex ({}, "tape.parameter.tapeType.control")]),
-               "Cassette" + juce::String (" ") + juce::String::charToString ((juce::juce_wchar) 0x2304));
+               "Cassette");
+    EXPECT_FALSE (f.editor->faceText (sceneTexts()[textIndex ({}, "tape.parameter.bumpHz.control")])
+                      .containsChar ((juce::juce_wchar) 0x2304));
     EXPECT_EQ (f.editor->faceText (sceneTexts()[textIndex ({}, "tape.typeNote")]), tapeTypeNotes()[3]);
     const auto image = f.paintFace();
     EXPECT_EQ (f.editor->notesPainted(), 1);
