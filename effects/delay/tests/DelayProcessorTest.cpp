@@ -1,6 +1,9 @@
 #include "effects/delay/DelayProcessor.h"
+#include "dsp/simd/WideKernels.h"
+#include "effects/delay/DelayParameters.h"
 #include "testing/AllocationCounter.h"
 #include "testing/AudioThreadChecks.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace corvane::delay
 {
@@ -445,6 +449,39 @@ TEST (DelayProcessor, DenormalsAreFlushedAndTheCallersModeKept)
     Processor processor;
     processor.prepareToPlay (48000.0, 64);
     corvane::testing::expectDenormalsFlushedAndTheCallersModeKept (processor, 2);
+}
+
+// What the repeats gave before their line reads moved to the shared one, in the wide kernels and the
+// baseline's: half a second of the defaults' tape echo, a short modulated ping-pong and a shifted repeat.
+TEST (DelayProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "modulated",
+          { { ids::time, 23.7f },
+            { ids::feedback, 80.0f },
+            { ids::modOn, 1.0f },
+            { ids::modDepth, 5.0f },
+            { ids::pingPong, 1.0f },
+            { ids::character, 2.0f } } },
+        { "shifted", { { ids::time, 60.0f }, { ids::feedback, 60.0f }, { ids::shift, 7.0f } } },
+    };
+    for (const bool baseline : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (baseline ? ", baseline kernels" : ""));
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            Processor processor;
+            corvane::testing::expectMatchesRecording (
+                corvane::testing::renderStimulus (processor, c.settings, 24000), __FILE__,
+                std::string ("delay-") + c.name, 1e-6f);
+        }
 }
 } // namespace
 } // namespace corvane::delay

@@ -1,6 +1,7 @@
 #include "effects/harmony/HarmonyProcessor.h"
 #include "effects/harmony/HarmonyParameters.h"
 #include "effects/harmony/tests/HarmonyTestSignals.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,31 @@ TEST (HarmonyPresets, EveryPresetSoundsAndInitSwitchesTheVoicesOff)
                 largest = std::max (largest, std::abs (buffer.getSample (c, i)));
             }
         EXPECT_GT (largest, 0.1f);
+    }
+}
+
+// What the voices gave before their delay reads moved to the shared one: three voices in the Wide
+// space, and humanized voices, whose timing delays glide, in the Big space's chorus.
+TEST (HarmonyProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "voices", { { ids::enabled, 1.0f } } },
+        { "big-humanized",
+          { { ids::enabled, 1.0f },
+            { ids::space, 2.0f },
+            { ids::humanize, 80.0f },
+            { ids::timing, 30.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings, 24000), __FILE__,
+                                         std::string ("harmony-") + c.name, 1e-6f);
     }
 }
 } // namespace

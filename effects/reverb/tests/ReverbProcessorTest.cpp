@@ -1,5 +1,7 @@
 #include "effects/reverb/ReverbProcessor.h"
+#include "effects/reverb/ReverbParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,33 @@ TEST (ReverbProcessor, RandomParameterMovesGiveFiniteOutputAndAllocateNothing)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
+}
+
+// What the tail gave before its line reads moved to the shared one: the defaults, and deep modulation
+// with the early reflections at their largest.
+TEST (ReverbProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "modulated-early",
+          { { ids::modOn, 1.0f },
+            { ids::modDepth, 100.0f },
+            { ids::earlyOn, 1.0f },
+            { ids::earlyLevel, 6.0f },
+            { ids::earlySize, 100.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        corvane::testing::expectMatchesRecording (
+            corvane::testing::renderStimulus (processor, c.settings, 24000), __FILE__,
+            std::string ("reverb-") + c.name, 1e-6f);
+    }
 }
 } // namespace
 } // namespace corvane::reverb

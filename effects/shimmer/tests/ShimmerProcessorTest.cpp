@@ -1,6 +1,7 @@
 #include "effects/shimmer/ShimmerProcessor.h"
 #include "effects/shimmer/ShimmerParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,27 @@ TEST (ShimmerProcessor, ProcessingAllocatesNothingInAnyAlgorithm)
         testing::CountingScope scope;
         testing::renderInBlocks (*processor, signal, block, algorithm == 4);
         EXPECT_EQ (scope.counts().allocations, 0) << algorithm;
+    }
+}
+
+// What the shifted tail gave before the shifter heads' read moved to the shared one: the defaults and
+// a fifth up in a long feedback.
+TEST (ShimmerProcessor, OutputStaysWithTheRecordings)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "fifth", { { ids::interval, 7.0f }, { ids::feedback, 80.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings, 24000), __FILE__,
+                                         std::string ("shimmer-") + c.name, 1e-6f);
     }
 }
 } // namespace
