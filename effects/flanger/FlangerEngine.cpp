@@ -1,5 +1,6 @@
 #include "effects/flanger/FlangerEngine.h"
 
+#include "dsp/delay/RingRead.h"
 #include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
@@ -62,19 +63,6 @@ void sweepDelays (double* phases, double* sines, int count, const Sweep& w) noex
         phases[i] =
             std::min (modulatedDelay (w.baseMs, w.depth, s + (t - s) * w.shape, w.sampleRate), w.maxDelay);
     }
-}
-
-/** An interpolated read delay samples before the write index of a line. */
-[[gnu::always_inline]] inline double tapOf (const double* line, int length, int writeIndex,
-                                            double delay) noexcept
-{
-    double q = (double) writeIndex - delay;
-    if (q < 0.0)
-        q += length;
-    const int i = (int) q;
-    const int next = i + 1 == length ? 0 : i + 1;
-    const double a = line[i];
-    return a + (line[next] - a) * (q - i);
 }
 
 /** The lines' next samples: the feedback, crossed by the blend, over the input. */
@@ -161,7 +149,10 @@ struct StillLanes
             __m128d q = _mm_sub_pd (_mm_set1_pd ((double) w), _mm_set_pd (rightDelays[n], leftDelays[n]));
             q = _mm_add_pd (q, _mm_and_pd (_mm_cmplt_pd (q, _mm_setzero_pd()), ends));
             const __m128i whole = _mm_cvttpd_epi32 (q);
-            const int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+            // A position a hair below 0 rounds up to the length once it is added: the line's start.
+            int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+            i0 = i0 == length ? 0 : i0;
+            i1 = i1 == length ? 0 : i1;
             const int n0 = i0 + 1 == length ? 0 : i0 + 1, n1 = i1 + 1 == length ? 0 : i1 + 1;
             const __m128d a = _mm_set_pd (wetLines[1][i1], wetLines[0][i0]);
             const __m128d b = _mm_set_pd (wetLines[1][n1], wetLines[0][n0]);
@@ -437,7 +428,7 @@ double Engine::readTap (int channel, double delay) const noexcept
     const auto& line = lines[(size_t) (channel & 1)];
     if (line.empty())
         return 0.0;
-    return tapOf (line.data(), (int) line.size(), writeIndex, delay);
+    return dsp::readBehind (line.data(), line.size(), (std::size_t) writeIndex, delay);
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -654,7 +645,8 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
             {
                 dryData[c][dryWrite] = x[c];
                 dry[c] = dryData[c][dryRead];
-                wet[c] = tapOf (wetLines[c], length, write, delays[c][i]);
+                wet[c] =
+                    dsp::readBehind (wetLines[c], (std::size_t) length, (std::size_t) write, delays[c][i]);
                 fb[c] = feedbackFilter (state[c], wet[c], lowCutOff, aH, aL);
                 in[c] = dry[c] + (x[c] - dry[c]) * throughZero;
             }

@@ -1,4 +1,5 @@
 #include "effects/reverb/ReverbEngine.h"
+#include "dsp/delay/RingRead.h"
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
@@ -34,14 +35,8 @@ void snapMix (double& value)
     kept within 1 .. size - 2 so both neighbours exist. */
 double readBehind (const std::vector<double>& buffer, std::size_t write, double delay)
 {
-    const auto size = buffer.size();
-    const double position = std::clamp (delay, 1.0, (double) size - 2.0);
-    const auto whole = (std::size_t) position;
-    const double fraction = position - (double) whole;
-    const auto at = [&] (std::size_t back)
-    { return buffer[write >= back ? write - back : write + size - back]; };
-    const double first = at (whole);
-    return first + (at (whole + 1) - first) * fraction;
+    return dsp::readBehind (buffer.data(), buffer.size(), write,
+                            std::clamp (delay, 1.0, (double) buffer.size() - 2.0));
 }
 } // namespace
 
