@@ -11,7 +11,7 @@ using namespace shifterheads;
 
 void PitchShifter::prepare (double sampleRate)
 {
-    const double rate = sanitisedRate (sampleRate);
+    const double rate = dynamics::sanitiseSampleRate (sampleRate);
     window = windowFor (rate);
     span = spliceSpanFor (rate);
     scratch.assign (spliceScratchFor (span), 0.0);

@@ -179,7 +179,7 @@ CORVANE_DSP_END_AVX2_FMA
 
 void PitchShifterBank::prepare (double sampleRate)
 {
-    const double rate = sanitisedRate (sampleRate);
+    const double rate = dynamics::sanitiseSampleRate (sampleRate);
     window = windowFor (rate);
     spliceSpan = spliceSpanFor (rate);
     scratch.assign (spliceScratchFor (spliceSpan), 0.0);

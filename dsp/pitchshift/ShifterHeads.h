@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/delay/RingRead.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/modulation/RaisedCosine.h"
 #include "dsp/simd/WideKernels.h"
 
@@ -17,12 +18,6 @@ constexpr double startPhase = 0.25;
 /** A target shift below this, in semitones, fades the shifted signal out. */
 constexpr double silentShift = 1e-6;
 
-/** A rate that is not finite counts as 48000, others are clamped to 8000..384000. */
-inline double sanitisedRate (double sampleRate)
-{
-    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
-}
-
 /** The heads' 40 ms window, in whole samples. */
 inline double windowFor (double rate)
 {
@@ -38,7 +33,7 @@ inline double glideFor (double rate)
 /** Semitones clamped to an octave either way; 0 when not finite. */
 inline double clampedShift (double semitones)
 {
-    return std::isfinite (semitones) ? std::clamp (semitones, -12.0, 12.0) : 0.0;
+    return dynamics::sanitised (semitones, 0.0, { -12.0, 12.0 });
 }
 
 inline float finiteOrZero (float x)

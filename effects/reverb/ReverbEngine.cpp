@@ -96,7 +96,7 @@ const std::array<std::array<Engine::Tap, Engine::tapCount>, Engine::roomCount>& 
 
 void Engine::prepare (double sampleRate)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     early.assign ((std::size_t) std::ceil (rate * 0.25), 0.0);
     for (auto& line : lines)
         line.buffer.assign ((std::size_t) std::ceil (rate * 0.02), 0.0);
