@@ -51,7 +51,7 @@ const drawing::Scene& imagerScene()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
 {
     lookScope.emplace (*this);
@@ -229,42 +229,6 @@ void Editor::applyTheme (const juce::String& themeId)
 {
     const tokens::Theme theme = themeId == "dorvik" ? 0 : themeId == "dorvik-dark" ? 2 : 1;
     plugin::applyAppearanceTheme (SafePointer<juce::Component> (this), theme);
-}
-
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
-float Editor::raw (const juce::String& id) const
-{
-    const auto* value = processor.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-int Editor::whenValue (const juce::String& id) const
-{
-    const float v = raw (id);
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
-
-void Editor::lookAndFeelChanged()
-{
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/face/StereoFace.h"
 #include "effects/imager/ImagerProcessor.h"
 #include "effects/imager/editor/CurveEditor.h"
@@ -35,7 +36,7 @@ const drawing::Scene& imagerScene();
     timer links widths, follows Tilt and the scopes, and repaints the whole face only when a
     parameter or the preset name moved, otherwise the three meter areas at most every second tick.
     Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::SceneEditor, private juce::Timer
 {
 public:
     static constexpr float designWidth = 1536.0f, designHeight = 1024.0f;
@@ -44,9 +45,7 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
-    void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** The canvas paint callback: backdrop, displays, readouts. */
     void paintScene (juce::Graphics& g);
@@ -63,11 +62,6 @@ public:
     void dragCurve (CurveEditor::Drag drag, juce::Point<float> p);
     static juce::String dragParameterId (CurveEditor::Drag drag);
 
-    float faceScale() const;
-    float raw (const juce::String& id) const;
-    int whenValue (const juce::String& id) const;
-
-    drawing::Canvas& face() { return canvas; }
     CurveEditor& curve() { return curveEditor; }
     drawing::BackdropCache& backdropCache() { return backdrop; }
     presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
@@ -84,7 +78,6 @@ public:
 private:
     void timerCallback() override;
     void buildCurve();
-    void setFromFace (const juce::String& id, float value);
     void repaintArea (juce::Rectangle<int> area);
     juce::String conditionText() const;
     std::uint64_t stateHash() const;
@@ -93,8 +86,6 @@ private:
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    drawing::Canvas canvas;
-    drawing::BackdropCache backdrop;
     drawing::PaintMask paintMask;
     presets::ProductPresets presetSet;
     juce::StringArray conditions;

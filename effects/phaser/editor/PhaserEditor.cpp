@@ -22,7 +22,7 @@ const drawing::Scene& phaserScene()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
 {
     lookScope.emplace (*this);
@@ -43,7 +43,7 @@ Editor::Editor (Processor& processorToUse)
                                 tempoBounds,   inputMeter,      outputMeter };
         paintCanvas (g, view);
     };
-    canvas.values = [this] (const juce::String& name) { return valueOf (name); };
+    canvas.values = [this] (const juce::String& name) { return whenValue (name); };
 
     buildKnobs (theme);
     presetSet = processor.buildPresets();
@@ -83,30 +83,6 @@ void Editor::buildRegions (const juce::var& theme)
     controls.addRegions (canvas, theme);
 }
 
-void Editor::lookAndFeelChanged()
-{
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
-}
-
-int Editor::valueOf (const juce::String& name) const
-{
-    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
-}
-
 int Editor::currentSnapshot() const
 {
     return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
@@ -117,14 +93,9 @@ void Editor::selectSnapshot (int slot)
     presetSet.compare->choose (slot);
 }
 
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
 void Editor::toggle (const juce::String& id)
 {
-    setFromFace (id, processor.parameterState().getRawParameterValue (id)->load() > 0.5f ? 0.0f : 1.0f);
+    setFromFace (id, raw (id) > 0.5f ? 0.0f : 1.0f);
 }
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
@@ -156,7 +127,7 @@ void Editor::wire (drawing::Target& target, const juce::String& id, const juce::
 plugin::MenuWithAnswer Editor::moreControlsMenu()
 {
     juce::PopupMenu menu;
-    const int current = valueOf (ids::division);
+    const int current = whenValue (ids::division);
     for (int i = 0; i < divisionNames().size(); ++i)
         menu.addItem (i + 1, "Cycle division: " + divisionNames()[i], true, i == current);
     menu.addSeparator();

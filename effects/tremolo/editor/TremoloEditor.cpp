@@ -26,7 +26,7 @@ const drawing::Scene& tremoloScene()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
     , gestures (processorToUse.parameterState())
 {
@@ -50,7 +50,7 @@ Editor::Editor (Processor& processorToUse)
                         tempoBounds,    meterLeft,       meterRight };
         paintTremolo (g, view);
     };
-    canvas.values = [this] (const juce::String& name) { return valueOf (name); };
+    canvas.values = [this] (const juce::String& name) { return whenValue (name); };
 
     sceneControls.addKnobs (canvas, &tremoloScene, processor.parameterState(), theme);
     presetSet = processor.buildPresets();
@@ -127,33 +127,13 @@ void Editor::buildSteps()
 
 void Editor::lookAndFeelChanged()
 {
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    alignedBackdrop.key = {};
-    alignedBackdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
+    drawing::forgetBackdrop (alignedBackdrop);
+    drawing::SceneEditor::lookAndFeelChanged();
 }
 
 void Editor::paint (juce::Graphics& g)
 {
     drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
-}
-
-int Editor::valueOf (const juce::String& name) const
-{
-    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
 }
 
 int Editor::currentSnapshot() const
@@ -164,11 +144,6 @@ int Editor::currentSnapshot() const
 void Editor::selectSnapshot (int slot)
 {
     presetSet.compare->choose (slot);
-}
-
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
 }
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
@@ -229,7 +204,7 @@ plugin::MenuWithAnswer Editor::editStepsMenu()
 plugin::MenuWithAnswer Editor::divisionMenu()
 {
     juce::PopupMenu menu;
-    const int current = valueOf (ids::division);
+    const int current = whenValue (ids::division);
     for (int i = 0; i < divisionNames().size(); ++i)
         menu.addItem (i + 1, divisionNames()[i], true, i == current);
     return { menu, [safe = SafePointer<Editor> (this)] (int result)
@@ -279,7 +254,7 @@ void Editor::timerCallback()
             return;
         shownDisplayHash = display;
         repaintArea (displayBox ("meters_box").expanded (4.0f).toNearestInt());
-        if (valueOf (ids::view) == 1)
+        if (whenValue (ids::view) == 1)
         {
             const auto well = displayBox ("well_box");
             repaintArea (

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/tremolo/TremoloProcessor.h"
 #include "effects/tremolo/steps/StepEditor.h"
 #include "plugin/controls/ControlSlider.h"
@@ -31,7 +32,7 @@ const drawing::Scene& tremoloScene();
     click targets, the step editor over the well, the pattern dots and the swing slider. A 30 Hz
     timer follows the meters and the playhead, repainting their boxes alone unless a parameter,
     a condition or the preset name moved. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::SceneEditor, private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 1050, defaultHeight = 632;
@@ -52,7 +53,6 @@ public:
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** Binds a face target to what its label and id say it does. */
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
@@ -60,19 +60,15 @@ public:
     /** Keeps the current values in the current snapshot and applies the other's; the current one
         does nothing. A snapshot holds every parameter, bypass included. */
     void selectSnapshot (int slot);
-    int currentSnapshot() const;
+    int currentSnapshot() const override;
 
     plugin::MenuWithAnswer editStepsMenu();
     plugin::MenuWithAnswer divisionMenu();
     plugin::MenuWithAnswer moreControlsMenu();
     void showMoreControls (juce::Component& target);
 
-    /** "ab" the current snapshot, else the parameter's raw value to the nearest integer. */
-    int valueOf (const juce::String& name) const;
     /** The face's scale in the editor. */
-    float faceScale() const;
 
-    drawing::Canvas& face() { return canvas; }
     StepEditor& steps() { return stepEditor; }
     juce::Slider& swingSlider() { return swing; }
     /** The target of that label, dots included; null when there is none. */
@@ -93,15 +89,13 @@ private:
     void buildSwing();
     void buildSteps();
     void repaintArea (juce::Rectangle<int> area);
-    void setFromFace (const juce::String& id, float value);
     juce::String conditionText() const;
     std::uint64_t fullHash() const;
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    drawing::Canvas canvas;
-    drawing::BackdropCache backdrop, alignedBackdrop;
+    drawing::BackdropCache alignedBackdrop;
     Processor::Presets presetSet;
     juce::StringArray conditions;
     drawing::PaintMask mask;

@@ -93,7 +93,7 @@ std::optional<juce::Point<float>> fieldPoint (double left, double right)
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
 {
     lookScope.emplace (*this);
@@ -207,44 +207,6 @@ void Editor::selectSnapshot (int slot)
 int Editor::currentSnapshot() const
 {
     return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
-}
-
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
-float Editor::raw (const juce::String& id) const
-{
-    const auto* value = processor.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-int Editor::whenValue (const juce::String& id) const
-{
-    if (id == "ab")
-        return currentSnapshot();
-    const float v = raw (id);
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
-
-void Editor::lookAndFeelChanged()
-{
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)

@@ -1,0 +1,40 @@
+#include "effects/face/SceneEditor.h"
+
+#include "plugin/drawing/ParameterRoutines.h"
+
+namespace corvane::drawing
+{
+SceneEditor::SceneEditor (plugin::Base& edited, FaceFrame faceFrame)
+    : juce::AudioProcessorEditor (edited)
+    , effect (edited)
+    , frame (faceFrame)
+{
+}
+
+void SceneEditor::lookAndFeelChanged()
+{
+    forgetBackdrop (backdrop);
+    canvas.repaint();
+}
+
+void SceneEditor::resized()
+{
+    frame.fit (*this, canvas);
+}
+
+float SceneEditor::raw (const juce::String& id) const
+{
+    const auto* value = effect.parameterState().getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+int SceneEditor::whenValue (const juce::String& name) const
+{
+    return sceneValueOf (effect.parameterState(), name, currentSnapshot());
+}
+
+void SceneEditor::setFromFace (const juce::String& id, float value)
+{
+    setParameterFromUi (effect, id, value, [this] { canvas.repaint(); });
+}
+} // namespace corvane::drawing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "effects/face/FaceScene.h"
+#include "effects/face/SceneControls.h"
+#include "plugin/Base.h"
+#include "plugin/drawing/Backdrop.h"
+#include "plugin/drawing/Canvas.h"
+
+namespace corvane::drawing
+{
+/** The frame of an editor that paints a design face on a canvas scaled into its window: the
+    canvas and its backdrop's pictures. It fits the canvas to the editor, paints the backdrop afresh
+    when the look changes, and reads and sets the processor's parameters for the face; a product's
+    editor adds what its own face shows. Message thread. */
+class SceneEditor : public juce::AudioProcessorEditor
+{
+public:
+    SceneEditor (plugin::Base& edited, FaceFrame faceFrame);
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    /** The face's scale in the editor's current size. */
+    float faceScale() const { return frame.scale (*this); }
+    /** A parameter's raw value, 0 for an id that names none. */
+    float raw (const juce::String& id) const;
+    /** A face condition's value: "ab" the current snapshot, any other name the parameter's raw
+        value to the nearest integer. */
+    int whenValue (const juce::String& name) const;
+    /** The A/B snapshot in force; 0 for a face without snapshots. */
+    virtual int currentSnapshot() const { return 0; }
+
+    Canvas& face() { return canvas; }
+
+protected:
+    /** Sets the parameter to a value in its own units as one gesture, then repaints the canvas. */
+    void setFromFace (const juce::String& id, float value);
+
+    Canvas canvas;
+    BackdropCache backdrop;
+
+private:
+    plugin::Base& effect;
+    const FaceFrame frame;
+};
+} // namespace corvane::drawing
