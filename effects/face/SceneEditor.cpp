@@ -24,8 +24,7 @@ void SceneEditor::resized()
 
 float SceneEditor::raw (const juce::String& id) const
 {
-    const auto* value = effect.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
+    return rawValueOf (effect.parameterState(), id);
 }
 
 int SceneEditor::whenValue (const juce::String& name) const
