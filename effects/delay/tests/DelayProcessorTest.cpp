@@ -455,33 +455,25 @@ TEST (DelayProcessor, DenormalsAreFlushedAndTheCallersModeKept)
 // baseline's: half a second of the defaults' tape echo, a short modulated ping-pong and a shifted repeat.
 TEST (DelayProcessor, OutputStaysWithTheRecordings)
 {
-    const struct
-    {
-        const char* name;
-        std::initializer_list<std::pair<const char*, float>> settings;
-    } cases[] = {
-        { "defaults", {} },
-        { "modulated",
-          { { ids::time, 23.7f },
-            { ids::feedback, 80.0f },
-            { ids::modOn, 1.0f },
-            { ids::modDepth, 5.0f },
-            { ids::pingPong, 1.0f },
-            { ids::character, 2.0f } } },
-        { "shifted", { { ids::time, 60.0f }, { ids::feedback, 60.0f }, { ids::shift, 7.0f } } },
-    };
     for (const bool baseline : { false, true })
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (std::string (c.name) + (baseline ? ", baseline kernels" : ""));
-            std::optional<dsp::simd::ScopedBaselineKernels> forced;
-            if (baseline)
-                forced.emplace();
-            Processor processor;
-            corvane::testing::expectMatchesRecording (
-                corvane::testing::renderStimulus (processor, c.settings, 24000), __FILE__,
-                std::string ("delay-") + c.name, 1e-6f);
-        }
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "wide kernels");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        corvane::testing::expectCasesMatchRecordings<Processor> (
+            __FILE__, "delay-",
+            { { "defaults", {} },
+              { "modulated",
+                { { ids::time, 23.7f },
+                  { ids::feedback, 80.0f },
+                  { ids::modOn, 1.0f },
+                  { ids::modDepth, 5.0f },
+                  { ids::pingPong, 1.0f },
+                  { ids::character, 2.0f } } },
+              { "shifted", { { ids::time, 60.0f }, { ids::feedback, 60.0f }, { ids::shift, 7.0f } } } },
+            24000, 1e-6f);
+    }
 }
 } // namespace
 } // namespace corvane::delay

@@ -164,25 +164,14 @@ TEST (HarmonyPresets, EveryPresetSoundsAndInitSwitchesTheVoicesOff)
 // space, and humanized voices, whose timing delays glide, in the Big space's chorus.
 TEST (HarmonyProcessor, OutputStaysWithTheRecordings)
 {
-    const struct
-    {
-        const char* name;
-        std::initializer_list<std::pair<const char*, float>> settings;
-    } cases[] = {
-        { "voices", { { ids::enabled, 1.0f } } },
-        { "big-humanized",
-          { { ids::enabled, 1.0f },
-            { ids::space, 2.0f },
-            { ids::humanize, 80.0f },
-            { ids::timing, 30.0f } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Processor processor;
-        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings, 24000), __FILE__,
-                                         std::string ("harmony-") + c.name, 1e-6f);
-    }
+    testing::expectCasesMatchRecordings<Processor> (__FILE__, "harmony-",
+                                                    { { "voices", { { ids::enabled, 1.0f } } },
+                                                      { "big-humanized",
+                                                        { { ids::enabled, 1.0f },
+                                                          { ids::space, 2.0f },
+                                                          { ids::humanize, 80.0f },
+                                                          { ids::timing, 30.0f } } } },
+                                                    24000, 1e-6f);
 }
 } // namespace
 } // namespace corvane::harmony

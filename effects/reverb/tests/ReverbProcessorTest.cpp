@@ -358,27 +358,15 @@ TEST (ReverbProcessor, RandomParameterMovesGiveFiniteOutputAndAllocateNothing)
 // with the early reflections at their largest.
 TEST (ReverbProcessor, OutputStaysWithTheRecordings)
 {
-    const struct
-    {
-        const char* name;
-        std::initializer_list<std::pair<const char*, float>> settings;
-    } cases[] = {
-        { "defaults", {} },
-        { "modulated-early",
-          { { ids::modOn, 1.0f },
-            { ids::modDepth, 100.0f },
-            { ids::earlyOn, 1.0f },
-            { ids::earlyLevel, 6.0f },
-            { ids::earlySize, 100.0f } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Processor processor;
-        corvane::testing::expectMatchesRecording (
-            corvane::testing::renderStimulus (processor, c.settings, 24000), __FILE__,
-            std::string ("reverb-") + c.name, 1e-6f);
-    }
+    corvane::testing::expectCasesMatchRecordings<Processor> (__FILE__, "reverb-",
+                                                             { { "defaults", {} },
+                                                               { "modulated-early",
+                                                                 { { ids::modOn, 1.0f },
+                                                                   { ids::modDepth, 100.0f },
+                                                                   { ids::earlyOn, 1.0f },
+                                                                   { ids::earlyLevel, 6.0f },
+                                                                   { ids::earlySize, 100.0f } } } },
+                                                             24000, 1e-6f);
 }
 } // namespace
 } // namespace corvane::reverb

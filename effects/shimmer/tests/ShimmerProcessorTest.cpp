@@ -225,21 +225,10 @@ TEST (ShimmerProcessor, ProcessingAllocatesNothingInAnyAlgorithm)
 // a fifth up in a long feedback.
 TEST (ShimmerProcessor, OutputStaysWithTheRecordings)
 {
-    const struct
-    {
-        const char* name;
-        std::initializer_list<std::pair<const char*, float>> settings;
-    } cases[] = {
-        { "defaults", {} },
-        { "fifth", { { ids::interval, 7.0f }, { ids::feedback, 80.0f } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Processor processor;
-        testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings, 24000), __FILE__,
-                                         std::string ("shimmer-") + c.name, 1e-6f);
-    }
+    testing::expectCasesMatchRecordings<Processor> (
+        __FILE__, "shimmer-",
+        { { "defaults", {} }, { "fifth", { { ids::interval, 7.0f }, { ids::feedback, 80.0f } } } }, 24000,
+        1e-6f);
 }
 } // namespace
 } // namespace corvane::shimmer
