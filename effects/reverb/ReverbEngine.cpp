@@ -35,8 +35,9 @@ void snapMix (double& value)
     kept within 1 .. size - 2 so both neighbours exist. */
 double readBehind (const std::vector<double>& buffer, std::size_t write, double delay)
 {
-    return dsp::readBehind (buffer.data(), buffer.size(), write,
-                            std::clamp (delay, 1.0, (double) buffer.size() - 2.0));
+    const auto size = buffer.size();
+    return dsp::readTap (buffer.data(),
+                         dsp::tapBackFrom (write, std::clamp (delay, 1.0, (double) size - 2.0), size));
 }
 } // namespace
 
