@@ -36,4 +36,20 @@ void SceneEditor::setFromFace (const juce::String& id, float value)
 {
     setParameterFromUi (effect, id, value, [this] { canvas.repaint(); });
 }
+
+void SceneEditor::repaintArea (juce::Rectangle<int> area)
+{
+    repaintWatched (canvas, area, repaintWatch);
+}
+
+void SceneEditor::watchConditions (const juce::var& theme)
+{
+    conditions = whenParameters (theme);
+    canvas.watched = conditions;
+}
+
+juce::String SceneEditor::conditionText() const
+{
+    return plugin::describeParameters (conditions, canvas.values);
+}
 } // namespace corvane::drawing

@@ -6,6 +6,8 @@
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 
+#include <functional>
+
 namespace corvane::drawing
 {
 /** The frame of an editor that paints a design face on a canvas scaled into its window: the
@@ -32,11 +34,21 @@ public:
 
     Canvas& face() { return canvas; }
 
+    /** Told of every canvas area repaintArea repaints, design units. */
+    std::function<void (juce::Rectangle<int>)> repaintWatch;
+
 protected:
     /** Sets the parameter to a value in its own units as one gesture, then repaints the canvas. */
     void setFromFace (const juce::String& id, float value);
+    /** Repaints that area of the canvas and tells repaintWatch of it. */
+    void repaintArea (juce::Rectangle<int> area);
+    /** The theme's conditions become the ones the face and its canvas watch. */
+    void watchConditions (const juce::var& theme);
+    /** The watched conditions' values as text. */
+    juce::String conditionText() const;
 
     Canvas canvas;
+    juce::StringArray conditions;
     BackdropCache backdrop;
 
 private:

@@ -83,8 +83,7 @@ Editor::Editor (Processor& processorToUse)
                               { wire (target, entry["id"].toString(), entry["label"].toString()); });
     buildCurve();
     sceneControls.addRegions (canvas, theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
 
     for (int b = 0; b < bandCount; ++b)
         lastWidths[(size_t) b] = raw (bandId ("width", b));
@@ -236,11 +235,6 @@ void Editor::paint (juce::Graphics& g)
     drawing::beginFacePaint (g, *this, canvas, faceScale(), paintMask);
 }
 
-juce::String Editor::conditionText() const
-{
-    return plugin::describeParameters (conditions, canvas.values);
-}
-
 void Editor::paintScene (juce::Graphics& g)
 {
     const auto& scene = imagerScene();
@@ -374,13 +368,6 @@ std::uint64_t Editor::meterHash() const
     for (double peak : shown.peaks)
         hash.addRounded (drawing::meterDecibels (peak) * 2.0);
     return hash.value();
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()

@@ -72,14 +72,10 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
     void buildCurve();
-    void repaintArea (juce::Rectangle<int> area);
-    juce::String conditionText() const;
     std::uint64_t stateHash() const;
     std::uint64_t meterHash() const;
 
@@ -88,7 +84,6 @@ private:
     std::optional<kit::TooltipWindow> tooltips;
     drawing::PaintMask paintMask;
     presets::ProductPresets presetSet;
-    juce::StringArray conditions;
     drawing::SceneControls sceneControls;
     CurveEditor curveEditor;
     std::array<ScopeTrace, 4> traces;

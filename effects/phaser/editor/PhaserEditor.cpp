@@ -49,8 +49,7 @@ Editor::Editor (Processor& processorToUse)
     presetSet = processor.buildPresets();
     buildTargets (theme);
     buildRegions (theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
 
     resized();
     startTimerHz (30);
@@ -157,18 +156,6 @@ void Editor::onToggle (int item)
 drawing::Target* Editor::findTarget (const juce::String& label) const
 {
     return controls.findTarget (label);
-}
-
-juce::String Editor::conditionText() const
-{
-    return plugin::describeParameters (conditions, canvas.values);
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()

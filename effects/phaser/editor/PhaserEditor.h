@@ -59,23 +59,18 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
     void buildKnobs (const juce::var& theme);
     void buildTargets (const juce::var& theme);
     void buildRegions (const juce::var& theme);
-    void repaintArea (juce::Rectangle<int> area);
     void toggle (const juce::String& id);
-    juce::String conditionText() const;
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
     Processor::Presets presetSet;
-    juce::StringArray conditions;
     drawing::SceneControls controls;
     juce::Rectangle<float> tempoBounds;
     float inputMeter = 0.0f, outputMeter = 0.0f;

@@ -63,8 +63,7 @@ Editor::Editor (Processor& processorToUse)
     buildSwing();
     buildSteps();
     sceneControls.addRegions (canvas, theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
 
     resized();
     startTimerHz (30);
@@ -224,21 +223,9 @@ void Editor::showMoreControls (juce::Component& target)
     plugin::showMenuAsync (moreControlsMenu(), target);
 }
 
-juce::String Editor::conditionText() const
-{
-    return plugin::describeParameters (conditions, canvas.values);
-}
-
 std::uint64_t Editor::fullHash() const
 {
     return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()

@@ -80,16 +80,12 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units; the whole face is the design. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
     void buildDots();
     void buildSwing();
     void buildSteps();
-    void repaintArea (juce::Rectangle<int> area);
-    juce::String conditionText() const;
     std::uint64_t fullHash() const;
 
     Processor& processor;
@@ -97,7 +93,6 @@ private:
     std::optional<kit::TooltipWindow> tooltips;
     drawing::BackdropCache alignedBackdrop;
     Processor::Presets presetSet;
-    juce::StringArray conditions;
     drawing::PaintMask mask;
     drawing::SceneControls sceneControls;
     SliderLook sliderLook;

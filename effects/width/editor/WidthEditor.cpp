@@ -138,8 +138,7 @@ Editor::Editor (Processor& processorToUse)
     canvas.addAndMakeVisible (slider);
 
     sceneControls.addRegions (canvas, theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
     scopeWatch.lastWritten = processor.scope.written.load (std::memory_order_relaxed);
     resized();
     startTimerHz (30);
@@ -217,7 +216,7 @@ void Editor::paint (juce::Graphics& g)
 void Editor::paintScene (juce::Graphics& g)
 {
     const auto& scene = widthScene();
-    backdrop.paint (g, scene, canvas.values, plugin::describeParameters (conditions, canvas.values), nullptr);
+    backdrop.paint (g, scene, canvas.values, conditionText(), nullptr);
     const auto palette = drawing::faceValue();
     drawField (g, palette);
     paintCorrelation (g, palette);
@@ -351,8 +350,7 @@ void Editor::paintOutput (juce::Graphics& g, const juce::var& palette) const
 
 std::uint64_t Editor::stateHash() const
 {
-    return drawing::faceStateHash (plugin::describeParameters (conditions, canvas.values), processor,
-                                   presetSet.library->currentName());
+    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
 }
 
 std::uint64_t Editor::displayHash() const
@@ -362,13 +360,6 @@ std::uint64_t Editor::displayHash() const
     hash.add (scopeWatch.stale ? 0u : processor.scope.written.load (std::memory_order_relaxed));
     hash.addRounded (correlation / 0.01);
     return hash.value();
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()

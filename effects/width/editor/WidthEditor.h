@@ -78,12 +78,9 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
-    void repaintArea (juce::Rectangle<int> area);
     void paintDisc (juce::Graphics& g, juce::Rectangle<float> field, const juce::var& palette);
     std::uint64_t stateHash() const;
     std::uint64_t displayHash() const;
@@ -95,7 +92,6 @@ private:
     drawing::PaintMask paintMask;
     presets::ProductPresets presetSet;
     drawing::SceneControls sceneControls;
-    juce::StringArray conditions;
     SliderLook sliderLook;
     kit::ControlSlider slider;
     kit::PolledSliderAttachmentPtr sliderAttachment;
