@@ -37,6 +37,16 @@ void SceneEditor::setFromFace (const juce::String& id, float value)
     setParameterFromUi (effect, id, value, [this] { canvas.repaint(); });
 }
 
+int SceneEditor::currentSnapshot() const
+{
+    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
+}
+
+void SceneEditor::selectSnapshot (int slot)
+{
+    presetSet.compare->choose (slot);
+}
+
 void SceneEditor::repaintArea (juce::Rectangle<int> area)
 {
     repaintWatched (canvas, area, repaintWatch);

@@ -5,6 +5,7 @@
 #include "plugin/Base.h"
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <functional>
 
@@ -29,10 +30,14 @@ public:
     /** A face condition's value: "ab" the current snapshot, any other name the parameter's raw
         value to the nearest integer. */
     int whenValue (const juce::String& name) const;
-    /** The A/B snapshot in force; 0 for a face without snapshots. */
-    virtual int currentSnapshot() const { return 0; }
+    /** The A/B snapshot in force: the preset set's compare slot, 0 without one. */
+    int currentSnapshot() const;
+    /** Keeps the current values in the current snapshot and applies the other's; the current one
+        does nothing. A snapshot holds every parameter, bypass included. */
+    void selectSnapshot (int slot);
 
     Canvas& face() { return canvas; }
+    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
 
     /** Told of every canvas area repaintArea repaints, design units. */
     std::function<void (juce::Rectangle<int>)> repaintWatch;
@@ -49,6 +54,7 @@ protected:
 
     Canvas canvas;
     juce::StringArray conditions;
+    presets::ProductPresets presetSet;
     BackdropCache backdrop;
 
 private:

@@ -64,7 +64,6 @@ public:
 
     CurveEditor& curve() { return curveEditor; }
     drawing::BackdropCache& backdropCache() { return backdrop; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const std::array<ScopeTrace, 4>& scopeTraces() const { return traces; }
     const DisplayState& displayState() const { return shown; }
@@ -83,7 +82,6 @@ private:
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
     drawing::PaintMask paintMask;
-    presets::ProductPresets presetSet;
     drawing::SceneControls sceneControls;
     CurveEditor curveEditor;
     std::array<ScopeTrace, 4> traces;

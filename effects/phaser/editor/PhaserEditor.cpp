@@ -82,16 +82,6 @@ void Editor::buildRegions (const juce::var& theme)
     controls.addRegions (canvas, theme);
 }
 
-int Editor::currentSnapshot() const
-{
-    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
-}
-
-void Editor::selectSnapshot (int slot)
-{
-    presetSet.compare->choose (slot);
-}
-
 void Editor::toggle (const juce::String& id)
 {
     setFromFace (id, raw (id) > 0.5f ? 0.0f : 1.0f);

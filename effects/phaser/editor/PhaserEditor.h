@@ -40,10 +40,6 @@ public:
     /** Binds a face target to what its label and id say it does. */
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                juce::Rectangle<float> bounds);
-    /** Keeps the current values in the current snapshot and applies the other's; the current one
-        does nothing. A snapshot holds every parameter, bypass included. */
-    void selectSnapshot (int slot);
-    int currentSnapshot() const override;
 
     /** The five divisions (item = index + 1, the current ticked), then "Bypass" (10). */
     plugin::MenuWithAnswer moreControlsMenu();
@@ -54,7 +50,6 @@ public:
     drawing::Target* findTarget (const juce::String& label) const;
     const juce::StringArray& conditionNames() const { return conditions; }
     float meter (int which) const { return which == 0 ? inputMeter : outputMeter; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     juce::Rectangle<float> tempoArea() const { return tempoBounds; }
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
@@ -70,7 +65,6 @@ private:
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    Processor::Presets presetSet;
     drawing::SceneControls controls;
     juce::Rectangle<float> tempoBounds;
     float inputMeter = 0.0f, outputMeter = 0.0f;

@@ -135,16 +135,6 @@ void Editor::paint (juce::Graphics& g)
     drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
-int Editor::currentSnapshot() const
-{
-    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
-}
-
-void Editor::selectSnapshot (int slot)
-{
-    presetSet.compare->choose (slot);
-}
-
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                    juce::Rectangle<float> bounds)
 {

@@ -57,10 +57,6 @@ public:
     /** Binds a face target to what its label and id say it does. */
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                juce::Rectangle<float> bounds);
-    /** Keeps the current values in the current snapshot and applies the other's; the current one
-        does nothing. A snapshot holds every parameter, bypass included. */
-    void selectSnapshot (int slot);
-    int currentSnapshot() const override;
 
     plugin::MenuWithAnswer editStepsMenu();
     plugin::MenuWithAnswer divisionMenu();
@@ -75,7 +71,6 @@ public:
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const juce::StringArray& conditionNames() const { return conditions; }
     double meter (int channel) const { return channel == 0 ? meterLeft : meterRight; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     juce::Rectangle<float> tempoArea() const { return tempoBounds; }
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
@@ -92,7 +87,6 @@ private:
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
     drawing::BackdropCache alignedBackdrop;
-    Processor::Presets presetSet;
     drawing::PaintMask mask;
     drawing::SceneControls sceneControls;
     SliderLook sliderLook;

@@ -199,13 +199,8 @@ void Editor::handleMoreChoice (int item)
 
 void Editor::selectSnapshot (int slot)
 {
-    presetSet.compare->choose (slot);
+    drawing::SceneEditor::selectSnapshot (slot);
     canvas.repaint();
-}
-
-int Editor::currentSnapshot() const
-{
-    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
 }
 
 void Editor::paint (juce::Graphics& g)

@@ -66,10 +66,8 @@ public:
     void handleMoreChoice (int item);
     /** Keeps the current values in the active slot and applies the other's, bypass included. */
     void selectSnapshot (int slot);
-    int currentSnapshot() const override;
 
     juce::Slider& outputSlider() { return slider; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     bool isStale() const { return scopeWatch.stale; }
     double shownCorrelation() const { return correlation; }
@@ -90,7 +88,6 @@ private:
     std::optional<kit::TooltipWindow> tooltips;
     drawing::BackdropCache disc;
     drawing::PaintMask paintMask;
-    presets::ProductPresets presetSet;
     drawing::SceneControls sceneControls;
     SliderLook sliderLook;
     kit::ControlSlider slider;
