@@ -1,6 +1,7 @@
 #include "effects/face/SceneEditor.h"
 
 #include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/presets/PresetMenu.h"
 
 namespace corvane::drawing
 {
@@ -45,6 +46,13 @@ int SceneEditor::currentSnapshot() const
 void SceneEditor::selectSnapshot (int slot)
 {
     presetSet.compare->choose (slot);
+}
+
+bool SceneEditor::bindPresetTarget (Target& target, const juce::String& label)
+{
+    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
+                                             [this] { canvas.repaint(); } };
+    return target.bindPresetAction (label, *this, controls);
 }
 
 void SceneEditor::repaintArea (juce::Rectangle<int> area)

@@ -5,6 +5,7 @@
 #include "plugin/Base.h"
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
+#include "plugin/drawing/Target.h"
 #include "plugin/presets/ProductPresets.h"
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
 protected:
     /** Sets the parameter to a value in its own units as one gesture, then repaints the canvas. */
     void setFromFace (const juce::String& id, float value);
+    /** Gives a preset or snapshot target of that label its action over the preset set, repainting
+        the canvas after it; false for any other label. */
+    bool bindPresetTarget (Target& target, const juce::String& label);
     /** Repaints that area of the canvas and tells repaintWatch of it. */
     void repaintArea (juce::Rectangle<int> area);
     /** The theme's conditions become the ones the face and its canvas watch. */

@@ -156,9 +156,7 @@ Editor::~Editor()
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label)
 {
-    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
-                                             [this] { canvas.repaint(); } };
-    if (target.bindPresetAction (label, *this, controls))
+    if (bindPresetTarget (target, label))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     auto* t = &target;
