@@ -55,6 +55,17 @@ bool SceneEditor::bindPresetTarget (Target& target, const juce::String& label)
     return target.bindPresetAction (label, *this, controls);
 }
 
+bool SceneEditor::repaintWholeFaceIfMoved()
+{
+    const auto state = faceStateHash (conditionText(), effect, presetSet.library->currentName());
+    if (painted && state == shownState)
+        return false;
+    painted = true;
+    shownState = state;
+    repaintArea ({ 0, 0, (int) frame.design.x, (int) frame.design.y });
+    return true;
+}
+
 void SceneEditor::repaintArea (juce::Rectangle<int> area)
 {
     repaintWatched (canvas, area, repaintWatch);

@@ -8,6 +8,7 @@
 #include "plugin/drawing/Target.h"
 #include "plugin/presets/ProductPresets.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace corvane::drawing
@@ -49,6 +50,9 @@ protected:
     /** Gives a preset or snapshot target of that label its action over the preset set, repainting
         the canvas after it; false for any other label. */
     bool bindPresetTarget (Target& target, const juce::String& label);
+    /** Repaints the whole face when what it shows (the conditions, every parameter and the preset
+        name) moved since it last did, or before the first time; true when it did. */
+    bool repaintWholeFaceIfMoved();
     /** Repaints that area of the canvas and tells repaintWatch of it. */
     void repaintArea (juce::Rectangle<int> area);
     /** The theme's conditions become the ones the face and its canvas watch. */
@@ -64,5 +68,7 @@ protected:
 private:
     plugin::Base& effect;
     const FaceFrame frame;
+    bool painted = false;
+    std::uint64_t shownState = 0;
 };
 } // namespace corvane::drawing

@@ -351,11 +351,6 @@ void Editor::buildScopeTrace()
     newestCount = (int) trace.size();
 }
 
-std::uint64_t Editor::stateHash() const
-{
-    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
-}
-
 std::uint64_t Editor::meterHash() const
 {
     drawing::FaceHash hash;
@@ -398,13 +393,9 @@ void Editor::timerCallback()
     }
     ++ticks;
 
-    const auto state = stateHash();
-    if (!painted || state != shownState)
+    if (repaintWholeFaceIfMoved())
     {
-        painted = true;
-        shownState = state;
         shownMeters = meterHash();
-        repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
         return;
     }
     if (ticks % 2 == 0)

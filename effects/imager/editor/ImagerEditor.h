@@ -75,7 +75,6 @@ public:
 private:
     void timerCallback() override;
     void buildCurve();
-    std::uint64_t stateHash() const;
     std::uint64_t meterHash() const;
 
     Processor& processor;
@@ -92,8 +91,7 @@ private:
     DisplayState shown;
     ScopeWatch scopeWatch;
     int ticks = 0, newestCount = 0;
-    std::uint64_t shownState = 0, shownMeters = 0;
-    bool painted = false;
+    std::uint64_t shownMeters = 0;
     std::optional<plugin::EditorSize> size;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

@@ -341,11 +341,6 @@ void Editor::paintOutput (juce::Graphics& g, const juce::var& palette) const
           readoutText ("output", db), box (palette, "output", "value").withWidth (110.0f));
 }
 
-std::uint64_t Editor::stateHash() const
-{
-    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
-}
-
 std::uint64_t Editor::displayHash() const
 {
     drawing::FaceHash hash;
@@ -363,13 +358,9 @@ void Editor::timerCallback()
     correlation += (input - correlation) * 0.35;
     ++ticks;
 
-    const auto state = stateHash();
-    if (!painted || state != shownState)
+    if (repaintWholeFaceIfMoved())
     {
-        painted = true;
-        shownState = state;
         shownDisplay = displayHash();
-        repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
         return;
     }
     if (ticks % 2 == 0)

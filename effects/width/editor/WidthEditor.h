@@ -80,7 +80,6 @@ public:
 private:
     void timerCallback() override;
     void paintDisc (juce::Graphics& g, juce::Rectangle<float> field, const juce::var& palette);
-    std::uint64_t stateHash() const;
     std::uint64_t displayHash() const;
 
     Processor& processor;
@@ -95,9 +94,8 @@ private:
     std::optional<plugin::EditorSize> size;
     imager::ScopeWatch scopeWatch;
     int ticks = 0, discRenders = 0;
-    bool painted = false;
     double correlation = 0.0;
-    std::uint64_t shownState = 0, shownDisplay = 0;
+    std::uint64_t shownDisplay = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
