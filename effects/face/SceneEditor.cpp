@@ -55,6 +55,20 @@ bool SceneEditor::bindPresetTarget (Target& target, const juce::String& label)
     return target.bindPresetAction (label, *this, controls);
 }
 
+bool SceneEditor::bindSharedTarget (Target& target, const juce::String& id, const juce::String& label,
+                                    juce::Rectangle<float> bounds, juce::Rectangle<float>& tempoBounds)
+{
+    const SharedTargets shared { *this,
+                                 effect.parameterState(),
+                                 presetSet,
+                                 [this] { canvas.repaint(); },
+                                 [this] (int slot) { selectSnapshot (slot); },
+                                 [this] (const juce::String& parameterId, float value)
+                                 { setFromFace (parameterId, value); },
+                                 tempoBounds };
+    return wireSharedTarget (target, id, label, bounds, shared);
+}
+
 bool SceneEditor::repaintWholeFaceIfMoved()
 {
     const auto state = faceStateHash (conditionText(), effect, presetSet.library->currentName());

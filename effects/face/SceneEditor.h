@@ -50,6 +50,10 @@ protected:
     /** Gives a preset or snapshot target of that label its action over the preset set, repainting
         the canvas after it; false for any other label. */
     bool bindPresetTarget (Target& target, const juce::String& label);
+    /** Binds a target every scene editor binds alike (wireSharedTarget's), over this editor's
+        parameters, preset set and snapshots; false for any other. */
+    bool bindSharedTarget (Target& target, const juce::String& id, const juce::String& label,
+                           juce::Rectangle<float> bounds, juce::Rectangle<float>& tempoBounds);
     /** Repaints the whole face when what it shows (the conditions, every parameter and the preset
         name) moved since it last did, or before the first time; true when it did. */
     bool repaintWholeFaceIfMoved();

@@ -90,15 +90,7 @@ void Editor::toggle (const juce::String& id)
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                    juce::Rectangle<float> bounds)
 {
-    const drawing::SharedTargets shared { *this,
-                                          processor.parameterState(),
-                                          presetSet,
-                                          [this] { canvas.repaint(); },
-                                          [this] (int slot) { selectSnapshot (slot); },
-                                          [this] (const juce::String& parameterId, float value)
-                                          { setFromFace (parameterId, value); },
-                                          tempoBounds };
-    if (drawing::wireSharedTarget (target, id, label, bounds, shared))
+    if (bindSharedTarget (target, id, label, bounds, tempoBounds))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     if (parameter == ids::sync && id.endsWith (".control"))
