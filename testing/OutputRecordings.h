@@ -160,4 +160,25 @@ void expectOutputsAndStatesMatchRecordings (const char* testSource, const std::s
                                     tolerance);
     }
 }
+/** A recorded case: its name, and the parameters set to their plain values before the render. */
+struct RecordedCase
+{
+    const char* name;
+    std::initializer_list<std::pair<const char*, float>> settings;
+};
+
+/** Each case's output for the stimulus of samples, from a fresh Processor, within tolerance of
+    the recording prefix + name beside testSource, as expectMatchesRecording compares it. */
+template <typename Processor>
+void expectCasesMatchRecordings (const char* testSource, const std::string& prefix,
+                                 std::initializer_list<RecordedCase> cases, int samples, float tolerance)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor processor;
+        expectMatchesRecording (renderStimulus (processor, c.settings, samples), testSource, prefix + c.name,
+                                tolerance);
+    }
+}
 } // namespace corvane::testing

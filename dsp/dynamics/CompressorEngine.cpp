@@ -1,4 +1,5 @@
 #include "dsp/dynamics/CompressorEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -466,8 +467,8 @@ void CompressorEngine::derive()
     attackCoef = std::exp (-1.0 / (stored.attack * fs * 0.001));
     releaseCoef = std::exp (-1.0 / (stored.release * fs * 0.001));
     smoothCoef = std::exp (-1.0 / (fs * 0.01));
-    kneeBottom = std::pow (10.0, (stored.threshold - stored.knee * 0.5) / 20.0);
-    kneeTop = std::pow (10.0, (stored.threshold + stored.knee * 0.5) / 20.0);
+    kneeBottom = dynamics::dbToGain (stored.threshold - stored.knee * 0.5, dynamics::DbForm::pow);
+    kneeTop = dynamics::dbToGain (stored.threshold + stored.knee * 0.5, dynamics::DbForm::pow);
 
     keyHighPass = stored.sidechainHP > 0.0 ? onePoleCoefficient (stored.sidechainHP, fs) : 0.0;
     keyLowPass = stored.sidechainLP < 20000.0 ? onePoleCoefficient (stored.sidechainLP, fs) : 0.0;

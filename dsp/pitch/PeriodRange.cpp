@@ -1,4 +1,5 @@
 #include "dsp/pitch/PeriodRange.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ double checkedPitchRange (const std::string& owner, double sampleRate, double mi
     // Written so that a frequency that is not a number, or an endless range, is refused as well.
     if (!(minHz > 0.0 && minHz < maxHz && std::isfinite (maxHz)))
         throw std::invalid_argument (owner + ": frequency range is empty");
-    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    return dynamics::sanitiseSampleRate (sampleRate);
 }
 
 PeriodRange periodRange (double sampleRate, double minHz, double maxHz)

@@ -11,7 +11,7 @@ using namespace shifterheads;
 
 void PitchShifter::prepare (double sampleRate)
 {
-    const double rate = sanitisedRate (sampleRate);
+    const double rate = dynamics::sanitiseSampleRate (sampleRate);
     window = windowFor (rate);
     span = spliceSpanFor (rate);
     scratch.assign (spliceScratchFor (span), 0.0);
@@ -71,15 +71,16 @@ inline void PitchShifter::step (const float* in, float* out)
     updateSmoothing();
     // Both channels' heads stand at the same places, so they share their taps.
     const auto length = lines[0].size();
-    const Tap first = tapBehind (writeIndex, headPhase * window + 2.0 + offsets[0], length);
-    const Tap second = tapBehind (writeIndex, secondPhase (headPhase) * window + 2.0 + offsets[1], length);
+    const RingTap first = tapBehind (writeIndex, headPhase * window + 2.0 + offsets[0], length);
+    const RingTap second =
+        tapBehind (writeIndex, secondPhase (headPhase) * window + 2.0 + offsets[1], length);
     for (std::size_t c = 0; c < channels; ++c)
     {
         auto& line = lines[c];
         const float dry = finiteOrZero (in[c]);
         line[writeIndex] = dry;
         const double shifted =
-            read (line.data(), 1, first) * weight + read (line.data(), 1, second) * (1.0 - weight);
+            readTap (line.data(), first) * weight + readTap (line.data(), second) * (1.0 - weight);
         out[c] = (float) (wet * shifted + (double) dry * (1.0 - wet));
     }
     advance();

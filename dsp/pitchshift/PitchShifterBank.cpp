@@ -179,7 +179,7 @@ CORVANE_DSP_END_AVX2_FMA
 
 void PitchShifterBank::prepare (double sampleRate)
 {
-    const double rate = sanitisedRate (sampleRate);
+    const double rate = dynamics::sanitiseSampleRate (sampleRate);
     window = windowFor (rate);
     spliceSpan = spliceSpanFor (rate);
     scratch.assign (spliceScratchFor (spliceSpan), 0.0);
@@ -325,7 +325,7 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
     // A voice whose heads stand where an earlier voice's do, as a reverb's pairs do, takes its
     // weight and taps.
     double weights[voices];
-    Tap firsts[voices], seconds[voices];
+    RingTap firsts[voices], seconds[voices];
     for (std::size_t k = 0; k < voices; ++k)
     {
         const auto same = [&] (std::size_t j) {
@@ -348,12 +348,12 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
                 tapBehind (writeIndex, secondPhase (phase[k]) * window + 2.0 + offsetSecond[k], length);
         }
         const double weight = weights[k];
-        const Tap& first = firsts[k];
-        const Tap& second = seconds[k];
+        const RingTap& first = firsts[k];
+        const RingTap& second = seconds[k];
         const float dry = finiteOrZero (in[k]);
         write (k, dry);
         const float* line = lines.data() + k * (length + 1);
-        const double shifted = read (line, 1, first) * weight + read (line, 1, second) * (1.0 - weight);
+        const double shifted = readTap (line, first) * weight + readTap (line, second) * (1.0 - weight);
         out[k] = (float) (wet[k] * shifted + (double) dry * (1.0 - wet[k]));
     }
     updateSteps();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/delay/RingRead.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/modulation/RaisedCosine.h"
 #include "dsp/simd/WideKernels.h"
 
@@ -16,12 +18,6 @@ constexpr double startPhase = 0.25;
 /** A target shift below this, in semitones, fades the shifted signal out. */
 constexpr double silentShift = 1e-6;
 
-/** A rate that is not finite counts as 48000, others are clamped to 8000..384000. */
-inline double sanitisedRate (double sampleRate)
-{
-    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
-}
-
 /** The heads' 40 ms window, in whole samples. */
 inline double windowFor (double rate)
 {
@@ -37,7 +33,7 @@ inline double glideFor (double rate)
 /** Semitones clamped to an octave either way; 0 when not finite. */
 inline double clampedShift (double semitones)
 {
-    return std::isfinite (semitones) ? std::clamp (semitones, -12.0, 12.0) : 0.0;
+    return dynamics::sanitised (semitones, 0.0, { -12.0, 12.0 });
 }
 
 inline float finiteOrZero (float x)
@@ -70,34 +66,8 @@ inline double nextPhase (double phase, double step)
     return phase >= 1.0 ? 0.0 : phase; // a tiny negative phase rounds up to 1 once its floor is taken away
 }
 
-/** Where a head reads: two neighbouring samples and the fraction between them. */
-struct Tap
-{
-    std::size_t whole, next;
-    double fraction;
-};
-
-/** The tap samplesBack behind the writer of a ring of length samples. */
-inline Tap tapBehind (std::size_t writeIndex, double samplesBack, std::size_t length)
-{
-    double position = (double) writeIndex - samplesBack;
-    if (position < 0.0)
-        position += (double) length;
-    // Not negative here, so truncation is the floor; lines stay far below the int range. A position
-    // a hair below 0 rounds up to the length once it is added, which is the line's start.
-    auto whole = (std::size_t) (int) position;
-    const double fraction = position - (double) whole;
-    if (whole == length)
-        whole = 0;
-    return { whole, whole + 1 == length ? 0 : whole + 1, fraction };
-}
-
-/** A line's sample between a tap's two, the line's samples lying stride floats apart. */
-inline double read (const float* line, std::size_t stride, const Tap& tap)
-{
-    const double a = line[tap.whole * stride], b = line[tap.next * stride];
-    return a + (b - a) * tap.fraction;
-}
+// The doubler's lanes tap their line where a head would.
+using dsp::tapBehind;
 
 /** From this shift on, in semitones, a head that jumps lands where the signal it picks up lines
     up with the other head's, so a steady tone keeps its phase across the crossfade instead of

@@ -189,7 +189,7 @@ void FdnReverb::Line::clear()
 
 void FdnReverb::prepare (double sampleRate)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dynamics::sanitiseSampleRate (sampleRate);
     const auto preDelayStorage = (std::size_t) std::ceil (0.25 * rate) + 1;
     for (auto& line : preDelayLines)
         line.data.assign (preDelayStorage, 0.0);

@@ -1,4 +1,5 @@
 #include "dsp/reverb/FxChain.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,9 @@ double FxChain::applyMode (int mode, double amount)
         takeTailLength();
     }
     // 0.3 dB per step: just above 0 is -30 dB, 100 is unity.
-    targetGain = amount > 0.0 ? std::pow (10.0, (std::min (amount, 100.0) * 0.3 - 30.0) / 20.0) : 0.0;
+    targetGain = amount > 0.0
+                     ? dynamics::dbToGain (std::min (amount, 100.0) * 0.3 - 30.0, dynamics::DbForm::pow)
+                     : 0.0;
     if (targetGain > 0.0)
     {
         if (!active)

@@ -158,7 +158,7 @@ Engine::Engine()
 
 void Engine::prepare (double sampleRate, int)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     for (auto& line : lines)
         line.assign ((std::size_t) std::ceil (8.0 * rate) + 4, 0.0f);
     lengthAsDouble = (double) lines[0].size();

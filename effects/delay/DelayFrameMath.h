@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/delay/RingRead.h"
 #include "effects/delay/DelaySettings.h"
 
 #include <algorithm>
@@ -22,23 +23,14 @@ inline double onePole (double& state, double x, double coefficient)
     return state;
 }
 
-/** A ring's sample delay samples behind at, interpolated; delay is clamped to 1..length - 2. The
-    length comes as a double too, converted once by the caller rather than at every read. */
+/** A ring's sample delay samples behind at, weighed as the wide kernels weigh it; delay is clamped
+    to 1..length - 2. The length comes as a double too, converted once by the caller rather than at
+    every read. */
 inline double readRing (const float* line, std::int64_t length, double lengthAsDouble, double delay,
                         std::int64_t at)
 {
-    // Signed conversions: an unsigned 64-bit one to or from double is a branch and a dozen
-    // instructions, twice a tap per sample.
-    delay = std::clamp (delay, 1.0, lengthAsDouble - 2.0);
-    double position = (double) at - delay;
-    if (position < 0.0)
-        position += lengthAsDouble;
-    auto whole = (std::int64_t) position;
-    const double fraction = position - (double) whole;
-    if (whole >= length) // a position a hair below 0 rounds up to the length once wrapped
-        whole -= length;
-    const auto next = whole + 1 == length ? 0 : whole + 1;
-    return (double) line[whole] * (1.0 - fraction) + (double) line[next] * fraction;
+    return dsp::readBehind (line, (std::size_t) length, (std::size_t) at,
+                            std::clamp (delay, 1.0, lengthAsDouble - 2.0), dsp::Blend::weigh);
 }
 
 /** What a line takes back: its own repeat crossed with the other side's, fed back on the dry input,

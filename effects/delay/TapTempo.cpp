@@ -1,22 +1,15 @@
 #include "effects/delay/TapTempo.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace corvane::delay
 {
-namespace
-{
-double clampedRate (double sampleRate)
-{
-    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
-}
-} // namespace
-
 void TapTempo::prepare (double sampleRate)
 {
     *this = TapTempo {};
-    rate = clampedRate (sampleRate);
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
 }
 
 bool TapTempo::tap (std::uint64_t position)
@@ -49,7 +42,7 @@ bool TapTempo::tap (std::uint64_t position)
 void PatternRecorder::prepare (double sampleRate)
 {
     *this = PatternRecorder {};
-    rate = clampedRate (sampleRate);
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
 }
 
 void PatternRecorder::clear()

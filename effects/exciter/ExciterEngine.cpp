@@ -101,7 +101,7 @@ double Engine::airLimit() const
 
 void Engine::prepare (double sampleRate)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     smoothing = onePole (rate, 0.020);
     fast10 = onePole (rate, 0.010);
     slow60 = onePole (rate, 0.060);

@@ -1,4 +1,5 @@
 #include "effects/exciter/ExciterProcessor.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/NoDenormals.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
@@ -81,7 +82,7 @@ Settings Processor::readSettings() const noexcept
 
 void Processor::prepareToPlay (double sampleRate, int)
 {
-    const double rate = std::isfinite (sampleRate) ? juce::jlimit (8000.0, 384000.0, sampleRate) : 48000.0;
+    const double rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     engine.prepare (rate);
     auto settings = readSettings();
     engine.setSettings (settings);

@@ -39,6 +39,12 @@ bool wireSharedTarget (Target& target, const juce::String& id, const juce::Strin
     return true;
 }
 
+float rawValueOf (const juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    const auto* value = state.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
 int sceneValueOf (juce::AudioProcessorValueTreeState& state, const juce::String& name, int snapshot)
 {
     if (name == "ab")

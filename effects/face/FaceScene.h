@@ -35,6 +35,9 @@ struct SharedTargets
 bool wireSharedTarget (Target& target, const juce::String& id, const juce::String& label,
                        juce::Rectangle<float> bounds, const SharedTargets& shared);
 
+/** The raw value of the parameter of that id; 0 for an id that names none. */
+float rawValueOf (const juce::AudioProcessorValueTreeState& state, const juce::String& id);
+
 /** A face condition's value: "ab" is the snapshot slot, any other name the raw value of that
     parameter to the nearest integer; 0 for no parameter or a value that is not finite. */
 int sceneValueOf (juce::AudioProcessorValueTreeState& state, const juce::String& name, int snapshot);

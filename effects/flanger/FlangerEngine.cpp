@@ -1,5 +1,8 @@
 #include "effects/flanger/FlangerEngine.h"
 
+#include "dsp/delay/RingRead.h"
+#include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/modulation/TempoModulator.h"
 #include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
@@ -17,13 +20,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr double pi = 3.141592653589793;
-
-void clampFinite (double& value, double fallback, double low, double high) noexcept
-{
-    if (!std::isfinite (value))
-        value = fallback;
-    value = std::clamp (value, low, high);
-}
 
 /** The fraction of a phase in 0 .. 2, as x - floor(x) but without the call. */
 double wrap (double x) noexcept
@@ -62,19 +58,6 @@ void sweepDelays (double* phases, double* sines, int count, const Sweep& w) noex
         phases[i] =
             std::min (modulatedDelay (w.baseMs, w.depth, s + (t - s) * w.shape, w.sampleRate), w.maxDelay);
     }
-}
-
-/** An interpolated read delay samples before the write index of a line. */
-[[gnu::always_inline]] inline double tapOf (const double* line, int length, int writeIndex,
-                                            double delay) noexcept
-{
-    double q = (double) writeIndex - delay;
-    if (q < 0.0)
-        q += length;
-    const int i = (int) q;
-    const int next = i + 1 == length ? 0 : i + 1;
-    const double a = line[i];
-    return a + (line[next] - a) * (q - i);
 }
 
 /** The lines' next samples: the feedback, crossed by the blend, over the input. */
@@ -161,7 +144,10 @@ struct StillLanes
             __m128d q = _mm_sub_pd (_mm_set1_pd ((double) w), _mm_set_pd (rightDelays[n], leftDelays[n]));
             q = _mm_add_pd (q, _mm_and_pd (_mm_cmplt_pd (q, _mm_setzero_pd()), ends));
             const __m128i whole = _mm_cvttpd_epi32 (q);
-            const int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+            // A position a hair below 0 rounds up to the length once it is added: the line's start.
+            int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+            i0 = i0 == length ? 0 : i0;
+            i1 = i1 == length ? 0 : i1;
             const int n0 = i0 + 1 == length ? 0 : i0 + 1, n1 = i1 + 1 == length ? 0 : i1 + 1;
             const __m128d a = _mm_set_pd (wetLines[1][i1], wetLines[0][i0]);
             const __m128d b = _mm_set_pd (wetLines[1][n1], wetLines[0][n0]);
@@ -245,19 +231,19 @@ std::uint32_t xorshift (std::uint32_t x) noexcept
 void sanitise (Settings& s) noexcept
 {
     const Settings d;
-    clampFinite (s.rate, d.rate, 0.02, 10.0);
-    clampFinite (s.depth, d.depth, 0.0, 1.0);
-    clampFinite (s.manual, d.manual, 0.1, 10.0);
-    clampFinite (s.feedback, d.feedback, -0.95, 0.95);
-    clampFinite (s.mix, d.mix, 0.0, 1.0);
-    clampFinite (s.output, d.output, -18.0, 6.0);
-    clampFinite (s.phase, d.phase, 0.0, 360.0);
-    clampFinite (s.width, d.width, 0.0, 2.0);
-    clampFinite (s.lowCut, d.lowCut, 0.0, 1000.0);
-    clampFinite (s.highCut, d.highCut, 500.0, 20000.0);
-    clampFinite (s.tempo, d.tempo, 30.0, 300.0);
-    clampFinite (s.stereoOffset, d.stereoOffset, -1.0, 1.0);
-    clampFinite (s.spread, d.spread, 0.0, 1.0);
+    s.rate = dsp::dynamics::sanitised (s.rate, d.rate, { 0.02, 10.0 });
+    s.depth = dsp::dynamics::sanitised (s.depth, d.depth, { 0.0, 1.0 });
+    s.manual = dsp::dynamics::sanitised (s.manual, d.manual, { 0.1, 10.0 });
+    s.feedback = dsp::dynamics::sanitised (s.feedback, d.feedback, { -0.95, 0.95 });
+    s.mix = dsp::dynamics::sanitised (s.mix, d.mix, { 0.0, 1.0 });
+    s.output = dsp::dynamics::sanitised (s.output, d.output, { -18.0, 6.0 });
+    s.phase = dsp::dynamics::sanitised (s.phase, d.phase, { 0.0, 360.0 });
+    s.width = dsp::dynamics::sanitised (s.width, d.width, { 0.0, 2.0 });
+    s.lowCut = dsp::dynamics::sanitised (s.lowCut, d.lowCut, { 0.0, 1000.0 });
+    s.highCut = dsp::dynamics::sanitised (s.highCut, d.highCut, { 500.0, 20000.0 });
+    s.tempo = dsp::dynamics::sanitised (s.tempo, d.tempo, { 30.0, 300.0 });
+    s.stereoOffset = dsp::dynamics::sanitised (s.stereoOffset, d.stereoOffset, { -1.0, 1.0 });
+    s.spread = dsp::dynamics::sanitised (s.spread, d.spread, { 0.0, 1.0 });
     s.division = std::clamp (s.division, 0, 4);
     s.shape = std::clamp (s.shape, 0, 1);
     s.variant = std::clamp (s.variant, 0, 2);
@@ -278,13 +264,10 @@ Voicing voicingOf (int voicing) noexcept
 
 double syncedRate (double tempo, int division) noexcept
 {
-    static constexpr double beats[] = { 0.5, 1.0, 2.0, 4.0, 8.0 };
-    return tempo / (60.0 * beats[std::clamp (division, 0, 4)]);
-}
-
-double sanitisedRate (double sampleRate) noexcept
-{
-    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    using dsp::TempoModulator;
+    return tempo /
+           (60.0 *
+            TempoModulator::divisionBeats[std::clamp (division, 0, TempoModulator::divisionCount - 1)]);
 }
 
 int dryDelayOf (double sampleRate) noexcept
@@ -317,7 +300,7 @@ void Engine::setParameters (Settings& settings) noexcept
 
 void Engine::prepare (double sampleRate, int)
 {
-    rate = sanitisedRate (sampleRate);
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     dryDelaySamples = dryDelayOf (rate);
     smoother = 1.0 - std::exp (-1.0 / (rate * 0.02));
     extraSmoother = 1.0 - std::exp (-1.0 / (rate * 0.004));
@@ -437,7 +420,7 @@ double Engine::readTap (int channel, double delay) const noexcept
     const auto& line = lines[(size_t) (channel & 1)];
     if (line.empty())
         return 0.0;
-    return tapOf (line.data(), (int) line.size(), writeIndex, delay);
+    return dsp::readBehind (line.data(), line.size(), (std::size_t) writeIndex, delay);
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -461,7 +444,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     const int length = (int) lines[0].size();
     const int dryLength = (int) dryLines[0].size();
     const double maxDelay = (double) (length - 3);
-    double gainDb = smoothed.output, gain = std::pow (10.0, gainDb / 20.0);
+    double gainDb = smoothed.output, gain = dsp::dynamics::dbToGain (gainDb, dsp::dynamics::DbForm::pow);
 
     for (int n = 0; n < count; ++n)
     {
@@ -561,7 +544,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             if (smoothed.output != gainDb)
             {
                 gainDb = smoothed.output;
-                gain = std::pow (10.0, gainDb / 20.0);
+                gain = dsp::dynamics::dbToGain (gainDb, dsp::dynamics::DbForm::pow);
             }
             const double g = gain * blends.compensation;
             const double wetShare = mix * blends.polarity;
@@ -597,7 +580,7 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
     const int length = (int) lines[0].size();
     const int dryLength = (int) dryLines[0].size();
     const double maxDelay = (double) (length - 3);
-    const double gain = std::pow (10.0, smoothed.output / 20.0);
+    const double gain = dsp::dynamics::dbToGain (smoothed.output, dsp::dynamics::DbForm::pow);
     const double fbEff = std::clamp (smoothed.feedback * blends.feedback, -0.95, 0.95);
     const double depthEff = std::min (smoothed.depth * blends.depth, 1.0);
     const double mix = smoothed.mix;
@@ -654,7 +637,8 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
             {
                 dryData[c][dryWrite] = x[c];
                 dry[c] = dryData[c][dryRead];
-                wet[c] = tapOf (wetLines[c], length, write, delays[c][i]);
+                wet[c] =
+                    dsp::readBehind (wetLines[c], (std::size_t) length, (std::size_t) write, delays[c][i]);
                 fb[c] = feedbackFilter (state[c], wet[c], lowCutOff, aH, aL);
                 in[c] = dry[c] + (x[c] - dry[c]) * throughZero;
             }

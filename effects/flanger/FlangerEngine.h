@@ -50,9 +50,6 @@ Voicing voicingOf (int voicing) noexcept;
 /** tempo / (60 × beats per cycle) of the division, clamped into 0 .. 4. Hz. */
 double syncedRate (double tempo, int division) noexcept;
 
-/** A non-finite rate is 48 kHz, any other is clamped to 8 .. 384 kHz. */
-double sanitisedRate (double sampleRate) noexcept;
-
 /** The dry path's delay: 5 ms rounded half away from zero, in samples. */
 int dryDelayOf (double sampleRate) noexcept;
 

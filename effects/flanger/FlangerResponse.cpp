@@ -1,5 +1,7 @@
 #include "effects/flanger/FlangerResponse.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -21,7 +23,7 @@ struct Model
 
 Model modelOf (const Settings& settings, double sampleRate) noexcept
 {
-    Model m { settings, 0.0, 0.0, sanitisedRate (sampleRate), settings.variant == 2 };
+    Model m { settings, 0.0, 0.0, dsp::dynamics::sanitiseSampleRate (sampleRate), settings.variant == 2 };
     sanitise (m.s);
     const auto voicing = voicingOf (settings.voicing);
     m.depth = std::min (m.s.depth * voicing.depth, 1.0);
@@ -39,7 +41,7 @@ double response (const Settings& settings, double frequency, double lfo, double 
 {
     const Model m = modelOf (settings, sampleRate);
     const double sr = m.rate;
-    const double f = std::clamp (std::isfinite (frequency) ? frequency : 1.0, 1.0, 0.499 * sr);
+    const double f = dsp::dynamics::sanitised (frequency, 1.0, { 1.0, 0.499 * sr });
     const double omega = -2.0 * pi * f / sr;
     const Complex z = std::polar (1.0, omega);
     const Complex one (1.0, 0.0);

@@ -1,5 +1,6 @@
 #include "effects/harmony/HarmonyEngine.h"
 
+#include "dsp/delay/RingRead.h"
 #include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/spectrum/Fft.h"
 #include "effects/harmony/HarmonyScales.h"
@@ -18,24 +19,15 @@ std::size_t ringSize (std::uint64_t n)
     return (std::size_t) dsp::Fft::nextPowerOfTwo (std::max<std::uint64_t> (n, 1));
 }
 
-float ringAt (const std::vector<float>& ring, std::int64_t index)
-{
-    return ring[(std::size_t) index & (ring.size() - 1)];
-}
-
 float& ringAt (std::vector<float>& ring, std::int64_t index)
 {
     return ring[(std::size_t) index & (ring.size() - 1)];
 }
 
-/** Linear interpolation `delay` samples behind `position`. */
-float readBehind (const std::vector<float>& ring, std::int64_t position, double delay)
+/** Linear interpolation `delay` samples behind `position`, a running count the ring wraps. */
+double readBehind (const std::vector<float>& ring, std::int64_t position, double delay)
 {
-    const double x = (double) position - delay;
-    const double k = std::floor (x);
-    const auto f = (float) (x - k);
-    const auto index = (std::int64_t) k;
-    return ringAt (ring, index + 1) * f + ringAt (ring, index) * (1.0f - f);
+    return dsp::readBehind (ring.data(), ring.size(), (std::size_t) position & (ring.size() - 1), delay);
 }
 
 /** What the voice mix of one chunk shares between voices. */

@@ -169,7 +169,7 @@ void Engine::setParameters (const Settings& settings) noexcept
 
 void Engine::prepare (double rate) noexcept
 {
-    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    sampleRate = dsp::dynamics::sanitiseSampleRate (rate);
     settled = false;
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
     memories.fill (0.0);

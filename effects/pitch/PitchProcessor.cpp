@@ -1,5 +1,6 @@
 #include "effects/pitch/PitchProcessor.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
 #include "effects/pitch/PitchParameters.h"
 #include "effects/pitch/PitchResources.h"
 #include "effects/pitch/editor/PitchEditor.h"
@@ -21,7 +22,9 @@ constexpr int fadePiece = 32;
 /** Master Gain as a factor; silence below -100 dB. */
 float gainOf (float decibels) noexcept
 {
-    return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+    return decibels > -100.0f
+               ? corvane::dsp::dynamics::dbToGain (decibels, corvane::dsp::dynamics::DbForm::pow)
+               : 0.0f;
 }
 } // namespace
 
@@ -55,7 +58,7 @@ PitchProcessor::~PitchProcessor()
 
 double PitchProcessor::usableRate (double hostRate) noexcept
 {
-    return std::isfinite (hostRate) ? juce::jlimit (8000.0, 384000.0, hostRate) : 48000.0;
+    return corvane::dsp::dynamics::sanitiseSampleRate (hostRate);
 }
 
 void PitchProcessor::prepareToPlay (double hostRate, int maximumExpectedSamplesPerBlock)

@@ -1,4 +1,5 @@
 #include "effects/reverb/ReverbEngine.h"
+#include "dsp/delay/RingRead.h"
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
@@ -35,13 +36,8 @@ void snapMix (double& value)
 double readBehind (const std::vector<double>& buffer, std::size_t write, double delay)
 {
     const auto size = buffer.size();
-    const double position = std::clamp (delay, 1.0, (double) size - 2.0);
-    const auto whole = (std::size_t) position;
-    const double fraction = position - (double) whole;
-    const auto at = [&] (std::size_t back)
-    { return buffer[write >= back ? write - back : write + size - back]; };
-    const double first = at (whole);
-    return first + (at (whole + 1) - first) * fraction;
+    return dsp::readTap (buffer.data(),
+                         dsp::tapBackFrom (write, std::clamp (delay, 1.0, (double) size - 2.0), size));
 }
 } // namespace
 
@@ -101,7 +97,7 @@ const std::array<std::array<Engine::Tap, Engine::tapCount>, Engine::roomCount>& 
 
 void Engine::prepare (double sampleRate)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     early.assign ((std::size_t) std::ceil (rate * 0.25), 0.0);
     for (auto& line : lines)
         line.buffer.assign ((std::size_t) std::ceil (rate * 0.02), 0.0);

@@ -76,7 +76,7 @@ void Engine::setParameters (Settings& s) noexcept
 
 void Engine::prepare (double sampleRate)
 {
-    rate = std::clamp (std::isfinite (sampleRate) ? sampleRate : 48000.0, 8000.0, 384000.0);
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     smoothing = 1.0 - std::exp (-1.0 / (rate * 0.02));
     powerSmoothing = 1.0 - std::exp (-1.0 / (rate * 0.05));
     crossfadeStep = 1.0 / (rate * 0.01);

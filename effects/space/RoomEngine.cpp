@@ -254,7 +254,7 @@ bool RoomEngine::glideHasArrived() const noexcept
 
 void RoomEngine::prepare (double rateToUse)
 {
-    sampleRate = std::isfinite (rateToUse) ? std::clamp (rateToUse, 8000.0, 384000.0) : 48000.0;
+    sampleRate = dsp::dynamics::sanitiseSampleRate (rateToUse);
     glideCoef = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
     lineSize = (std::size_t) std::ceil (0.7 * sampleRate) + 4;
     lines.assign (2 * lineSize, 0.0f);

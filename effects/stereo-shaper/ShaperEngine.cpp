@@ -49,9 +49,9 @@ void Engine::setSettings (const Settings& s) noexcept
     current.output = static_cast<float> (dsp::dynamics::sanitised (s.output, 0.0, { -24.0, 12.0 }));
     if (current.mode < 0 || current.mode > 3)
         current.mode = 0;
-    leftTarget = std::pow (10.0f, -std::max (current.balance, 0.0f) / 20.0f);
-    rightTarget = std::pow (10.0f, std::min (current.balance, 0.0f) / 20.0f);
-    outputTarget = std::pow (10.0f, current.output / 20.0f);
+    leftTarget = dsp::dynamics::dbToGain (-std::max (current.balance, 0.0f), dsp::dynamics::DbForm::pow);
+    rightTarget = dsp::dynamics::dbToGain (std::min (current.balance, 0.0f), dsp::dynamics::DbForm::pow);
+    outputTarget = dsp::dynamics::dbToGain (current.output, dsp::dynamics::DbForm::pow);
     splitter.setFrequency (current.focus);
     stereoiseCoefficient = 1.0 - std::exp (-2.0 * pi * current.focus / rate);
 }

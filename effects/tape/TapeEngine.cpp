@@ -135,7 +135,7 @@ void Engine::designHeadBump()
 
 void Engine::prepare (double sampleRate, int)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     baseDelay = (int) std::lrint (0.012 * rate);
     smoothing20 = 1.0 - std::exp (-1.0 / (0.02 * rate));
     designHeadBump();

@@ -191,7 +191,7 @@ double stepGainOf (double value) noexcept
     const double v = std::clamp (value, 0.0, 1.0);
     if (v <= 0.5)
         return (2.0 * v) * (2.0 * v);
-    return std::pow (10.0, (v - 0.5) * 12.0 / 20.0);
+    return dsp::dynamics::dbToGain ((v - 0.5) * 12.0, dsp::dynamics::DbForm::pow);
 }
 
 double shapeValue (double phase, std::uint64_t seed, int shape, double bias) noexcept
@@ -232,7 +232,7 @@ double Engine::effectiveRate() const noexcept
 
 void Engine::prepare (double sampleRate) noexcept
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     k = 1.0 - std::exp (-1.0 / (rate * 0.02));
     stepValueCache.fill (-1.0);
     stepGain.fill (0.0);

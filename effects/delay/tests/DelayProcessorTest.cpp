@@ -1,6 +1,9 @@
 #include "effects/delay/DelayProcessor.h"
+#include "dsp/simd/WideKernels.h"
+#include "effects/delay/DelayParameters.h"
 #include "testing/AllocationCounter.h"
 #include "testing/AudioThreadChecks.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace corvane::delay
 {
@@ -445,6 +449,31 @@ TEST (DelayProcessor, DenormalsAreFlushedAndTheCallersModeKept)
     Processor processor;
     processor.prepareToPlay (48000.0, 64);
     corvane::testing::expectDenormalsFlushedAndTheCallersModeKept (processor, 2);
+}
+
+// What the repeats gave before their line reads moved to the shared one, in the wide kernels and the
+// baseline's: half a second of the defaults' tape echo, a short modulated ping-pong and a shifted repeat.
+TEST (DelayProcessor, OutputStaysWithTheRecordings)
+{
+    for (const bool baseline : { false, true })
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "wide kernels");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        corvane::testing::expectCasesMatchRecordings<Processor> (
+            __FILE__, "delay-",
+            { { "defaults", {} },
+              { "modulated",
+                { { ids::time, 23.7f },
+                  { ids::feedback, 80.0f },
+                  { ids::modOn, 1.0f },
+                  { ids::modDepth, 5.0f },
+                  { ids::pingPong, 1.0f },
+                  { ids::character, 2.0f } } },
+              { "shifted", { { ids::time, 60.0f }, { ids::feedback, 60.0f }, { ids::shift, 7.0f } } } },
+            24000, 1e-6f);
+    }
 }
 } // namespace
 } // namespace corvane::delay

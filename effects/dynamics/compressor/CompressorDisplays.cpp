@@ -1,4 +1,5 @@
 #include "effects/dynamics/compressor/CompressorDisplays.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "design/tokens/Theme.h"
 #include "effects/dynamics/compressor/CompressorFace.h"
@@ -84,7 +85,8 @@ double curveOutputDb (double x, double threshold, double ratio, double knee, dou
         reduction = slope * (over + knee / 2.0) * (over + knee / 2.0) / (2.0 * knee);
     double y = x - reduction + makeup;
     if (mix < 0.999)
-        y = 20.0 * std::log10 ((1.0 - mix) * std::pow (10.0, x / 20.0) + mix * std::pow (10.0, y / 20.0));
+        y = 20.0 * std::log10 ((1.0 - mix) * dsp::dynamics::dbToGain (x, dsp::dynamics::DbForm::pow) +
+                               mix * dsp::dynamics::dbToGain (y, dsp::dynamics::DbForm::pow));
     return y + output;
 }
 

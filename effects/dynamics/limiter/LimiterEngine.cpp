@@ -178,7 +178,7 @@ void Engine::setParameters (const Settings& s) noexcept
 
 void Engine::prepare (double sampleRate)
 {
-    fs = std::clamp (std::isfinite (sampleRate) ? sampleRate : 48000.0, 8000.0, 384000.0);
+    fs = dsp::dynamics::sanitiseSampleRate (sampleRate);
     lookahead = (int) std::lround (fs * 0.005);
     const auto entries = (size_t) lookahead + 1;
     delayLine.assign (entries, Frame {});

@@ -8,6 +8,7 @@
 // Each effect has its own classes, so two effects' editors can share one process. Message thread.
 #include "design/tokens/FontRoles.h"
 #include "effects/dynamics/listen/SidechainListenButton.h"
+#include "effects/face/FaceScene.h"
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/drawing/ParameterRoutines.h"
@@ -32,6 +33,12 @@ namespace corvane::CORVANE_DYNAMICS_NAMESPACE
 {
 namespace
 {
+/** The current theme's face description. */
+inline juce::var theme()
+{
+    return drawing::themeOf (faceScene().root);
+}
+
 /** A listen button placed from a scene target node; it draws only its hover, press and focus
     marks, the face draws the rest. A compact one reads "MIX" or nothing. */
 class ListenButton : public plugin::SidechainListenButton
@@ -211,6 +218,20 @@ public:
     }
 
     int currentSnapshot() const { return snapshot; }
+
+    /** A face condition's value: "snapshot" the current snapshot, any other name the parameter's raw
+        value to the nearest integer; 0 for no parameter or a value that is not finite. */
+    int faceValueOf (const juce::String& name) const
+    {
+        return drawing::sceneValueOf (routinesProcessor.parameterState(), name == "snapshot" ? "ab" : name,
+                                      snapshot);
+    }
+
+    /** What a whole-face repaint shows: the watched conditions' values and the preset name. */
+    juce::String faceStateKey (const juce::StringArray& watched, const drawing::ValueSource& values) const
+    {
+        return plugin::describeParameters (watched, values) + shownPresetName;
+    }
 
     /** The "Previous preset" action. */
     void previousPreset()

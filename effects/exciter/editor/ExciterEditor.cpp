@@ -6,6 +6,7 @@
 #include "effects/face/FaceEntries.h"
 #include "effects/face/FaceHash.h"
 #include "effects/face/FacePainting.h"
+#include "effects/face/FaceScene.h"
 #include "effects/face/SceneControls.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/editor/EditorMenus.h"
@@ -232,8 +233,7 @@ void Editor::buildPresets()
 
 float Editor::raw (const juce::String& id) const
 {
-    const auto* value = processor.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
+    return drawing::rawValueOf (processor.parameterState(), id);
 }
 
 void Editor::setParameter (const juce::String& id, float value)
@@ -429,9 +429,7 @@ std::uint64_t Editor::displayHash() const
 
 void Editor::repaintArea (juce::Rectangle<int> area)
 {
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
+    drawing::repaintWatched (canvas, area, repaintWatch);
 }
 
 void Editor::timerCallback()

@@ -6,6 +6,7 @@
 #include "effects/face/FaceHash.h"
 #include "effects/face/FaceLayers.h"
 #include "effects/face/FacePainting.h"
+#include "effects/face/FaceScene.h"
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
@@ -184,8 +185,7 @@ void Editor::buildRegions()
 
 float Editor::raw (const juce::String& id) const
 {
-    const auto* value = processor.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
+    return drawing::rawValueOf (processor.parameterState(), id);
 }
 
 void Editor::setParameter (const juce::String& id, float value)
@@ -421,12 +421,12 @@ void Editor::paintTexts (juce::Graphics& g, const FaceState& state)
 
 float Editor::faceScale() const
 {
-    return drawing::faceScale ({ getWidth(), getHeight() }, { faceWidth, faceHeight }, (float) defaultWidth);
+    return frame.scale (*this);
 }
 
 void Editor::resized()
 {
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { faceWidth, faceHeight }, (float) defaultWidth);
+    frame.fit (*this, canvas);
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -458,9 +458,7 @@ std::uint64_t Editor::meterHash() const
 
 void Editor::repaintArea (juce::Rectangle<int> area)
 {
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
+    drawing::repaintWatched (canvas, area, repaintWatch);
 }
 
 void Editor::timerCallback()

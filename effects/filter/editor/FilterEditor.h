@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/face/SceneControls.h"
 #include "effects/filter/FilterProcessor.h"
 #include "effects/filter/display/ResponseGraph.h"
 #include "plugin/controls/TooltipWindow.h"
@@ -88,6 +89,7 @@ private:
     std::uint64_t meterHash() const;
 
     Processor& processor;
+    const drawing::FaceFrame frame { { faceWidth, faceHeight }, (float) defaultWidth };
     DrawingCanvas canvas;
     DrawingLook look;
     SliderLook sliderLook { 19 };

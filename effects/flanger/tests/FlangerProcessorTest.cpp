@@ -157,26 +157,20 @@ TEST (FlangerPresets, JetSweepIsTheDefaultsWithThreePointTwoDecibels)
 // What the sweep gave before its loop was made faster, in the wide kernels and the baseline's.
 TEST (FlangerProcessor, OutputStaysWithTheRecordings)
 {
-    const struct
-    {
-        const char* name;
-        std::initializer_list<std::pair<const char*, float>> settings;
-    } cases[] = {
-        { "defaults", {} },
-        { "short-comb", { { ids::manual, 0.5f }, { ids::feedback, 80.0f }, { ids::throughZero, 0.0f } } },
-        { "tape", { { ids::variant, 1.0f } } },
-    };
     for (const bool baseline : { false, true })
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (std::string (c.name) + (baseline ? ", baseline kernels" : ""));
-            std::optional<dsp::simd::ScopedBaselineKernels> forced;
-            if (baseline)
-                forced.emplace();
-            Processor processor;
-            testing::expectMatchesRecording (testing::renderStimulus (processor, c.settings), __FILE__,
-                                             std::string ("flanger-") + c.name);
-        }
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "wide kernels");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        testing::expectCasesMatchRecordings<Processor> (
+            __FILE__, "flanger-",
+            { { "defaults", {} },
+              { "short-comb",
+                { { ids::manual, 0.5f }, { ids::feedback, 80.0f }, { ids::throughZero, 0.0f } } },
+              { "tape", { { ids::variant, 1.0f } } } },
+            8192, 1e-6f);
+    }
 }
 } // namespace
 } // namespace corvane::flanger

@@ -179,7 +179,7 @@ TEST (HarmonyEngine, TheVoiceMixKeepsItsSamplesBitForBit)
                 hash = (hash ^ bits) * 1099511628211ull;
             }
     }
-    EXPECT_EQ (hash, 2105629670723216106ull);
+    EXPECT_EQ (hash, 11897246691677799480ull);
 }
 
 TEST (HarmonyEngine, SwitchedOffOrBypassedTheOutputIsTheDelayedInput)

@@ -1,6 +1,7 @@
 #include "effects/harmony/HarmonyProcessor.h"
 #include "effects/harmony/HarmonyParameters.h"
 #include "effects/harmony/tests/HarmonyTestSignals.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,20 @@ TEST (HarmonyPresets, EveryPresetSoundsAndInitSwitchesTheVoicesOff)
             }
         EXPECT_GT (largest, 0.1f);
     }
+}
+
+// What the voices gave before their delay reads moved to the shared one: three voices in the Wide
+// space, and humanized voices, whose timing delays glide, in the Big space's chorus.
+TEST (HarmonyProcessor, OutputStaysWithTheRecordings)
+{
+    testing::expectCasesMatchRecordings<Processor> (__FILE__, "harmony-",
+                                                    { { "voices", { { ids::enabled, 1.0f } } },
+                                                      { "big-humanized",
+                                                        { { ids::enabled, 1.0f },
+                                                          { ids::space, 2.0f },
+                                                          { ids::humanize, 80.0f },
+                                                          { ids::timing, 30.0f } } } },
+                                                    24000, 1e-6f);
 }
 } // namespace
 } // namespace corvane::harmony

@@ -51,7 +51,7 @@ const drawing::Scene& imagerScene()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
 {
     lookScope.emplace (*this);
@@ -83,8 +83,7 @@ Editor::Editor (Processor& processorToUse)
                               { wire (target, entry["id"].toString(), entry["label"].toString()); });
     buildCurve();
     sceneControls.addRegions (canvas, theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
 
     for (int b = 0; b < bandCount; ++b)
         lastWidths[(size_t) b] = raw (bandId ("width", b));
@@ -163,9 +162,7 @@ void Editor::dragCurve (CurveEditor::Drag drag, juce::Point<float> p)
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label)
 {
-    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
-                                             [this] { canvas.repaint(); } };
-    if (target.bindPresetAction (label, *this, controls))
+    if (bindPresetTarget (target, label))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     auto* t = &target;
@@ -231,50 +228,9 @@ void Editor::applyTheme (const juce::String& themeId)
     plugin::applyAppearanceTheme (SafePointer<juce::Component> (this), theme);
 }
 
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
-float Editor::raw (const juce::String& id) const
-{
-    const auto* value = processor.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-int Editor::whenValue (const juce::String& id) const
-{
-    const float v = raw (id);
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
-
-void Editor::lookAndFeelChanged()
-{
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
-}
-
 void Editor::paint (juce::Graphics& g)
 {
     drawing::beginFacePaint (g, *this, canvas, faceScale(), paintMask);
-}
-
-juce::String Editor::conditionText() const
-{
-    return plugin::describeParameters (conditions, canvas.values);
 }
 
 void Editor::paintScene (juce::Graphics& g)
@@ -395,11 +351,6 @@ void Editor::buildScopeTrace()
     newestCount = (int) trace.size();
 }
 
-std::uint64_t Editor::stateHash() const
-{
-    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
-}
-
 std::uint64_t Editor::meterHash() const
 {
     drawing::FaceHash hash;
@@ -410,13 +361,6 @@ std::uint64_t Editor::meterHash() const
     for (double peak : shown.peaks)
         hash.addRounded (drawing::meterDecibels (peak) * 2.0);
     return hash.value();
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()
@@ -449,13 +393,9 @@ void Editor::timerCallback()
     }
     ++ticks;
 
-    const auto state = stateHash();
-    if (!painted || state != shownState)
+    if (repaintWholeFaceIfMoved())
     {
-        painted = true;
-        shownState = state;
         shownMeters = meterHash();
-        repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
         return;
     }
     if (ticks % 2 == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/face/StereoFace.h"
 #include "effects/imager/ImagerProcessor.h"
 #include "effects/imager/editor/CurveEditor.h"
@@ -35,7 +36,7 @@ const drawing::Scene& imagerScene();
     timer links widths, follows Tilt and the scopes, and repaints the whole face only when a
     parameter or the preset name moved, otherwise the three meter areas at most every second tick.
     Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::SceneEditor, private juce::Timer
 {
 public:
     static constexpr float designWidth = 1536.0f, designHeight = 1024.0f;
@@ -44,9 +45,7 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
-    void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** The canvas paint callback: backdrop, displays, readouts. */
     void paintScene (juce::Graphics& g);
@@ -63,14 +62,8 @@ public:
     void dragCurve (CurveEditor::Drag drag, juce::Point<float> p);
     static juce::String dragParameterId (CurveEditor::Drag drag);
 
-    float faceScale() const;
-    float raw (const juce::String& id) const;
-    int whenValue (const juce::String& id) const;
-
-    drawing::Canvas& face() { return canvas; }
     CurveEditor& curve() { return curveEditor; }
     drawing::BackdropCache& backdropCache() { return backdrop; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const std::array<ScopeTrace, 4>& scopeTraces() const { return traces; }
     const DisplayState& displayState() const { return shown; }
@@ -78,26 +71,16 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
     void buildCurve();
-    void setFromFace (const juce::String& id, float value);
-    void repaintArea (juce::Rectangle<int> area);
-    juce::String conditionText() const;
-    std::uint64_t stateHash() const;
     std::uint64_t meterHash() const;
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    drawing::Canvas canvas;
-    drawing::BackdropCache backdrop;
     drawing::PaintMask paintMask;
-    presets::ProductPresets presetSet;
-    juce::StringArray conditions;
     drawing::SceneControls sceneControls;
     CurveEditor curveEditor;
     std::array<ScopeTrace, 4> traces;
@@ -108,8 +91,7 @@ private:
     DisplayState shown;
     ScopeWatch scopeWatch;
     int ticks = 0, newestCount = 0;
-    std::uint64_t shownState = 0, shownMeters = 0;
-    bool painted = false;
+    std::uint64_t shownMeters = 0;
     std::optional<plugin::EditorSize> size;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

@@ -22,7 +22,7 @@ const drawing::Scene& phaserScene()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
 {
     lookScope.emplace (*this);
@@ -43,14 +43,13 @@ Editor::Editor (Processor& processorToUse)
                                 tempoBounds,   inputMeter,      outputMeter };
         paintCanvas (g, view);
     };
-    canvas.values = [this] (const juce::String& name) { return valueOf (name); };
+    canvas.values = [this] (const juce::String& name) { return whenValue (name); };
 
     buildKnobs (theme);
     presetSet = processor.buildPresets();
     buildTargets (theme);
     buildRegions (theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
 
     resized();
     startTimerHz (30);
@@ -83,62 +82,15 @@ void Editor::buildRegions (const juce::var& theme)
     controls.addRegions (canvas, theme);
 }
 
-void Editor::lookAndFeelChanged()
-{
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
-}
-
-int Editor::valueOf (const juce::String& name) const
-{
-    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
-}
-
-int Editor::currentSnapshot() const
-{
-    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
-}
-
-void Editor::selectSnapshot (int slot)
-{
-    presetSet.compare->choose (slot);
-}
-
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
 void Editor::toggle (const juce::String& id)
 {
-    setFromFace (id, processor.parameterState().getRawParameterValue (id)->load() > 0.5f ? 0.0f : 1.0f);
+    setFromFace (id, raw (id) > 0.5f ? 0.0f : 1.0f);
 }
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                    juce::Rectangle<float> bounds)
 {
-    const drawing::SharedTargets shared { *this,
-                                          processor.parameterState(),
-                                          presetSet,
-                                          [this] { canvas.repaint(); },
-                                          [this] (int slot) { selectSnapshot (slot); },
-                                          [this] (const juce::String& parameterId, float value)
-                                          { setFromFace (parameterId, value); },
-                                          tempoBounds };
-    if (drawing::wireSharedTarget (target, id, label, bounds, shared))
+    if (bindSharedTarget (target, id, label, bounds, tempoBounds))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     if (parameter == ids::sync && id.endsWith (".control"))
@@ -156,7 +108,7 @@ void Editor::wire (drawing::Target& target, const juce::String& id, const juce::
 plugin::MenuWithAnswer Editor::moreControlsMenu()
 {
     juce::PopupMenu menu;
-    const int current = valueOf (ids::division);
+    const int current = whenValue (ids::division);
     for (int i = 0; i < divisionNames().size(); ++i)
         menu.addItem (i + 1, "Cycle division: " + divisionNames()[i], true, i == current);
     menu.addSeparator();
@@ -186,18 +138,6 @@ void Editor::onToggle (int item)
 drawing::Target* Editor::findTarget (const juce::String& label) const
 {
     return controls.findTarget (label);
-}
-
-juce::String Editor::conditionText() const
-{
-    return plugin::describeParameters (conditions, canvas.values);
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()

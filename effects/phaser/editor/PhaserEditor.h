@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/phaser/PhaserProcessor.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/Backdrop.h"
@@ -26,7 +27,7 @@ const drawing::Scene& phaserScene();
     targets and regions, with the orbit, the meters and the readouts painted live. A 30 Hz timer
     follows the meters, repainting their box alone unless a parameter, a condition, the snapshot
     or the preset name moved. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::SceneEditor, private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 933, defaultHeight = 700;
@@ -36,16 +37,9 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
-    void lookAndFeelChanged() override;
-    void resized() override;
-
     /** Binds a face target to what its label and id say it does. */
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                juce::Rectangle<float> bounds);
-    /** Keeps the current values in the current snapshot and applies the other's; the current one
-        does nothing. A snapshot holds every parameter, bypass included. */
-    void selectSnapshot (int slot);
-    int currentSnapshot() const;
 
     /** The five divisions (item = index + 1, the current ticked), then "Bypass" (10). */
     plugin::MenuWithAnswer moreControlsMenu();
@@ -53,39 +47,24 @@ public:
     /** 10 toggles bypass; any other item n sets division n - 1. One gesture; repaints. */
     void onToggle (int item);
 
-    /** "ab" the current snapshot, else the parameter's raw value to the nearest integer. */
-    int valueOf (const juce::String& name) const;
-    float faceScale() const;
-
-    drawing::Canvas& face() { return canvas; }
     drawing::Target* findTarget (const juce::String& label) const;
     const juce::StringArray& conditionNames() const { return conditions; }
     float meter (int which) const { return which == 0 ? inputMeter : outputMeter; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     juce::Rectangle<float> tempoArea() const { return tempoBounds; }
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
     void buildKnobs (const juce::var& theme);
     void buildTargets (const juce::var& theme);
     void buildRegions (const juce::var& theme);
-    void repaintArea (juce::Rectangle<int> area);
-    void setFromFace (const juce::String& id, float value);
     void toggle (const juce::String& id);
-    juce::String conditionText() const;
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    drawing::Canvas canvas;
-    drawing::BackdropCache backdrop;
-    Processor::Presets presetSet;
-    juce::StringArray conditions;
     drawing::SceneControls controls;
     juce::Rectangle<float> tempoBounds;
     float inputMeter = 0.0f, outputMeter = 0.0f;

@@ -184,7 +184,7 @@ TEST (PhaserFace, SnapshotsSwapEveryParameterBypassIncludedOneGestureEach)
 {
     Fixture f;
     EXPECT_EQ (f.editor->currentSnapshot(), 0);
-    EXPECT_EQ (f.editor->valueOf ("ab"), 0);
+    EXPECT_EQ (f.editor->whenValue ("ab"), 0);
     const auto opening = f.values();
     f.press ("Snapshot B");
     EXPECT_EQ (f.editor->currentSnapshot(), 1);

@@ -1,5 +1,7 @@
 #include "effects/reverb/ReverbProcessor.h"
+#include "effects/reverb/ReverbParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,21 @@ TEST (ReverbProcessor, RandomParameterMovesGiveFiniteOutputAndAllocateNothing)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
+}
+
+// What the tail gave before its line reads moved to the shared one: the defaults, and deep modulation
+// with the early reflections at their largest.
+TEST (ReverbProcessor, OutputStaysWithTheRecordings)
+{
+    corvane::testing::expectCasesMatchRecordings<Processor> (__FILE__, "reverb-",
+                                                             { { "defaults", {} },
+                                                               { "modulated-early",
+                                                                 { { ids::modOn, 1.0f },
+                                                                   { ids::modDepth, 100.0f },
+                                                                   { ids::earlyOn, 1.0f },
+                                                                   { ids::earlyLevel, 6.0f },
+                                                                   { ids::earlySize, 100.0f } } } },
+                                                             24000, 1e-6f);
 }
 } // namespace
 } // namespace corvane::reverb

@@ -1,6 +1,7 @@
 #include "effects/shimmer/ShimmerProcessor.h"
 #include "effects/shimmer/ShimmerParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/OutputRecordings.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,16 @@ TEST (ShimmerProcessor, ProcessingAllocatesNothingInAnyAlgorithm)
         testing::renderInBlocks (*processor, signal, block, algorithm == 4);
         EXPECT_EQ (scope.counts().allocations, 0) << algorithm;
     }
+}
+
+// What the shifted tail gave before the shifter heads' read moved to the shared one: the defaults and
+// a fifth up in a long feedback.
+TEST (ShimmerProcessor, OutputStaysWithTheRecordings)
+{
+    testing::expectCasesMatchRecordings<Processor> (
+        __FILE__, "shimmer-",
+        { { "defaults", {} }, { "fifth", { { ids::interval, 7.0f }, { ids::feedback, 80.0f } } } }, 24000,
+        1e-6f);
 }
 } // namespace
 } // namespace corvane::shimmer

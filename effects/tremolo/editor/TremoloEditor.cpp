@@ -26,7 +26,7 @@ const drawing::Scene& tremoloScene()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
     , gestures (processorToUse.parameterState())
 {
@@ -50,7 +50,7 @@ Editor::Editor (Processor& processorToUse)
                         tempoBounds,    meterLeft,       meterRight };
         paintTremolo (g, view);
     };
-    canvas.values = [this] (const juce::String& name) { return valueOf (name); };
+    canvas.values = [this] (const juce::String& name) { return whenValue (name); };
 
     sceneControls.addKnobs (canvas, &tremoloScene, processor.parameterState(), theme);
     presetSet = processor.buildPresets();
@@ -63,8 +63,7 @@ Editor::Editor (Processor& processorToUse)
     buildSwing();
     buildSteps();
     sceneControls.addRegions (canvas, theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
 
     resized();
     startTimerHz (30);
@@ -127,23 +126,8 @@ void Editor::buildSteps()
 
 void Editor::lookAndFeelChanged()
 {
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    alignedBackdrop.key = {};
-    alignedBackdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
+    drawing::forgetBackdrop (alignedBackdrop);
+    drawing::SceneEditor::lookAndFeelChanged();
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -151,38 +135,10 @@ void Editor::paint (juce::Graphics& g)
     drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
-int Editor::valueOf (const juce::String& name) const
-{
-    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
-}
-
-int Editor::currentSnapshot() const
-{
-    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
-}
-
-void Editor::selectSnapshot (int slot)
-{
-    presetSet.compare->choose (slot);
-}
-
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                    juce::Rectangle<float> bounds)
 {
-    const drawing::SharedTargets shared { *this,
-                                          processor.parameterState(),
-                                          presetSet,
-                                          [this] { canvas.repaint(); },
-                                          [this] (int slot) { selectSnapshot (slot); },
-                                          [this] (const juce::String& parameterId, float value)
-                                          { setFromFace (parameterId, value); },
-                                          tempoBounds };
-    if (drawing::wireSharedTarget (target, id, label, bounds, shared))
+    if (bindSharedTarget (target, id, label, bounds, tempoBounds))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     auto* t = &target;
@@ -229,7 +185,7 @@ plugin::MenuWithAnswer Editor::editStepsMenu()
 plugin::MenuWithAnswer Editor::divisionMenu()
 {
     juce::PopupMenu menu;
-    const int current = valueOf (ids::division);
+    const int current = whenValue (ids::division);
     for (int i = 0; i < divisionNames().size(); ++i)
         menu.addItem (i + 1, divisionNames()[i], true, i == current);
     return { menu, [safe = SafePointer<Editor> (this)] (int result)
@@ -249,21 +205,9 @@ void Editor::showMoreControls (juce::Component& target)
     plugin::showMenuAsync (moreControlsMenu(), target);
 }
 
-juce::String Editor::conditionText() const
-{
-    return plugin::describeParameters (conditions, canvas.values);
-}
-
 std::uint64_t Editor::fullHash() const
 {
     return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()
@@ -279,7 +223,7 @@ void Editor::timerCallback()
             return;
         shownDisplayHash = display;
         repaintArea (displayBox ("meters_box").expanded (4.0f).toNearestInt());
-        if (valueOf (ids::view) == 1)
+        if (whenValue (ids::view) == 1)
         {
             const auto well = displayBox ("well_box");
             repaintArea (

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/tremolo/TremoloProcessor.h"
 #include "effects/tremolo/steps/StepEditor.h"
 #include "plugin/controls/ControlSlider.h"
@@ -31,7 +32,7 @@ const drawing::Scene& tremoloScene();
     click targets, the step editor over the well, the pattern dots and the swing slider. A 30 Hz
     timer follows the meters and the playhead, repainting their boxes alone unless a parameter,
     a condition or the preset name moved. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::SceneEditor, private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 1050, defaultHeight = 632;
@@ -52,58 +53,40 @@ public:
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** Binds a face target to what its label and id say it does. */
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                juce::Rectangle<float> bounds);
-    /** Keeps the current values in the current snapshot and applies the other's; the current one
-        does nothing. A snapshot holds every parameter, bypass included. */
-    void selectSnapshot (int slot);
-    int currentSnapshot() const;
 
     plugin::MenuWithAnswer editStepsMenu();
     plugin::MenuWithAnswer divisionMenu();
     plugin::MenuWithAnswer moreControlsMenu();
     void showMoreControls (juce::Component& target);
 
-    /** "ab" the current snapshot, else the parameter's raw value to the nearest integer. */
-    int valueOf (const juce::String& name) const;
     /** The face's scale in the editor. */
-    float faceScale() const;
 
-    drawing::Canvas& face() { return canvas; }
     StepEditor& steps() { return stepEditor; }
     juce::Slider& swingSlider() { return swing; }
     /** The target of that label, dots included; null when there is none. */
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const juce::StringArray& conditionNames() const { return conditions; }
     double meter (int channel) const { return channel == 0 ? meterLeft : meterRight; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     juce::Rectangle<float> tempoArea() const { return tempoBounds; }
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units; the whole face is the design. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
     void buildDots();
     void buildSwing();
     void buildSteps();
-    void repaintArea (juce::Rectangle<int> area);
-    void setFromFace (const juce::String& id, float value);
-    juce::String conditionText() const;
     std::uint64_t fullHash() const;
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    drawing::Canvas canvas;
-    drawing::BackdropCache backdrop, alignedBackdrop;
-    Processor::Presets presetSet;
-    juce::StringArray conditions;
+    drawing::BackdropCache alignedBackdrop;
     drawing::PaintMask mask;
     drawing::SceneControls sceneControls;
     SliderLook sliderLook;

@@ -309,7 +309,7 @@ Engine::Engine()
 
 void Engine::prepare (double sampleRate)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     active = 0;
     crossfadeCounter = 0;
     crossfadeLength = std::max (1, (int) std::floor (0.02 * rate));

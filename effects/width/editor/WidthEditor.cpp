@@ -93,7 +93,7 @@ std::optional<juce::Point<float>> fieldPoint (double left, double right)
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::SceneEditor (processorToUse, { { designWidth, designHeight }, (float) defaultWidth })
     , processor (processorToUse)
 {
     lookScope.emplace (*this);
@@ -138,8 +138,7 @@ Editor::Editor (Processor& processorToUse)
     canvas.addAndMakeVisible (slider);
 
     sceneControls.addRegions (canvas, theme);
-    conditions = drawing::whenParameters (theme);
-    canvas.watched = conditions;
+    watchConditions (theme);
     scopeWatch.lastWritten = processor.scope.written.load (std::memory_order_relaxed);
     resized();
     startTimerHz (30);
@@ -157,9 +156,7 @@ Editor::~Editor()
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label)
 {
-    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
-                                             [this] { canvas.repaint(); } };
-    if (target.bindPresetAction (label, *this, controls))
+    if (bindPresetTarget (target, label))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     auto* t = &target;
@@ -200,51 +197,8 @@ void Editor::handleMoreChoice (int item)
 
 void Editor::selectSnapshot (int slot)
 {
-    presetSet.compare->choose (slot);
+    drawing::SceneEditor::selectSnapshot (slot);
     canvas.repaint();
-}
-
-int Editor::currentSnapshot() const
-{
-    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
-}
-
-void Editor::setFromFace (const juce::String& id, float value)
-{
-    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
-}
-
-float Editor::raw (const juce::String& id) const
-{
-    const auto* value = processor.parameterState().getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-int Editor::whenValue (const juce::String& id) const
-{
-    if (id == "ab")
-        return currentSnapshot();
-    const float v = raw (id);
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
-
-void Editor::lookAndFeelChanged()
-{
-    backdrop.key = {};
-    backdrop.alignedKey = {};
-    canvas.repaint();
-}
-
-float Editor::faceScale() const
-{
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
-}
-
-void Editor::resized()
-{
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -255,7 +209,7 @@ void Editor::paint (juce::Graphics& g)
 void Editor::paintScene (juce::Graphics& g)
 {
     const auto& scene = widthScene();
-    backdrop.paint (g, scene, canvas.values, plugin::describeParameters (conditions, canvas.values), nullptr);
+    backdrop.paint (g, scene, canvas.values, conditionText(), nullptr);
     const auto palette = drawing::faceValue();
     drawField (g, palette);
     paintCorrelation (g, palette);
@@ -387,12 +341,6 @@ void Editor::paintOutput (juce::Graphics& g, const juce::var& palette) const
           readoutText ("output", db), box (palette, "output", "value").withWidth (110.0f));
 }
 
-std::uint64_t Editor::stateHash() const
-{
-    return drawing::faceStateHash (plugin::describeParameters (conditions, canvas.values), processor,
-                                   presetSet.library->currentName());
-}
-
 std::uint64_t Editor::displayHash() const
 {
     drawing::FaceHash hash;
@@ -400,13 +348,6 @@ std::uint64_t Editor::displayHash() const
     hash.add (scopeWatch.stale ? 0u : processor.scope.written.load (std::memory_order_relaxed));
     hash.addRounded (correlation / 0.01);
     return hash.value();
-}
-
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
 }
 
 void Editor::timerCallback()
@@ -417,13 +358,9 @@ void Editor::timerCallback()
     correlation += (input - correlation) * 0.35;
     ++ticks;
 
-    const auto state = stateHash();
-    if (!painted || state != shownState)
+    if (repaintWholeFaceIfMoved())
     {
-        painted = true;
-        shownState = state;
         shownDisplay = displayHash();
-        repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
         return;
     }
     if (ticks % 2 == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/face/StereoFace.h"
 #include "effects/width/WidthProcessor.h"
 #include "plugin/controls/ControlSlider.h"
@@ -37,7 +38,7 @@ juce::String readoutText (const juce::String& parameterId, float value);
     output slider, the stereo field and the correlation bar. A 30 Hz timer repaints the whole face
     only when a parameter or the preset name moved, otherwise the field and correlation areas at
     most every second tick. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::SceneEditor, private juce::Timer
 {
 public:
     static constexpr float designWidth = 1536.0f, designHeight = 1024.0f;
@@ -52,9 +53,7 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
-    void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** The canvas paint callback: backdrop, field, correlation, output slider, readouts. */
     void paintScene (juce::Graphics& g);
@@ -67,15 +66,8 @@ public:
     void handleMoreChoice (int item);
     /** Keeps the current values in the active slot and applies the other's, bypass included. */
     void selectSnapshot (int slot);
-    int currentSnapshot() const;
 
-    float raw (const juce::String& id) const;
-    int whenValue (const juce::String& id) const;
-    float faceScale() const;
-
-    drawing::Canvas& face() { return canvas; }
     juce::Slider& outputSlider() { return slider; }
-    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     bool isStale() const { return scopeWatch.stale; }
     double shownCorrelation() const { return correlation; }
@@ -84,35 +76,26 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
-    /** Told of every canvas area a tick repaints, design units. */
-    std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
     void timerCallback() override;
-    void setFromFace (const juce::String& id, float value);
-    void repaintArea (juce::Rectangle<int> area);
     void paintDisc (juce::Graphics& g, juce::Rectangle<float> field, const juce::var& palette);
-    std::uint64_t stateHash() const;
     std::uint64_t displayHash() const;
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
-    drawing::Canvas canvas;
-    drawing::BackdropCache backdrop, disc;
+    drawing::BackdropCache disc;
     drawing::PaintMask paintMask;
-    presets::ProductPresets presetSet;
     drawing::SceneControls sceneControls;
-    juce::StringArray conditions;
     SliderLook sliderLook;
     kit::ControlSlider slider;
     kit::PolledSliderAttachmentPtr sliderAttachment;
     std::optional<plugin::EditorSize> size;
     imager::ScopeWatch scopeWatch;
     int ticks = 0, discRenders = 0;
-    bool painted = false;
     double correlation = 0.0;
-    std::uint64_t shownState = 0, shownDisplay = 0;
+    std::uint64_t shownDisplay = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -25,32 +25,16 @@ constexpr StyleTimes styles[] = {
     { 30.0, 60.0, 450.0, 500.0, 0.0 },   // Punch
 };
 
-double settingOr (double value, double fallback, double low, double high) noexcept
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, low, high);
-}
-
 double coefficient (double milliseconds, double rate) noexcept
 {
     return std::exp (-1.0 / (milliseconds * rate * 0.001));
 }
 
-constexpr double gainPerDb = 0.11512925464970229; // ln 10 / 20
 constexpr double dbPerNeper = 4.3429448190325175; // 10 / ln 10
-
-double decibelsToGain (double db) noexcept
-{
-    return std::exp (db * gainPerDb);
-}
 
 float limitToFloat (double value) noexcept
 {
     return (float) std::clamp (value, -floatLimit, floatLimit);
-}
-
-double finiteOrSilence (float x) noexcept
-{
-    return std::isfinite (x) ? (double) x : 0.0;
 }
 
 double powerDb (double power) noexcept
@@ -66,7 +50,7 @@ GlueEngine::GlueEngine()
 
 void GlueEngine::prepare (double rate)
 {
-    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    sampleRate = dsp::dynamics::sanitiseSampleRate (rate);
     smoothing = std::exp (-1.0 / (sampleRate * 0.02));
     detector = std::exp (-1.0 / (sampleRate * 0.01));
     meterDecay = std::pow (10.0, -24.0 / (sampleRate * 20.0));
@@ -79,10 +63,10 @@ void GlueEngine::prepare (double rate)
 void GlueEngine::setParameters (const GlueSettings& settings) noexcept
 {
     current = settings;
-    current.threshold = settingOr (settings.threshold, -12.0, -36.0, 0.0);
-    current.ratio = settingOr (settings.ratio, 2.0, 1.5, 4.0);
-    current.glue = settingOr (settings.glue, 0.5, 0.0, 1.0);
-    current.output = settingOr (settings.output, 0.0, -18.0, 18.0);
+    current.threshold = dsp::dynamics::sanitised (settings.threshold, -12.0, { -36.0, 0.0 });
+    current.ratio = dsp::dynamics::sanitised (settings.ratio, 2.0, { 1.5, 4.0 });
+    current.glue = dsp::dynamics::sanitised (settings.glue, 0.5, { 0.0, 1.0 });
+    current.output = dsp::dynamics::sanitised (settings.output, 0.0, { -18.0, 18.0 });
     current.style = std::clamp (settings.style, 0, 2);
 
     const auto& times = styles[current.style];
@@ -185,8 +169,8 @@ CORVANE_DSP_INLINE void GlueEngine::processChunks (float* left, float* right, in
         double square = meanSquare;
         for (int i = 0; i < frames; ++i)
         {
-            const double xl = finiteOrSilence (left[start + i]);
-            const double xr = stereo ? finiteOrSilence (right[start + i]) : 0.0;
+            const double xl = dsp::dynamics::finiteOrZero (left[start + i]);
+            const double xr = stereo ? dsp::dynamics::finiteOrZero (right[start + i]) : 0.0;
             const double peak = std::max (std::abs (xl), std::abs (xr));
             square = (square - peak * peak) * detector + peak * peak;
             levels[i] = square;
@@ -232,7 +216,7 @@ CORVANE_DSP_INLINE void GlueEngine::reduceChunk (const double* levelDb, const fl
         slowNow = (slowNow - r) * (r > slowNow ? slowAttack : slowRelease) + r;
         reductionNow = std::max (slowNow * glueNow, fastNow);
 
-        const double g = reductionNow == 0.0 ? 1.0 : decibelsToGain (-reductionNow);
+        const double g = reductionNow == 0.0 ? 1.0 : dsp::dynamics::dbToGain (-reductionNow);
         const double xl = dryLeft[i], xr = dryRight[i];
         toneLeft[i] = limitToFloat (xl * g);
         toneRight[i] = limitToFloat (xr * g);
@@ -281,7 +265,7 @@ CORVANE_DSP_INLINE void GlueEngine::writeChunk (float* left, float* right, int f
         if (outputDb[i] != gainDb)
         {
             gainDb = outputDb[i];
-            outputGain = decibelsToGain (gainDb);
+            outputGain = dsp::dynamics::dbToGain (gainDb);
         }
         const double gain = outputGain;
         const double outL = bypass ? (double) delayed.left : (double) limitToFloat (toneLeft[i] * gain);

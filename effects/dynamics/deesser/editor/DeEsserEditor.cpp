@@ -125,11 +125,6 @@ constexpr float largestWidth = 933.0f;
 constexpr const char* polledIds[] = { "threshold", "range",   "intensity", "frequency", "q",
                                       "attack",    "release", "mix",       "trim" };
 
-juce::var theme()
-{
-    return drawing::themeOf (faceScene().root);
-}
-
 juce::Colour role (const char* name)
 {
     return drawing::Scene::themeRole (faceScene().root, name);
@@ -473,7 +468,7 @@ public:
 
     void timerCallback() override
     {
-        const auto key = stateKey();
+        const auto key = faceStateKey (watched, canvas.values);
         if (key != lastStateKey)
         {
             lastStateKey = key;
@@ -536,13 +531,7 @@ private:
     {
         if (name == "audition")
             return deesser.auditionSource.load();
-        return drawing::sceneValueOf (deesser.parameterState(), name == "snapshot" ? "ab" : name,
-                                      currentSnapshot());
-    }
-
-    juce::String stateKey() const
-    {
-        return plugin::describeParameters (watched, canvas.values) + shownPresetName;
+        return faceValueOf (name);
     }
 
     void repaintFace() override { canvas.repaint(); }
@@ -648,7 +637,8 @@ private:
     void paintFace (juce::Graphics& g)
     {
         const drawing::PaintMask::Scope masked (&painting.mask);
-        painting.backdrop.paint (g, faceScene(), canvas.values, stateKey(), &canvas);
+        painting.backdrop.paint (g, faceScene(), canvas.values, faceStateKey (watched, canvas.values),
+                                 &canvas);
         const auto texts = theme()["texts"];
         for (int i = 0; i < texts.size(); ++i)
         {

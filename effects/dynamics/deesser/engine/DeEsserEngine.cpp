@@ -123,7 +123,8 @@ void Engine::derive()
     trimGain = dsp::dynamics::dbToGain (current.trim, dsp::dynamics::DbForm::pow);
     thresholdLinear = dsp::dynamics::dbToGain (current.threshold, dsp::dynamics::DbForm::pow);
     rangeReachedLinear = current.intensity > 0.0
-                             ? std::pow (10.0, (current.threshold + current.range / current.intensity) / 20.0)
+                             ? dsp::dynamics::dbToGain (current.threshold + current.range / current.intensity,
+                                                        dsp::dynamics::DbForm::pow)
                              : std::numeric_limits<double>::infinity();
 }
 } // namespace corvane::deesser

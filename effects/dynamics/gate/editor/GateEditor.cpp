@@ -84,11 +84,6 @@ const std::vector<juce::String>& presetIds()
     return ids;
 }
 
-juce::var theme()
-{
-    return drawing::themeOf (faceScene().root);
-}
-
 /** Corvane Gate's face: the scene with live knobs, targets, displays, the lookahead field and the
     overlay of hysteresis and bypass; presets, A/B and listening. Polls the processor at 30 Hz. */
 class Editor : public juce::AudioProcessorEditor, public EditorRoutines, private juce::Timer
@@ -103,7 +98,7 @@ public:
         canvas.setComponentID ("gate.face");
         canvas.setSize ((int) designWidth, (int) designHeight);
         canvas.painter = [this] (juce::Graphics& g) { paintFace (g); };
-        canvas.values = [this] (const juce::String& name) { return stateOf (name); };
+        canvas.values = [this] (const juce::String& name) { return faceValueOf (name); };
         addAndMakeVisible (canvas);
         size = std::make_unique<plugin::EditorSize> (
             *this, gate.parameterState(),
@@ -162,7 +157,7 @@ public:
 
     void timerCallback() override
     {
-        const auto key = stateKey();
+        const auto key = faceStateKey (watched, canvas.values);
         if (key != lastStateKey)
         {
             lastStateKey = key;
@@ -214,19 +209,6 @@ private:
     {
         return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
                            largestScale);
-    }
-
-    int stateOf (const juce::String& name) const
-    {
-        if (name == "snapshot")
-            return currentSnapshot();
-        const auto* value = gate.parameterState().getRawParameterValue (name);
-        return value != nullptr && std::isfinite (value->load()) ? (int) std::nearbyint (value->load()) : 0;
-    }
-
-    juce::String stateKey() const
-    {
-        return plugin::describeParameters (watched, canvas.values) + shownPresetName;
     }
 
     void repaintFace() override { canvas.repaint(); }
@@ -421,7 +403,7 @@ private:
     void paintFace (juce::Graphics& g)
     {
         const drawing::PaintMask::Scope masked (&mask);
-        backdrop.paint (g, faceScene(), canvas.values, stateKey(), &canvas);
+        backdrop.paint (g, faceScene(), canvas.values, faceStateKey (watched, canvas.values), &canvas);
         const auto texts = theme()["texts"];
         for (int i = 0; i < texts.size(); ++i)
         {

@@ -1,4 +1,5 @@
 #include "effects/dynamics/limiter/editor/LimiterDisplays.h"
+#include "dsp/dynamics/DynamicsMath.h"
 
 #include "design/tokens/FontRoles.h"
 #include "effects/dynamics/limiter/LimiterParameters.h"
@@ -19,7 +20,7 @@ constexpr float gaugeCentreX = 122.0f, gaugeCentreY = 124.0f;
 
 float gain (float db)
 {
-    return std::pow (10.0f, db / 20.0f);
+    return dsp::dynamics::dbToGain (db, dsp::dynamics::DbForm::pow);
 }
 
 /** A point at an angle in degrees (0 up, clockwise) around the gauge's centre. */

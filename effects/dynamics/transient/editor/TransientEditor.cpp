@@ -76,11 +76,6 @@ const std::vector<juce::String>& presetIds()
     return ids;
 }
 
-juce::var theme()
-{
-    return drawing::themeOf (faceScene().root);
-}
-
 /** A copy of a text node whose box is grown sideways, for a readout wider than its box. */
 juce::var widenedBox (const juce::var& node, float by)
 {
