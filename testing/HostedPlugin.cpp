@@ -11,7 +11,7 @@ namespace corvane::testing
 {
 namespace
 {
-const std::vector<HostedNote>* currentNotes = nullptr;
+std::unique_ptr<const std::vector<HostedNote>> currentNotes;
 
 bool busNamed (juce::AudioProcessor& processor, bool isInput, int index, const juce::String& name)
 {
@@ -241,13 +241,12 @@ void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, doubl
 ScopedHostedNotes::ScopedHostedNotes (std::vector<HostedNote> notes)
 {
     jassert (currentNotes == nullptr);
-    currentNotes = new std::vector<HostedNote> (std::move (notes));
+    currentNotes = std::make_unique<const std::vector<HostedNote>> (std::move (notes));
 }
 
 ScopedHostedNotes::~ScopedHostedNotes()
 {
-    delete currentNotes;
-    currentNotes = nullptr;
+    currentNotes.reset();
 }
 
 void hostedNotesFor (juce::MidiBuffer& midi, int start, int length)
