@@ -263,20 +263,20 @@ public:
 
     juce::AccessibleState getCurrentState() const override
     {
-        auto state = juce::AccessibilityHandler::getCurrentState();
+        auto current = juce::AccessibilityHandler::getCurrentState();
         if (spot.kind == power)
         {
-            state = state.withCheckable();
+            current = current.withCheckable();
             if (spot.page.isSpotActive (spot))
-                state = state.withChecked();
+                current = current.withChecked();
         }
         else if (spot.kind == stageRow || spot.kind == typeChip)
         {
-            state = state.withSelectable();
+            current = current.withSelectable();
             if (spot.page.isSpotActive (spot))
-                state = state.withSelected();
+                current = current.withSelected();
         }
-        return state;
+        return current;
     }
 
 private:
