@@ -384,7 +384,8 @@ TEST (DoublerProcessor, BusLayouts)
     }
 }
 
-// What the voices gave before they were made faster: as shipped, and eight voices at full detune.
+// What the voices gave before they were made faster: as shipped, a pair at mix 90 %, and eight voices
+// at full detune.
 TEST (DoublerProcessor, OutputStaysWithTheRecordings)
 {
     const struct
@@ -393,6 +394,7 @@ TEST (DoublerProcessor, OutputStaysWithTheRecordings)
         std::initializer_list<std::pair<const char*, float>> settings;
     } cases[] = {
         { "defaults", {} },
+        { "two-voices", { { ids::voices, 1.0f }, { ids::mix, 90.0f }, { ids::detune, 12.0f } } },
         { "eight-voices",
           { { ids::voices, 3.0f }, { ids::detune, 25.0f }, { ids::tone, 1.0f }, { ids::autoGain, 1.0f } } },
     };
