@@ -406,5 +406,32 @@ TEST (DoublerProcessor, OutputStaysWithTheRecordings)
                                                   __FILE__, std::string ("doubler-") + c.name);
     }
 }
+
+// A pair whose other six voices come in part-way, soon after the start and long after it, then
+// leave again: what the voices gave before the quiet ones were left to rest.
+TEST (DoublerProcessor, VoicesThatComeInLaterStayWithTheRecordings)
+{
+    for (const int comeIn : { 1536, 8192 })
+    {
+        SCOPED_TRACE (comeIn);
+        Processor processor;
+        corvane::testing::setPlain (processor, ids::voices, 1.0f);
+        corvane::testing::setPlain (processor, ids::mix, 90.0f);
+        processor.prepareToPlay (48000.0, 512);
+        auto buffer = corvane::testing::recordingStimulus (16384);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += 512)
+        {
+            if (start == comeIn)
+                corvane::testing::setPlain (processor, ids::voices, 3.0f);
+            if (start == comeIn + 4096)
+                corvane::testing::setPlain (processor, ids::voices, 1.0f);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 512);
+            processor.processBlock (block, midi);
+        }
+        corvane::testing::expectMatchesRecording (buffer, __FILE__,
+                                                  "doubler-voices-come-in-at-" + std::to_string (comeIn));
+    }
+}
 } // namespace
 } // namespace corvane::doubler
