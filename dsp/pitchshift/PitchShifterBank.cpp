@@ -99,6 +99,17 @@ CORVANE_DSP_INLINE __m256 readPairs (float* const* starts, At at, __m256 fractio
     return _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
 }
 
+// readPairs for four voices, whose lines start at starts.
+CORVANE_DSP_INLINE __m128 readPairsFour (float* const* starts, const std::int32_t* at, __m128 fraction)
+{
+    const auto pair = [&] (int k) { return (const __m64*) (starts[k] + (std::size_t) at[k]); };
+    const auto two = [&] (int k)
+    { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
+    const __m128 first = two (0), second = two (2);
+    const __m128 a = _mm_shuffle_ps (first, second, 0x88), b = _mm_shuffle_ps (first, second, 0xdd);
+    return _mm_fmadd_ps (_mm_sub_ps (b, a), fraction, a);
+}
+
 CORVANE_DSP_INLINE __m256 readEight (float* const* starts, const simd::TapsEight& tap)
 {
     alignas (32) std::int32_t at[8];
@@ -126,6 +137,15 @@ CORVANE_DSP_INLINE void storeLanes (float* const* starts, std::size_t at, __m256
     storeLane<1> (starts[5] + at, high);
     storeLane<2> (starts[6] + at, high);
     storeLane<3> (starts[7] + at, high);
+}
+
+// storeLanes for four voices, whose lines start at starts.
+CORVANE_DSP_INLINE void storeFourLanes (float* const* starts, std::size_t at, __m128 x)
+{
+    _mm_store_ss (starts[0] + at, x);
+    storeLane<1> (starts[1] + at, x);
+    storeLane<2> (starts[2] + at, x);
+    storeLane<3> (starts[3] + at, x);
 }
 
 CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
@@ -250,6 +270,21 @@ bool PitchShifterBank::landedApart() const noexcept
         if (offsetFirst[k] != 0.0 || offsetSecond[k] != 0.0)
             return true;
     return false;
+}
+
+void PitchShifterBank::restartUpper (const double* from, std::size_t framesBack) noexcept
+{
+    for (std::size_t k = voices / 2; k < voices; ++k)
+    {
+        std::fill_n (lines.data() + k * (length + 1), length + 1, 0.0f);
+        phase[k] = from[k - voices / 2];
+    }
+    replayAt = (writeIndex + length - framesBack % length) % length;
+}
+
+void PitchShifterBank::setUpperPhases (const double* phases) noexcept
+{
+    std::copy_n (phases, voices / 2, phase.data() + voices / 2);
 }
 
 void PitchShifterBank::process (const float* in, float* out) noexcept
@@ -589,6 +624,94 @@ int PitchShifterBank::processSettledWide (const float* in, float* out, int count
     return count;
 }
 
+template <int half>
+CORVANE_DSP_INLINE void PitchShifterBank::frameHalfWide (const float* in, float* out, Cursor& c,
+                                                         const double* p, const float* weight,
+                                                         const float* wets) noexcept
+{
+    // Voice by voice as mixFrameWide and frameWide take the eight, so the same bits.
+    constexpr int first = 4 * half;
+    float* const* starts = c.starts.data() + first;
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 dry = _mm_loadu_ps (in);
+    dry = _mm_and_ps (dry, _mm_cmpeq_ps (_mm_sub_ps (dry, dry), _mm_setzero_ps()));
+    storeFourLanes (starts, c.at, dry);
+    if (c.at == 0)
+        storeFourLanes (starts, c.length, dry);
+
+    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) c.at);
+    const __m256d phases = _mm256_load_pd (p + first);
+    const auto tapA = simd::wrappedTaps (behind (writeAt, phases, windowFour), (int) c.length);
+    const auto tapB = simd::wrappedTaps (behind (writeAt, otherFour (phases), windowFour), (int) c.length);
+    alignas (16) std::int32_t atA[4], atB[4];
+    _mm_store_si128 ((__m128i*) atA, tapA.whole);
+    _mm_store_si128 ((__m128i*) atB, tapB.whole);
+    const __m128 a = readPairsFour (starts, atA, _mm256_cvtpd_ps (tapA.fraction));
+    const __m128 b = readPairsFour (starts, atB, _mm256_cvtpd_ps (tapB.fraction));
+    const __m128 w = _mm_load_ps (weight + first), share = _mm_load_ps (wets + first);
+    const __m128 shifted = _mm_fmadd_ps (a, w, _mm_mul_ps (b, _mm_sub_ps (one, w)));
+    _mm_storeu_ps (out, _mm_fmadd_ps (share, shifted, _mm_mul_ps (dry, _mm_sub_ps (one, share))));
+    if (++c.at == c.length)
+        c.at = 0;
+}
+
+void PitchShifterBank::processLowerBlock (const float* in, float* out, int count) noexcept
+{
+    alignas (32) double phases[maxRun][voices];
+    alignas (32) float weights[maxRun][voices], wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    for (int done = 0; done < count;)
+    {
+        const int run = std::min (maxRun, count - done);
+        // Every voice's phase moves on as processSettledWide moves it, so the upper four stand
+        // where they would have when they are taken up again.
+        for (int j = 0; j < run; ++j)
+        {
+            _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
+            for (std::size_t h = 0; h < voices; h += 4)
+            {
+                _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
+                advanceFour (phase.data() + h, step.data() + h);
+            }
+        }
+        auto c = cursor();
+        for (int j = 0; j < run; ++j)
+        {
+            const auto at = (std::size_t) (done + j) * voices;
+            frameHalfWide<0> (in + at, out + at, c, phases[j], weights[j], wets);
+        }
+        writeIndex = c.at;
+        done += run;
+    }
+}
+
+void PitchShifterBank::replayUpper (const float* in, float* out, int count) noexcept
+{
+    alignas (32) double phases[maxRun][voices];
+    alignas (32) float weights[maxRun][voices], wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    for (int done = 0; done < count;)
+    {
+        const int run = std::min (maxRun, count - done);
+        for (int j = 0; j < run; ++j)
+        {
+            _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
+            _mm256_store_pd (phases[j], _mm256_load_pd (phase.data()));
+            _mm256_store_pd (phases[j] + 4, _mm256_load_pd (phase.data() + 4));
+            advanceFour (phase.data() + 4, step.data() + 4);
+        }
+        auto c = cursor();
+        c.at = replayAt;
+        for (int j = 0; j < run; ++j)
+        {
+            const auto at = (std::size_t) (done + j) * 4;
+            frameHalfWide<1> (in + at, out + at, c, phases[j], weights[j], wets);
+        }
+        replayAt = c.at;
+        done += run;
+    }
+}
+
 bool PitchShifterBank::uniform() const noexcept
 {
     const auto same = [] (const Lanes& lanes)
@@ -750,5 +873,15 @@ int PitchShifterBank::processUniformWide (const float* in, float* out, int count
     return count;
 }
 CORVANE_DSP_END_AVX2_FMA
+#endif
+
+#if !CORVANE_DSP_WIDE
+// Without AVX2 no owner runs the halves apart: the lower run is the whole bank's.
+void PitchShifterBank::processLowerBlock (const float* in, float* out, int count) noexcept
+{
+    processBlock (in, out, count);
+}
+
+void PitchShifterBank::replayUpper (const float*, float*, int) noexcept {}
 #endif
 } // namespace corvane::dsp

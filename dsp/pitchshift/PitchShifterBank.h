@@ -44,6 +44,20 @@ public:
     /** Audio thread: count frames, frame j's eight voices at in + 8 j; as count calls of process. */
     void processBlock (const float* in, float* out, int count) noexcept;
 
+    /** Whether voices 0..3 may step without 4..7 (processLowerBlock) and 4..7 be taken up again
+        (restartUpper): no shift glides and no head lands where the signal lines up. */
+    bool halvesApart() const noexcept { return !gliding && !splicing(); }
+    /** Audio thread, where AVX2 runs and halvesApart holds: processBlock for voices 0..3 alone, to
+        the bit. Voices 4..7's lines and outputs are left as they are; their phases move on. */
+    void processLowerBlock (const float* in, float* out, int count) noexcept;
+    /** Audio thread, where halvesApart holds: voices 4..7 start again from silence framesBack frames
+        before the writer, at phases from; replayUpper then takes them frame by frame back to it. */
+    void restartUpper (const double* from, std::size_t framesBack) noexcept;
+    /** count of those frames; in and out hold four samples a frame, voice 4's first. */
+    void replayUpper (const float* in, float* out, int count) noexcept;
+    /** Voices 4..7's phases, from the fifth's on. */
+    void setUpperPhases (const double* phases) noexcept;
+
     Voice voice (std::size_t index) const { return { *this, index }; }
     double windowLength() const { return window; }
     /** Samples per voice's line. */
@@ -92,6 +106,12 @@ private:
     /** Works out again whether any voice splices, after its shift, target or landings moved. */
     void updateSplicing() noexcept;
 
+    /** One frame of voices 4 half to 4 half + 3 at phases p (all eight) and head weights weight
+        (all eight): in and out hold those four voices' samples. */
+    template <int half>
+    void frameHalfWide (const float* in, float* out, Cursor& c, const double* p, const float* weight,
+                        const float* wets) noexcept;
+
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
     void updateStepsWide() noexcept;
@@ -112,6 +132,7 @@ private:
     // Each voice's heads' samples beyond their places, since they landed.
     alignas (32) Lanes offsetFirst {}, offsetSecond {};
     std::vector<double> scratch; // for working out where a head lands
+    std::size_t replayAt = 0;    // where replayUpper writes voices 4..7
     bool pairsLinked = false;
     bool spliceOn = false;
 };

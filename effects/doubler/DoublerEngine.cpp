@@ -1,6 +1,7 @@
 #include "effects/doubler/DoublerEngine.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@ namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
 constexpr double sqrtHalf = 0.7071067811865476;
+/** A replay's filters start from silence and forget it as e^-23, about 1e-10, by its end. */
+constexpr double replayDecay = 23.0;
+constexpr std::size_t restingFrom = 4; // the first voice that rests
 
 double onePole (double seconds, double rate)
 {
@@ -77,6 +81,14 @@ void Engine::prepare (double rate)
     // The chunk's later writes must stay clear of what its first frame reads at the longest delay.
     chunkLength = std::clamp ((int) line.size() - (int) std::ceil (0.05 * sampleRate) - 2, 1, maxChunk);
     shifters.prepare (sampleRate);
+    resting = false;
+    replayLimit = (std::uint64_t) std::ceil (replayDecay / cutCoefficient (20.0, sampleRate)) +
+                  shifters.lineLength() + 64;
+    std::size_t kept = 1;
+    while (kept < replayLimit + line.size() + maxChunk + 4)
+        kept <<= 1;
+    history.assign (kept, 0.0f);
+    historyMask = kept - 1;
     setSettings (Settings (target));
     reset();
 }
@@ -87,6 +99,11 @@ void Engine::setSettings (const Settings& settings)
     if (given && settings == *given)
         return;
     given = settings;
+    // Resting voices wake under the settings they rested with, before any of them moves.
+    if (resting)
+        wake();
+    unchangedSinceReset = false;
+    settledSince = noFrame;
     using dsp::dynamics::sanitised;
     Settings s = settings;
     s.voiceCount = std::clamp (s.voiceCount, 1, maxVoices);
@@ -119,6 +136,11 @@ void Engine::reset()
 {
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
+    std::fill (history.begin(), history.end(), 0.0f);
+    framesDone = 0;
+    settledSince = noFrame;
+    resting = false;
+    unchangedSinceReset = true;
     current = target;
     gliding = true;
     voices.reset();
@@ -142,6 +164,94 @@ bool Engine::glideSettings() noexcept
     moved = glideMoves (lowCoefficient, lowTarget (target.lowCutHz, sampleRate), smoothing) || moved;
     return glideMoves (highCoefficient, highTarget (highCutFor (target.highCutHz), sampleRate), smoothing) ||
            moved;
+}
+
+std::uint64_t Engine::replayLength() const noexcept
+{
+    const auto forget = (std::uint64_t) std::ceil (replayDecay / lowCoefficient);
+    return std::min (replayLimit, std::max (forget, (std::uint64_t) shifters.lineLength() + 64));
+}
+
+bool Engine::readyToRest() noexcept
+{
+    if (gliding || !voices.settled() || !shifters.halvesApart())
+    {
+        settledSince = noFrame;
+        return false;
+    }
+    if (settledSince == noFrame)
+        settledSince = framesDone;
+    if (!dsp::simd::hasAvx2Fma())
+        return false;
+    // A fade that has died away to a trace weighs nothing a float can hold.
+    for (std::size_t k = restingFrom; k < (std::size_t) maxVoices; ++k)
+        if (voices.toOn[k] != 0.0 || voices.on[k] > 1e-30)
+            return false;
+    return unchangedSinceReset || framesDone - settledSince >= replayLength();
+}
+
+void Engine::wake() noexcept
+{
+    resting = false;
+    constexpr std::size_t upper = (std::size_t) maxVoices - restingFrom;
+    const std::uint64_t now = framesDone;
+    // From the reset itself the replay starts where the voices did; otherwise from silence far
+    // enough back that it no longer shows, at the phases their steps give there.
+    const bool fromReset = unchangedSinceReset && now <= replayLength();
+    const std::uint64_t count = fromReset ? now : replayLength();
+    double phases[upper], from[upper];
+    for (std::size_t k = 0; k < upper; ++k)
+    {
+        const auto voice = shifters.voice (restingFrom + k);
+        phases[k] = voice.phase();
+        const double step = dsp::shifterheads::phaseStep (voice.currentShift(), shifters.windowLength());
+        const double back = phases[k] - (double) count * step;
+        from[k] = fromReset ? dsp::shifterheads::startPhase : back - std::floor (back);
+        if (from[k] >= 1.0)
+            from[k] = 0.0;
+    }
+    shifters.restartUpper (from, (std::size_t) count);
+
+    double backs[upper], low[upper] {}, toned[upper] {};
+    for (std::size_t k = 0; k < upper; ++k)
+        backs[k] = sampleRate * voices.delayMs[restingFrom + k] * 0.001;
+    const auto length = line.size();
+    const auto mid = [this] (std::int64_t frame)
+    { return frame < 0 ? 0.0f : history[(std::size_t) frame & historyMask]; };
+    constexpr int piece = 64;
+    float delayed[piece][upper], shifted[piece][upper];
+    for (std::uint64_t done = 0; done < count;)
+    {
+        const int frames = (int) std::min<std::uint64_t> (piece, count - done);
+        for (int j = 0; j < frames; ++j)
+        {
+            // Each read as the line gave it at that frame: the same tap, its samples from the history.
+            const auto frame = (std::int64_t) (now - count + done) + j;
+            const auto at = (std::size_t) frame % length;
+            for (std::size_t k = 0; k < upper; ++k)
+            {
+                const auto tap = dsp::shifterheads::tapBehind (at, backs[k], length);
+                const auto whole = frame - (std::int64_t) ((at + length - tap.whole) % length);
+                const double f = tap.fraction;
+                delayed[j][k] = (float) std::fma ((double) mid (whole + 1), f, mid (whole) * (1.0 - f));
+            }
+        }
+        shifters.replayUpper (delayed[0], shifted[0], frames);
+        for (int j = 0; j < frames; ++j)
+            for (std::size_t k = 0; k < upper; ++k)
+            {
+                const double x = shifted[j][k];
+                low[k] = std::fma (x - low[k], lowCoefficient, low[k]);
+                toned[k] = std::fma ((x - low[k]) - toned[k], highCoefficient, toned[k]);
+            }
+        done += (std::uint64_t) frames;
+    }
+    shifters.setUpperPhases (phases);
+    for (std::size_t k = 0; k < upper; ++k)
+    {
+        voices.lowState[restingFrom + k] = low[k];
+        voices.toneState[restingFrom + k] = toned[k];
+    }
 }
 
 Engine::Frame Engine::processSample (float left, float right, bool bypass) noexcept
@@ -175,6 +285,8 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
 {
     const auto length = line.size();
     auto written = (std::size_t) writeIndex;
+    if (!resting)
+        resting = readyToRest();
     for (int j = inputsWide (leftIn, rightIn, count); j < count; ++j)
     {
         const double left = sanitisedSample (leftIn[j]), right = sanitisedSample (rightIn[j]);
@@ -186,6 +298,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     {
         frames[j].inputMid = (float) chunk.mid[j];
         line[written] = (float) chunk.mid[j];
+        history[(std::size_t) (framesDone + (std::uint64_t) j) & historyMask] = (float) chunk.mid[j];
         if (++written == length)
             written = 0;
     }
@@ -215,9 +328,13 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     if (const int rest = count - framewise; rest > 0)
     {
         const int j = framewise;
-        voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j);
-        shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
-        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j);
+        const std::size_t used = resting ? restingFrom : (std::size_t) maxVoices;
+        voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j, used);
+        if (resting)
+            shifters.processLowerBlock (chunk.delayed[j], chunk.shifted[j], rest);
+        else
+            shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j, used);
         writeIndex = written;
     }
     for (int j = 0; j < count; ++j)
@@ -271,6 +388,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     inputPower = in;
     outputPower = out;
     autoGainValue = gain;
+    framesDone += (std::uint64_t) count;
 
     for (int j = 0; j < count; ++j)
     {

@@ -56,12 +56,14 @@ struct VoiceLanes
                float* delayed) noexcept;
     /** Tone-filters and weighs each shifted voice; writes each voice's share to voiceOut. */
     Sums weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
-    /** read of count frames, the writer one on each, for settled voices (nothing glides). */
+    /** read of count frames, the writer one on each, for settled voices (nothing glides); only the
+        first `used` voices, a multiple of four, where AVX2 runs. */
     void readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
-                  float (*delayed)[maxVoices]) noexcept;
-    /** weigh of count frames, each with its own tone, for settled voices. */
+                  float (*delayed)[maxVoices], std::size_t used = maxVoices) noexcept;
+    /** weigh of count frames, each with its own tone, for settled voices. With fewer voices used
+        (AVX2 only) the others, which weigh nothing, give 0 and keep their filters. */
     void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                   float (*voiceOut)[maxVoices], Sums* sums) noexcept;
+                   float (*voiceOut)[maxVoices], Sums* sums, std::size_t used = maxVoices) noexcept;
 
     // Current values, gliding toward the targets below (set through retarget); on is the voice's
     // fade gain, 0..1.
@@ -73,11 +75,11 @@ private:
     void glideAll (double smoothing) noexcept;
     void glideWide (double smoothing) noexcept;
     void readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
-                      float (*delayed)[maxVoices]) noexcept;
+                      float (*delayed)[maxVoices], std::size_t used) noexcept;
     void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                          int count, float (*delayed)[maxVoices]) noexcept;
+                          int count, float (*delayed)[maxVoices], std::size_t used) noexcept;
     void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                       float (*voiceOut)[maxVoices], Sums* sums) noexcept;
+                       float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept;
     void updateGains() noexcept;
 
     static constexpr int maxColumn = 64;
