@@ -658,27 +658,71 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameHalfWide (const float* in, float*
 void PitchShifterBank::processLowerBlock (const float* in, float* out, int count) noexcept
 {
     alignas (32) double phases[maxRun][voices];
-    alignas (32) float weights[maxRun][voices], wets[voices];
+    alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
+    const __m128 wetLow = _mm_load_ps (wets);
+    const __m256 wetTwo = _mm256_set_m128 (wetLow, wetLow);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256d windowFour = _mm256_set1_pd (window);
     for (int done = 0; done < count;)
     {
         const int run = std::min (maxRun, count - done);
         // Every voice's phase moves on as processSettledWide moves it, so the upper four stand
         // where they would have when they are taken up again.
         for (int j = 0; j < run; ++j)
-        {
-            _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
             for (std::size_t h = 0; h < voices; h += 4)
             {
                 _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
                 advanceFour (phase.data() + h, step.data() + h);
             }
-        }
         auto c = cursor();
-        for (int j = 0; j < run; ++j)
+        const auto ring = c.length;
+        float* const starts[voices] = { c.starts[0], c.starts[1], c.starts[2], c.starts[3],
+                                        c.starts[0], c.starts[1], c.starts[2], c.starts[3] };
+        int j = 0;
+        // Two frames a vector, each voice's lane as frameWide takes it. The second frame's writes come
+        // before the first's reads, which never reach within two samples of the writer.
+        for (; j + 2 <= run; j += 2)
         {
+            const float* from = in + (std::size_t) (done + j) * voices;
+            float* to = out + (std::size_t) (done + j) * voices;
+            const std::size_t first = c.at, second = first + 1 == ring ? 0 : first + 1;
+            __m256 dry = _mm256_set_m128 (_mm_loadu_ps (from + voices), _mm_loadu_ps (from));
+            dry = _mm256_and_ps (dry,
+                                 _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
+            const __m128 dryFirst = _mm256_castps256_ps128 (dry), drySecond = _mm256_extractf128_ps (dry, 1);
+            storeFourLanes (starts, first, dryFirst);
+            if (first == 0)
+                storeFourLanes (starts, ring, dryFirst);
+            storeFourLanes (starts, second, drySecond);
+            if (second == 0)
+                storeFourLanes (starts, ring, drySecond);
+
+            const __m256d low = _mm256_load_pd (phases[j]), high = _mm256_load_pd (phases[j + 1]);
+            const __m256d atFirst = _mm256_set1_pd ((double) first),
+                          atSecond = _mm256_set1_pd ((double) second);
+            const auto tapA = simd::wrappedTapsEight (behind (atFirst, low, windowFour),
+                                                      behind (atSecond, high, windowFour), (int) ring);
+            const auto tapB =
+                simd::wrappedTapsEight (behind (atFirst, otherFour (low), windowFour),
+                                        behind (atSecond, otherFour (high), windowFour), (int) ring);
+            const __m256 a = readEight (starts, tapA), b = readEight (starts, tapB);
+            const __m256 weight =
+                raisedCosineEight (_mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low)));
+            const __m256 shifted =
+                _mm256_fmadd_ps (a, weight, _mm256_mul_ps (b, _mm256_sub_ps (one, weight)));
+            const __m256 mixed =
+                _mm256_fmadd_ps (wetTwo, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, wetTwo)));
+            _mm_storeu_ps (to, _mm256_castps256_ps128 (mixed));
+            _mm_storeu_ps (to + voices, _mm256_extractf128_ps (mixed, 1));
+            c.at = second + 1 == ring ? 0 : second + 1;
+        }
+        if (j < run)
+        {
+            alignas (32) float weights[voices];
+            _mm256_store_ps (weights, raisedCosineEight (eightFloats (phases[j])));
             const auto at = (std::size_t) (done + j) * voices;
-            frameHalfWide<0> (in + at, out + at, c, phases[j], weights[j], wets);
+            frameHalfWide<0> (in + at, out + at, c, phases[j], weights, wets);
         }
         writeIndex = c.at;
         done += run;
