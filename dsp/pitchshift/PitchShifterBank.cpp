@@ -184,14 +184,18 @@ CORVANE_DSP_INLINE bool jumpedEight (const double* before, const double* after)
     return _mm256_movemask_pd (any) != 0;
 }
 
+// Four phases one frame on, wrapped to 0..1.
+CORVANE_DSP_INLINE __m256d advancedFour (__m256d p, __m256d step)
+{
+    p = _mm256_add_pd (p, step);
+    p = _mm256_sub_pd (p, _mm256_floor_pd (p));
+    return _mm256_andnot_pd (_mm256_cmp_pd (p, _mm256_set1_pd (1.0), _CMP_GE_OQ), p);
+}
+
 // The phases one frame on, wrapped to 0..1.
 CORVANE_DSP_INLINE void advanceFour (double* phase, const double* step)
 {
-    const __m256d one = _mm256_set1_pd (1.0);
-    __m256d p = _mm256_add_pd (_mm256_load_pd (phase), _mm256_load_pd (step));
-    p = _mm256_sub_pd (p, _mm256_floor_pd (p));
-    p = _mm256_andnot_pd (_mm256_cmp_pd (p, one, _CMP_GE_OQ), p);
-    _mm256_store_pd (phase, p);
+    _mm256_store_pd (phase, advancedFour (_mm256_load_pd (phase), _mm256_load_pd (step)));
 }
 CORVANE_DSP_END_AVX2_FMA
 } // namespace
@@ -657,24 +661,20 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameHalfWide (const float* in, float*
 
 void PitchShifterBank::processLowerBlock (const float* in, float* out, int count) noexcept
 {
-    alignas (32) double phases[maxRun][voices];
     alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
     const __m128 wetLow = _mm_load_ps (wets);
     const __m256 wetTwo = _mm256_set_m128 (wetLow, wetLow);
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256d windowFour = _mm256_set1_pd (window);
+    // Every voice's phase moves on as processSettledWide moves it, the upper four too, so that they
+    // stand where they would have when those voices are taken up again. In registers, so the
+    // phases' chain runs alongside the reads rather than ahead of them.
+    const __m256d stepLow = _mm256_load_pd (step.data()), stepHigh = _mm256_load_pd (step.data() + 4);
+    __m256d phaseLow = _mm256_load_pd (phase.data()), phaseHigh = _mm256_load_pd (phase.data() + 4);
     for (int done = 0; done < count;)
     {
         const int run = std::min (maxRun, count - done);
-        // Every voice's phase moves on as processSettledWide moves it, so the upper four stand
-        // where they would have when they are taken up again.
-        for (int j = 0; j < run; ++j)
-            for (std::size_t h = 0; h < voices; h += 4)
-            {
-                _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
-                advanceFour (phase.data() + h, step.data() + h);
-            }
         auto c = cursor();
         const auto ring = c.length;
         float* const starts[voices] = { c.starts[0], c.starts[1], c.starts[2], c.starts[3],
@@ -698,7 +698,10 @@ void PitchShifterBank::processLowerBlock (const float* in, float* out, int count
             if (second == 0)
                 storeFourLanes (starts, ring, drySecond);
 
-            const __m256d low = _mm256_load_pd (phases[j]), high = _mm256_load_pd (phases[j + 1]);
+            const __m256d low = phaseLow;
+            const __m256d high = phaseLow = advancedFour (phaseLow, stepLow);
+            phaseLow = advancedFour (phaseLow, stepLow);
+            phaseHigh = advancedFour (advancedFour (phaseHigh, stepHigh), stepHigh);
             const __m256d atFirst = _mm256_set1_pd ((double) first),
                           atSecond = _mm256_set1_pd ((double) second);
             const auto tapA = simd::wrappedTapsEight (behind (atFirst, low, windowFour),
@@ -719,14 +722,21 @@ void PitchShifterBank::processLowerBlock (const float* in, float* out, int count
         }
         if (j < run)
         {
+            alignas (32) double phases[voices];
             alignas (32) float weights[voices];
-            _mm256_store_ps (weights, raisedCosineEight (eightFloats (phases[j])));
+            _mm256_store_pd (phases, phaseLow);
+            _mm256_store_pd (phases + 4, phaseHigh);
+            _mm256_store_ps (weights, raisedCosineEight (eightFloats (phases)));
             const auto at = (std::size_t) (done + j) * voices;
-            frameHalfWide<0> (in + at, out + at, c, phases[j], weights, wets);
+            frameHalfWide<0> (in + at, out + at, c, phases, weights, wets);
+            phaseLow = advancedFour (phaseLow, stepLow);
+            phaseHigh = advancedFour (phaseHigh, stepHigh);
         }
         writeIndex = c.at;
         done += run;
     }
+    _mm256_store_pd (phase.data(), phaseLow);
+    _mm256_store_pd (phase.data() + 4, phaseHigh);
 }
 
 void PitchShifterBank::replayUpper (const float* in, float* out, int count) noexcept
