@@ -15,6 +15,9 @@ constexpr double twoPi = 6.28318530717958647692;
 constexpr double sqrtHalf = 0.7071067811865476;
 /** A replay's filters start from silence and forget it as e^-23, about 1e-10, by its end. */
 constexpr double replayDecay = 23.0;
+/** The longest replay a wake may take, about half a millisecond of work: where the slowest filter
+    or the shifters' lines need more, as at the highest rates, the voices keep running instead. */
+constexpr std::uint64_t longestReplay = 16384;
 constexpr std::size_t restingFrom = 4; // the first voice that rests
 
 double onePole (double seconds, double rate)
@@ -82,10 +85,8 @@ void Engine::prepare (double rate)
     chunkLength = std::clamp ((int) line.size() - (int) std::ceil (0.05 * sampleRate) - 2, 1, maxChunk);
     shifters.prepare (sampleRate);
     resting = false;
-    replayLimit = (std::uint64_t) std::ceil (replayDecay / cutCoefficient (20.0, sampleRate)) +
-                  shifters.lineLength() + 64;
     std::size_t kept = 1;
-    while (kept < replayLimit + line.size() + maxChunk + 4)
+    while (kept < longestReplay + line.size() + maxChunk + 4)
         kept <<= 1;
     history.assign (kept, 0.0f);
     historyMask = kept - 1;
@@ -169,7 +170,7 @@ bool Engine::glideSettings() noexcept
 std::uint64_t Engine::replayLength() const noexcept
 {
     const auto forget = (std::uint64_t) std::ceil (replayDecay / lowCoefficient);
-    return std::min (replayLimit, std::max (forget, (std::uint64_t) shifters.lineLength() + 64));
+    return std::max (forget, (std::uint64_t) shifters.lineLength() + 64);
 }
 
 bool Engine::readyToRest() noexcept
@@ -187,7 +188,8 @@ bool Engine::readyToRest() noexcept
     for (std::size_t k = restingFrom; k < (std::size_t) maxVoices; ++k)
         if (voices.toOn[k] != 0.0 || voices.on[k] > 1e-30)
             return false;
-    return unchangedSinceReset || framesDone - settledSince >= replayLength();
+    const auto replay = replayLength();
+    return replay <= longestReplay && (unchangedSinceReset || framesDone - settledSince >= replay);
 }
 
 void Engine::wake() noexcept

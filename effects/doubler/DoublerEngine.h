@@ -118,7 +118,7 @@ private:
     static constexpr std::uint64_t noFrame = ~std::uint64_t { 0 };
     std::vector<float> history;
     std::size_t historyMask = 0;
-    std::uint64_t framesDone = 0, replayLimit = 0;
+    std::uint64_t framesDone = 0;
     std::uint64_t settledSince = noFrame; // the frame since which nothing glides
     bool resting = false;
     bool unchangedSinceReset = true;
