@@ -180,8 +180,10 @@ void VoiceLanes::glideWide (double smoothing) noexcept
     gliding = _mm256_movemask_pd (moved) != 0;
 }
 
-void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                              int count, float (*delayed)[maxVoices], std::size_t used) noexcept
+template <std::size_t used>
+CORVANE_DSP_INLINE void VoiceLanes::readRunOf (const std::vector<float>& line, std::size_t writeIndex,
+                                               double sampleRate, int count,
+                                               float (*delayed)[maxVoices]) noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0);
     __m256d back[2];
@@ -205,8 +207,10 @@ void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeI
     }
 }
 
-void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                                  int count, float (*delayed)[maxVoices], std::size_t used) noexcept
+template <std::size_t used>
+CORVANE_DSP_INLINE void VoiceLanes::readColumnsOf (const std::vector<float>& line, std::size_t writeIndex,
+                                                   double sampleRate, int count,
+                                                   float (*delayed)[maxVoices]) noexcept
 {
     // A settled voice's delay stands still, so its frames read neighbouring samples at one fraction:
     // a voice at a time, four frames a vector, where the run does not pass the line's end.
@@ -250,8 +254,9 @@ void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t wr
             delayed[j][k] = columns[k][j];
 }
 
-void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                               float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept
+template <std::size_t used>
+CORVANE_DSP_INLINE void VoiceLanes::weighRunOf (const float (*shifted)[maxVoices], const Tone* tones,
+                                                int count, float (*voiceOut)[maxVoices], Sums* sums) noexcept
 {
     // Levels stand still but for a glide: one test for all eight.
     const __m256d movedLow =
@@ -297,6 +302,32 @@ void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* to
         _mm256_store_pd (lowState.data() + h, lowPass[h / 4]);
         _mm256_store_pd (toneState.data() + h, toned[h / 4]);
     }
+}
+void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                              int count, float (*delayed)[maxVoices], std::size_t used) noexcept
+{
+    if (used == lanes)
+        readRunOf<lanes> (line, writeIndex, sampleRate, count, delayed);
+    else
+        readRunOf<lanes / 2> (line, writeIndex, sampleRate, count, delayed);
+}
+
+void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                                  int count, float (*delayed)[maxVoices], std::size_t used) noexcept
+{
+    if (used == lanes)
+        readColumnsOf<lanes> (line, writeIndex, sampleRate, count, delayed);
+    else
+        readColumnsOf<lanes / 2> (line, writeIndex, sampleRate, count, delayed);
+}
+
+void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                               float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept
+{
+    if (used == lanes)
+        weighRunOf<lanes> (shifted, tones, count, voiceOut, sums);
+    else
+        weighRunOf<lanes / 2> (shifted, tones, count, voiceOut, sums);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

@@ -74,12 +74,23 @@ struct VoiceLanes
 private:
     void glideAll (double smoothing) noexcept;
     void glideWide (double smoothing) noexcept;
+    // The wide forms for the first `used` voices, four or eight: each a fixed count's inlined form,
+    // so its loops unroll and its lanes stay in registers.
     void readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
                       float (*delayed)[maxVoices], std::size_t used) noexcept;
     void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
                           int count, float (*delayed)[maxVoices], std::size_t used) noexcept;
     void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
                        float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept;
+    template <std::size_t used>
+    void readRunOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
+                    float (*delayed)[maxVoices]) noexcept;
+    template <std::size_t used>
+    void readColumnsOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
+                        float (*delayed)[maxVoices]) noexcept;
+    template <std::size_t used>
+    void weighRunOf (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                     float (*voiceOut)[maxVoices], Sums* sums) noexcept;
     void updateGains() noexcept;
 
     static constexpr int maxColumn = 64;
