@@ -197,6 +197,24 @@ CORVANE_DSP_INLINE void advanceFour (double* phase, const double* step)
 {
     _mm256_store_pd (phase, advancedFour (_mm256_load_pd (phase), _mm256_load_pd (step)));
 }
+
+// Eight lanes' samples, each lane a voice at its own writer and phase (the low four and the high
+// four), read by both heads, blended by their weights and mixed with dry at wet, each lane as
+// frameWide takes a voice.
+CORVANE_DSP_INLINE __m256 shiftedEight (float* const* starts, __m256d writeLow, __m256d low,
+                                        __m256d writeHigh, __m256d high, __m256d window, int ring, __m256 dry,
+                                        __m256 wet)
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const auto tapA =
+        simd::wrappedTapsEight (behind (writeLow, low, window), behind (writeHigh, high, window), ring);
+    const auto tapB = simd::wrappedTapsEight (behind (writeLow, otherFour (low), window),
+                                              behind (writeHigh, otherFour (high), window), ring);
+    const __m256 a = readEight (starts, tapA), b = readEight (starts, tapB);
+    const __m256 weight = raisedCosineEight (_mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low)));
+    const __m256 shifted = _mm256_fmadd_ps (a, weight, _mm256_mul_ps (b, _mm256_sub_ps (one, weight)));
+    return _mm256_fmadd_ps (wet, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, wet)));
+}
 CORVANE_DSP_END_AVX2_FMA
 } // namespace
 #endif
@@ -276,19 +294,13 @@ bool PitchShifterBank::landedApart() const noexcept
     return false;
 }
 
-void PitchShifterBank::restartUpper (const double* from, std::size_t framesBack) noexcept
+void PitchShifterBank::restartFrom (std::size_t first, const double* from, std::size_t framesBack) noexcept
 {
-    for (std::size_t k = voices / 2; k < voices; ++k)
-    {
+    replayFirst = first;
+    for (std::size_t k = first; k < voices; ++k)
         std::fill_n (lines.data() + k * (length + 1), length + 1, 0.0f);
-        phase[k] = from[k - voices / 2];
-    }
+    std::copy_n (from, voices, replayPhase.data());
     replayAt = (writeIndex + length - framesBack % length) % length;
-}
-
-void PitchShifterBank::setUpperPhases (const double* phases) noexcept
-{
-    std::copy_n (phases, voices / 2, phase.data() + voices / 2);
 }
 
 void PitchShifterBank::process (const float* in, float* out) noexcept
@@ -628,7 +640,7 @@ int PitchShifterBank::processSettledWide (const float* in, float* out, int count
     return count;
 }
 
-template <int half>
+template <int half, bool lastTwo>
 CORVANE_DSP_INLINE void PitchShifterBank::frameHalfWide (const float* in, float* out, Cursor& c,
                                                          const double* p, const float* weight,
                                                          const float* wets) noexcept
@@ -639,9 +651,19 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameHalfWide (const float* in, float*
     const __m128 one = _mm_set1_ps (1.0f);
     __m128 dry = _mm_loadu_ps (in);
     dry = _mm_and_ps (dry, _mm_cmpeq_ps (_mm_sub_ps (dry, dry), _mm_setzero_ps()));
-    storeFourLanes (starts, c.at, dry);
+    const auto store = [&] (std::size_t at)
+    {
+        if constexpr (lastTwo)
+        {
+            storeLane<2> (starts[2] + at, dry);
+            storeLane<3> (starts[3] + at, dry);
+        }
+        else
+            storeFourLanes (starts, at, dry);
+    };
+    store (c.at);
     if (c.at == 0)
-        storeFourLanes (starts, c.length, dry);
+        store (c.length);
 
     const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) c.at);
     const __m256d phases = _mm256_load_pd (p + first);
@@ -665,7 +687,6 @@ void PitchShifterBank::processLowerBlock (const float* in, float* out, int count
     _mm256_store_ps (wets, eightFloats (wet.data()));
     const __m128 wetLow = _mm_load_ps (wets);
     const __m256 wetTwo = _mm256_set_m128 (wetLow, wetLow);
-    const __m256 one = _mm256_set1_ps (1.0f);
     const __m256d windowFour = _mm256_set1_pd (window);
     // Every voice's phase moves on as processSettledWide moves it, the upper four too, so that they
     // stand where they would have when those voices are taken up again. In registers, so the
@@ -702,20 +723,9 @@ void PitchShifterBank::processLowerBlock (const float* in, float* out, int count
             const __m256d high = phaseLow = advancedFour (phaseLow, stepLow);
             phaseLow = advancedFour (phaseLow, stepLow);
             phaseHigh = advancedFour (advancedFour (phaseHigh, stepHigh), stepHigh);
-            const __m256d atFirst = _mm256_set1_pd ((double) first),
-                          atSecond = _mm256_set1_pd ((double) second);
-            const auto tapA = simd::wrappedTapsEight (behind (atFirst, low, windowFour),
-                                                      behind (atSecond, high, windowFour), (int) ring);
-            const auto tapB =
-                simd::wrappedTapsEight (behind (atFirst, otherFour (low), windowFour),
-                                        behind (atSecond, otherFour (high), windowFour), (int) ring);
-            const __m256 a = readEight (starts, tapA), b = readEight (starts, tapB);
-            const __m256 weight =
-                raisedCosineEight (_mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low)));
-            const __m256 shifted =
-                _mm256_fmadd_ps (a, weight, _mm256_mul_ps (b, _mm256_sub_ps (one, weight)));
             const __m256 mixed =
-                _mm256_fmadd_ps (wetTwo, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, wetTwo)));
+                shiftedEight (starts, _mm256_set1_pd ((double) first), low, _mm256_set1_pd ((double) second),
+                              high, windowFour, (int) ring, dry, wetTwo);
             _mm_storeu_ps (to, _mm256_castps256_ps128 (mixed));
             _mm_storeu_ps (to + voices, _mm256_extractf128_ps (mixed, 1));
             c.at = second + 1 == ring ? 0 : second + 1;
@@ -739,31 +749,128 @@ void PitchShifterBank::processLowerBlock (const float* in, float* out, int count
     _mm256_store_pd (phase.data() + 4, phaseHigh);
 }
 
-void PitchShifterBank::replayUpper (const float* in, float* out, int count) noexcept
+void PitchShifterBank::processPairBlock (const float* in, float* out, int count) noexcept
 {
-    alignas (32) double phases[maxRun][voices];
-    alignas (32) float weights[maxRun][voices], wets[voices];
+    alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
-    for (int done = 0; done < count;)
+    const __m128 wetPair = _mm_unpacklo_ps (_mm_set1_ps (wets[0]), _mm_set1_ps (wets[1]));
+    const __m256 wetFour = _mm256_set_m128 (wetPair, wetPair);
+    const __m256d windowFour = _mm256_set1_pd (window);
+    const __m256d stepLow = _mm256_load_pd (step.data()), stepHigh = _mm256_load_pd (step.data() + 4);
+    __m256d phaseLow = _mm256_load_pd (phase.data()), phaseHigh = _mm256_load_pd (phase.data() + 4);
+    auto c = cursor();
+    const auto ring = c.length;
+    float* const starts[voices] = { c.starts[0], c.starts[1], c.starts[0], c.starts[1],
+                                    c.starts[0], c.starts[1], c.starts[0], c.starts[1] };
+    const auto pairAt = [] (const float* from) { return (const __m64*) from; };
+    int j = 0;
+    // Four frames a vector, the two voices' lanes side by side and each as frameWide takes it; the
+    // later frames' writes come before the first's reads, which never reach within two samples of
+    // the writer. Voices 2 and 3 give 0, their lines left alone.
+    for (; j + 4 <= count; j += 4)
     {
-        const int run = std::min (maxRun, count - done);
-        for (int j = 0; j < run; ++j)
+        const float* from = in + (std::size_t) j * voices;
+        float* to = out + (std::size_t) j * voices;
+        std::size_t at[4];
+        at[0] = c.at;
+        for (int f = 1; f < 4; ++f)
+            at[f] = at[f - 1] + 1 == ring ? 0 : at[f - 1] + 1;
+        const __m128 early =
+            _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pairAt (from)), pairAt (from + voices));
+        const __m128 late = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pairAt (from + 2 * voices)),
+                                          pairAt (from + 3 * voices));
+        __m256 dry = _mm256_set_m128 (late, early);
+        dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
+        alignas (32) float dries[voices];
+        _mm256_store_ps (dries, dry);
+        for (int f = 0; f < 4; ++f)
         {
-            _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
-            _mm256_store_pd (phases[j], _mm256_load_pd (phase.data()));
-            _mm256_store_pd (phases[j] + 4, _mm256_load_pd (phase.data() + 4));
-            advanceFour (phase.data() + 4, step.data() + 4);
+            starts[0][at[f]] = dries[2 * f];
+            starts[1][at[f]] = dries[2 * f + 1];
+            if (at[f] == 0)
+            {
+                starts[0][ring] = dries[2 * f];
+                starts[1][ring] = dries[2 * f + 1];
+            }
         }
-        auto c = cursor();
-        c.at = replayAt;
-        for (int j = 0; j < run; ++j)
+
+        __m256d frame[4];
+        for (int f = 0; f < 4; ++f)
         {
-            const auto at = (std::size_t) (done + j) * 4;
-            frameHalfWide<1> (in + at, out + at, c, phases[j], weights[j], wets);
+            frame[f] = phaseLow;
+            phaseLow = advancedFour (phaseLow, stepLow);
+            phaseHigh = advancedFour (phaseHigh, stepHigh);
         }
-        replayAt = c.at;
-        done += run;
+        const __m256d early01 = _mm256_permute2f128_pd (frame[0], frame[1], 0x20);
+        const __m256d late01 = _mm256_permute2f128_pd (frame[2], frame[3], 0x20);
+        const __m256d writeEarly =
+            _mm256_set_pd ((double) at[1], (double) at[1], (double) at[0], (double) at[0]);
+        const __m256d writeLate =
+            _mm256_set_pd ((double) at[3], (double) at[3], (double) at[2], (double) at[2]);
+        const __m256 mixed = shiftedEight (starts, writeEarly, early01, writeLate, late01, windowFour,
+                                           (int) ring, dry, wetFour);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 mixedEarly = _mm256_castps256_ps128 (mixed),
+                     mixedLate = _mm256_extractf128_ps (mixed, 1);
+        _mm_storeu_ps (to, _mm_movelh_ps (mixedEarly, zero));
+        _mm_storeu_ps (to + voices, _mm_movehl_ps (zero, mixedEarly));
+        _mm_storeu_ps (to + 2 * voices, _mm_movelh_ps (mixedLate, zero));
+        _mm_storeu_ps (to + 3 * voices, _mm_movehl_ps (zero, mixedLate));
+        c.at = at[3] + 1 == ring ? 0 : at[3] + 1;
     }
+    // The last frames as the lower four take them: voices 2 and 3 then write stand-ins, which a
+    // wake replaces.
+    for (; j < count; ++j)
+    {
+        alignas (32) double phases[voices];
+        alignas (32) float weights[voices];
+        _mm256_store_pd (phases, phaseLow);
+        _mm256_store_pd (phases + 4, phaseHigh);
+        _mm256_store_ps (weights, raisedCosineEight (eightFloats (phases)));
+        const auto at = (std::size_t) j * voices;
+        frameHalfWide<0> (in + at, out + at, c, phases, weights, wets);
+        phaseLow = advancedFour (phaseLow, stepLow);
+        phaseHigh = advancedFour (phaseHigh, stepHigh);
+    }
+    writeIndex = c.at;
+    _mm256_store_pd (phase.data(), phaseLow);
+    _mm256_store_pd (phase.data() + 4, phaseHigh);
+}
+
+void PitchShifterBank::replayRest (const float* in, float* out, int count) noexcept
+{
+    alignas (32) float weights[voices], wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    auto c = cursor();
+    c.at = replayAt;
+    for (int j = 0; j < count; ++j)
+    {
+        // The voices before replayFirst take part only in reads, which land within their lines.
+        const auto at = (std::size_t) j * voices;
+        _mm256_store_ps (weights, raisedCosineEight (eightFloats (replayPhase.data())));
+        alignas (32) double phases[voices];
+        std::copy_n (replayPhase.data(), voices, phases);
+        for (std::size_t h = 0; h < voices; h += 4)
+            advanceFour (replayPhase.data() + h, step.data() + h);
+        if (replayFirst < voices / 2)
+        {
+            alignas (16) float lower[voices / 2];
+            frameHalfWide<0, true> (in + at, lower, c, phases, weights, wets);
+            c.at = c.at == 0 ? c.length - 1 : c.at - 1; // one frame, both halves
+            std::copy (lower + replayFirst, lower + voices / 2, out + at + replayFirst);
+        }
+        frameHalfWide<1> (in + at + voices / 2, out + at + voices / 2, c, phases, weights, wets);
+    }
+    replayAt = c.at;
+}
+
+void PitchShifterBank::processFirstBlock (const float* in, float* out, int count,
+                                          std::size_t running) noexcept
+{
+    if (running < voices / 2)
+        processPairBlock (in, out, count);
+    else
+        processLowerBlock (in, out, count);
 }
 
 bool PitchShifterBank::uniform() const noexcept
@@ -931,11 +1038,11 @@ CORVANE_DSP_END_AVX2_FMA
 
 #if !CORVANE_DSP_WIDE
 // Without AVX2 no owner runs the halves apart: the lower run is the whole bank's.
-void PitchShifterBank::processLowerBlock (const float* in, float* out, int count) noexcept
+void PitchShifterBank::processFirstBlock (const float* in, float* out, int count, std::size_t) noexcept
 {
     processBlock (in, out, count);
 }
 
-void PitchShifterBank::replayUpper (const float*, float*, int) noexcept {}
+void PitchShifterBank::replayRest (const float*, float*, int) noexcept {}
 #endif
 } // namespace corvane::dsp

@@ -18,7 +18,6 @@ constexpr double replayDecay = 23.0;
 /** The longest replay a wake may take, about half a millisecond of work: where the slowest filter
     or the shifters' lines need more, as at the highest rates, the voices keep running instead. */
 constexpr std::uint64_t longestReplay = 16384;
-constexpr std::size_t restingFrom = 4; // the first voice that rests
 
 double onePole (double seconds, double rate)
 {
@@ -84,7 +83,7 @@ void Engine::prepare (double rate)
     // The chunk's later writes must stay clear of what its first frame reads at the longest delay.
     chunkLength = std::clamp ((int) line.size() - (int) std::ceil (0.05 * sampleRate) - 2, 1, maxChunk);
     shifters.prepare (sampleRate);
-    resting = false;
+    restingFrom = maxVoices;
     std::size_t kept = 1;
     while (kept < longestReplay + line.size() + maxChunk + 4)
         kept <<= 1;
@@ -101,7 +100,7 @@ void Engine::setSettings (const Settings& settings)
         return;
     given = settings;
     // Resting voices wake under the settings they rested with, before any of them moves.
-    if (resting)
+    if (restingFrom < (std::size_t) maxVoices)
         wake();
     unchangedSinceReset = false;
     settledSince = noFrame;
@@ -140,7 +139,7 @@ void Engine::reset()
     std::fill (history.begin(), history.end(), 0.0f);
     framesDone = 0;
     settledSince = noFrame;
-    resting = false;
+    restingFrom = maxVoices;
     unchangedSinceReset = true;
     current = target;
     gliding = true;
@@ -173,55 +172,57 @@ std::uint64_t Engine::replayLength() const noexcept
     return std::max (forget, (std::uint64_t) shifters.lineLength() + 64);
 }
 
-bool Engine::readyToRest() noexcept
+std::size_t Engine::readyToRest() noexcept
 {
+    constexpr auto none = (std::size_t) maxVoices;
     if (gliding || !voices.settled() || !shifters.halvesApart())
     {
         settledSince = noFrame;
-        return false;
+        return none;
     }
     if (settledSince == noFrame)
         settledSince = framesDone;
-    if (!dsp::simd::hasAvx2Fma())
-        return false;
-    // A fade that has died away to a trace weighs nothing a float can hold.
-    for (std::size_t k = restingFrom; k < (std::size_t) maxVoices; ++k)
-        if (voices.toOn[k] != 0.0 || voices.on[k] > 1e-30)
-            return false;
     const auto replay = replayLength();
-    return replay <= longestReplay && (unchangedSinceReset || framesDone - settledSince >= replay);
+    if (!dsp::simd::hasAvx2Fma() || replay > longestReplay ||
+        !(unchangedSinceReset || framesDone - settledSince >= replay))
+        return none;
+    // The silent voices from the last one down, in the twos and fours the bank runs apart. A fade
+    // that has died away to a trace weighs nothing a float can hold.
+    std::size_t first = none;
+    while (first > 0 && voices.toOn[first - 1] == 0.0 && voices.on[first - 1] <= 1e-30)
+        --first;
+    return first <= 2 ? 2 : first <= 4 ? 4 : none;
 }
 
 void Engine::wake() noexcept
 {
-    resting = false;
-    constexpr std::size_t upper = (std::size_t) maxVoices - restingFrom;
+    const std::size_t first = restingFrom;
+    restingFrom = maxVoices;
     const std::uint64_t now = framesDone;
     // From the reset itself the replay starts where the voices did; otherwise from silence far
     // enough back that it no longer shows, at the phases their steps give there.
     const bool fromReset = unchangedSinceReset && now <= replayLength();
     const std::uint64_t count = fromReset ? now : replayLength();
-    double phases[upper], from[upper];
-    for (std::size_t k = 0; k < upper; ++k)
+    double from[maxVoices] {};
+    for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
     {
-        const auto voice = shifters.voice (restingFrom + k);
-        phases[k] = voice.phase();
+        const auto voice = shifters.voice (k);
         const double step = dsp::shifterheads::phaseStep (voice.currentShift(), shifters.windowLength());
-        const double back = phases[k] - (double) count * step;
+        const double back = voice.phase() - (double) count * step;
         from[k] = fromReset ? dsp::shifterheads::startPhase : back - std::floor (back);
         if (from[k] >= 1.0)
             from[k] = 0.0;
     }
-    shifters.restartUpper (from, (std::size_t) count);
+    shifters.restartFrom (first, from, (std::size_t) count);
 
-    double backs[upper], low[upper] {}, toned[upper] {};
-    for (std::size_t k = 0; k < upper; ++k)
-        backs[k] = sampleRate * voices.delayMs[restingFrom + k] * 0.001;
+    double backs[maxVoices] {}, low[maxVoices] {}, toned[maxVoices] {};
+    for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
+        backs[k] = sampleRate * voices.delayMs[k] * 0.001;
     const auto length = line.size();
     const auto mid = [this] (std::int64_t frame)
     { return frame < 0 ? 0.0f : history[(std::size_t) frame & historyMask]; };
     constexpr int piece = 64;
-    float delayed[piece][upper], shifted[piece][upper];
+    float delayed[piece][maxVoices] {}, shifted[piece][maxVoices];
     for (std::uint64_t done = 0; done < count;)
     {
         const int frames = (int) std::min<std::uint64_t> (piece, count - done);
@@ -230,7 +231,7 @@ void Engine::wake() noexcept
             // Each read as the line gave it at that frame: the same tap, its samples from the history.
             const auto frame = (std::int64_t) (now - count + done) + j;
             const auto at = (std::size_t) frame % length;
-            for (std::size_t k = 0; k < upper; ++k)
+            for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
             {
                 const auto tap = dsp::shifterheads::tapBehind (at, backs[k], length);
                 const auto whole = frame - (std::int64_t) ((at + length - tap.whole) % length);
@@ -238,9 +239,9 @@ void Engine::wake() noexcept
                 delayed[j][k] = (float) std::fma ((double) mid (whole + 1), f, mid (whole) * (1.0 - f));
             }
         }
-        shifters.replayUpper (delayed[0], shifted[0], frames);
+        shifters.replayRest (delayed[0], shifted[0], frames);
         for (int j = 0; j < frames; ++j)
-            for (std::size_t k = 0; k < upper; ++k)
+            for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
             {
                 const double x = shifted[j][k];
                 low[k] = std::fma (x - low[k], lowCoefficient, low[k]);
@@ -248,11 +249,10 @@ void Engine::wake() noexcept
             }
         done += (std::uint64_t) frames;
     }
-    shifters.setUpperPhases (phases);
-    for (std::size_t k = 0; k < upper; ++k)
+    for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
     {
-        voices.lowState[restingFrom + k] = low[k];
-        voices.toneState[restingFrom + k] = toned[k];
+        voices.lowState[k] = low[k];
+        voices.toneState[k] = toned[k];
     }
 }
 
@@ -287,8 +287,8 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
 {
     const auto length = line.size();
     auto written = (std::size_t) writeIndex;
-    if (!resting)
-        resting = readyToRest();
+    if (restingFrom == (std::size_t) maxVoices)
+        restingFrom = readyToRest();
     for (int j = inputsWide (leftIn, rightIn, count); j < count; ++j)
     {
         const double left = sanitisedSample (leftIn[j]), right = sanitisedSample (rightIn[j]);
@@ -330,10 +330,10 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     if (const int rest = count - framewise; rest > 0)
     {
         const int j = framewise;
-        const std::size_t used = resting ? restingFrom : (std::size_t) maxVoices;
+        const std::size_t used = restingFrom;
         voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j, used);
-        if (resting)
-            shifters.processLowerBlock (chunk.delayed[j], chunk.shifted[j], rest);
+        if (used < (std::size_t) maxVoices)
+            shifters.processFirstBlock (chunk.delayed[j], chunk.shifted[j], rest, used);
         else
             shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
         voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j, used);

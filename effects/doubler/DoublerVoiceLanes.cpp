@@ -317,8 +317,10 @@ void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t wr
 {
     if (used == lanes)
         readColumnsOf<lanes> (line, writeIndex, sampleRate, count, delayed);
-    else
+    else if (used == lanes / 2)
         readColumnsOf<lanes / 2> (line, writeIndex, sampleRate, count, delayed);
+    else
+        readColumnsOf<lanes / 4> (line, writeIndex, sampleRate, count, delayed);
 }
 
 void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,

@@ -56,12 +56,13 @@ struct VoiceLanes
                float* delayed) noexcept;
     /** Tone-filters and weighs each shifted voice; writes each voice's share to voiceOut. */
     Sums weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
-    /** read of count frames, the writer one on each, for settled voices (nothing glides); only the
-        first `used` voices, a multiple of four, where AVX2 runs. */
+    /** read of count frames, the writer one on each, for settled voices (nothing glides); where AVX2
+        runs, only the first `used` voices (2, 4 or 8) for certain. */
     void readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
                   float (*delayed)[maxVoices], std::size_t used = maxVoices) noexcept;
     /** weigh of count frames, each with its own tone, for settled voices. With fewer voices used
-        (AVX2 only) the others, which weigh nothing, give 0 and keep their filters. */
+        (AVX2 only) the last four, which weigh nothing, give 0 and keep their filters; of two used,
+        the next two, which weigh nothing either, are stepped on what they are given. */
     void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
                    float (*voiceOut)[maxVoices], Sums* sums, std::size_t used = maxVoices) noexcept;
 

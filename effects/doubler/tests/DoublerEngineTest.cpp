@@ -500,11 +500,12 @@ TEST (DoublerEngine, BlocksGiveTheFramesOneByOneToTheBit)
     moved.voices[7].delayMs = 1.0;
     moved.mix = 0.3;
     moved.monoCheck = true;
-    // Two voices, so the last four rest from the start until all eight come in: within the replay's
-    // reach of the reset at the higher rates, beyond it at 8 kHz.
-    auto pair = s;
+    // Two or four voices, so the others rest from the start until all eight come in: within the
+    // replay's reach of the reset at the higher rates, beyond it at 8 kHz.
+    auto pair = s, four = s;
     pair.voiceCount = 2;
-    const std::pair<Settings, Settings> changes[] = { { s, moved }, { pair, s } };
+    four.voiceCount = 4;
+    const std::pair<Settings, Settings> changes[] = { { s, moved }, { pair, s }, { four, s } };
     for (const auto& [from, to] : changes)
         for (const double sampleRate : { 8000.0, 44100.0, 96000.0 })
             for (const int blockSize : { 1, 7, 48, 49, 333 })
@@ -520,10 +521,10 @@ TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
     // been: coming in soon after the reset, long after it, and again after a change and a pause
     // long enough to rest anew, at the slowest and fastest low cut.
     const auto near = [] (float a, float b) { return std::abs (a - b) <= 1e-6f; };
-    const auto run = [] (double sampleRate, double lowCut, const std::vector<int>& changesAt)
+    const auto run = [] (int voiceCount, double sampleRate, double lowCut, const std::vector<int>& changesAt)
     {
         Settings s;
-        s.voiceCount = 2;
+        s.voiceCount = voiceCount;
         s.lowCutHz = lowCut;
         auto engine = prepared (s, sampleRate);
         const auto input = noise (60000, 3);
@@ -533,7 +534,7 @@ TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
         {
             if (next < changesAt.size() && at >= (std::size_t) changesAt[next])
             {
-                s.voiceCount = s.voiceCount == 2 ? 8 : 2;
+                s.voiceCount = s.voiceCount == voiceCount ? 8 : voiceCount;
                 engine.setSettings (s);
                 ++next;
             }
@@ -544,21 +545,25 @@ TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
     };
     const struct
     {
+        int voiceCount;
         double sampleRate, lowCut;
         std::vector<int> changesAt;
     } cases[] = {
-        { 48000.0, 80.0, { 512 } },
-        { 48000.0, 20.0, { 30000 } },
-        { 96000.0, 1000.0, { 20000 } },
-        { 44100.0, 80.0, { 2048, 2304, 40960 } },
+        { 2, 48000.0, 80.0, { 512 } },
+        { 2, 48000.0, 20.0, { 30000 } },
+        { 2, 96000.0, 1000.0, { 20000 } },
+        { 2, 44100.0, 80.0, { 2048, 2304, 40960 } },
+        { 4, 48000.0, 80.0, { 20000, 20256, 40000 } },
+        { 1, 96000.0, 200.0, { 25000 } },
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.voiceCount);
         SCOPED_TRACE (c.sampleRate);
         SCOPED_TRACE (c.lowCut);
-        const auto resting = run (c.sampleRate, c.lowCut, c.changesAt);
+        const auto resting = run (c.voiceCount, c.sampleRate, c.lowCut, c.changesAt);
         const dsp::simd::ScopedBaselineKernels baseline;
-        const auto running = run (c.sampleRate, c.lowCut, c.changesAt);
+        const auto running = run (c.voiceCount, c.sampleRate, c.lowCut, c.changesAt);
         for (std::size_t i = 0; i < resting.size(); ++i)
         {
             ASSERT_PRED2 (near, resting[i].outLeft, running[i].outLeft) << i;
