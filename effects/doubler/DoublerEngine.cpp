@@ -16,8 +16,8 @@ constexpr double sqrtHalf = 0.7071067811865476;
 /** A replay's filters start from silence and forget it as e^-23, about 1e-10, by its end. */
 constexpr double replayDecay = 23.0;
 /** The longest replay a wake may take, about half a millisecond of work: where the slowest filter
-    or the shifters' lines need more, as at the highest rates, the voices keep running instead. */
-constexpr std::uint64_t longestReplay = 16384;
+    or the shifters' lines need more, as at 20 Hz or from 192 kHz up, the voices keep running. */
+constexpr std::uint64_t longestReplay = 8192;
 
 double onePole (double seconds, double rate)
 {
@@ -194,7 +194,9 @@ std::size_t Engine::readyToRest() noexcept
     return first <= 2 ? 2 : first <= 4 ? 4 : none;
 }
 
-void Engine::wake() noexcept
+// Voices rest only where AVX2 and fused multiply-adds run, so their replay is built for them: its
+// fused multiply-adds are single instructions rather than calls.
+CORVANE_DSP_TARGET_AVX2_FMA void Engine::wake() noexcept
 {
     const std::size_t first = restingFrom;
     restingFrom = maxVoices;
@@ -223,6 +225,7 @@ void Engine::wake() noexcept
     { return frame < 0 ? 0.0f : history[(std::size_t) frame & historyMask]; };
     constexpr int piece = 64;
     float delayed[piece][maxVoices] {}, shifted[piece][maxVoices];
+    auto at = (std::size_t) ((now - count) % length); // the line's writer at the replay's frame
     for (std::uint64_t done = 0; done < count;)
     {
         const int frames = (int) std::min<std::uint64_t> (piece, count - done);
@@ -230,14 +233,16 @@ void Engine::wake() noexcept
         {
             // Each read as the line gave it at that frame: the same tap, its samples from the history.
             const auto frame = (std::int64_t) (now - count + done) + j;
-            const auto at = (std::size_t) frame % length;
             for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
             {
                 const auto tap = dsp::shifterheads::tapBehind (at, backs[k], length);
-                const auto whole = frame - (std::int64_t) ((at + length - tap.whole) % length);
+                const auto back = at >= tap.whole ? at - tap.whole : at + length - tap.whole;
+                const auto whole = frame - (std::int64_t) back;
                 const double f = tap.fraction;
                 delayed[j][k] = (float) std::fma ((double) mid (whole + 1), f, mid (whole) * (1.0 - f));
             }
+            if (++at == length)
+                at = 0;
         }
         shifters.replayRest (delayed[0], shifted[0], frames);
         for (int j = 0; j < frames; ++j)

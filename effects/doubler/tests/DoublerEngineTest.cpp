@@ -517,9 +517,9 @@ TEST (DoublerEngine, BlocksGiveTheFramesOneByOneToTheBit)
 
 TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
 {
-    // The baseline kernels never let voices rest, so they are what the last four would have
+    // The baseline kernels never let voices rest, so they are what the resting ones would have
     // been: coming in soon after the reset, long after it, and again after a change and a pause
-    // long enough to rest anew, at the slowest and fastest low cut.
+    // long enough to rest anew, at a low cut near the slowest and at the fastest.
     const auto near = [] (float a, float b) { return std::abs (a - b) <= 1e-6f; };
     const auto run = [] (int voiceCount, double sampleRate, double lowCut, const std::vector<int>& changesAt)
     {
@@ -550,7 +550,7 @@ TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
         std::vector<int> changesAt;
     } cases[] = {
         { 2, 48000.0, 80.0, { 512 } },
-        { 2, 48000.0, 20.0, { 30000 } },
+        { 2, 48000.0, 25.0, { 30000 } },
         { 2, 96000.0, 1000.0, { 20000 } },
         { 2, 44100.0, 80.0, { 2048, 2304, 40960 } },
         { 4, 48000.0, 80.0, { 20000, 20256, 40000 } },
