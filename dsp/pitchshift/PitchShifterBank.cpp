@@ -99,6 +99,17 @@ CORVANE_DSP_INLINE __m256 readPairs (float* const* starts, At at, __m256 fractio
     return _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
 }
 
+// readPairs for four voices, whose lines start at starts.
+CORVANE_DSP_INLINE __m128 readPairsFour (float* const* starts, const std::int32_t* at, __m128 fraction)
+{
+    const auto pair = [&] (int k) { return (const __m64*) (starts[k] + (std::size_t) at[k]); };
+    const auto two = [&] (int k)
+    { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
+    const __m128 first = two (0), second = two (2);
+    const __m128 a = _mm_shuffle_ps (first, second, 0x88), b = _mm_shuffle_ps (first, second, 0xdd);
+    return _mm_fmadd_ps (_mm_sub_ps (b, a), fraction, a);
+}
+
 CORVANE_DSP_INLINE __m256 readEight (float* const* starts, const simd::TapsEight& tap)
 {
     alignas (32) std::int32_t at[8];
@@ -126,6 +137,15 @@ CORVANE_DSP_INLINE void storeLanes (float* const* starts, std::size_t at, __m256
     storeLane<1> (starts[5] + at, high);
     storeLane<2> (starts[6] + at, high);
     storeLane<3> (starts[7] + at, high);
+}
+
+// storeLanes for four voices, whose lines start at starts.
+CORVANE_DSP_INLINE void storeFourLanes (float* const* starts, std::size_t at, __m128 x)
+{
+    _mm_store_ss (starts[0] + at, x);
+    storeLane<1> (starts[1] + at, x);
+    storeLane<2> (starts[2] + at, x);
+    storeLane<3> (starts[3] + at, x);
 }
 
 CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
@@ -164,14 +184,36 @@ CORVANE_DSP_INLINE bool jumpedEight (const double* before, const double* after)
     return _mm256_movemask_pd (any) != 0;
 }
 
+// Four phases one frame on, wrapped to 0..1.
+CORVANE_DSP_INLINE __m256d advancedFour (__m256d p, __m256d step)
+{
+    p = _mm256_add_pd (p, step);
+    p = _mm256_sub_pd (p, _mm256_floor_pd (p));
+    return _mm256_andnot_pd (_mm256_cmp_pd (p, _mm256_set1_pd (1.0), _CMP_GE_OQ), p);
+}
+
 // The phases one frame on, wrapped to 0..1.
 CORVANE_DSP_INLINE void advanceFour (double* phase, const double* step)
 {
-    const __m256d one = _mm256_set1_pd (1.0);
-    __m256d p = _mm256_add_pd (_mm256_load_pd (phase), _mm256_load_pd (step));
-    p = _mm256_sub_pd (p, _mm256_floor_pd (p));
-    p = _mm256_andnot_pd (_mm256_cmp_pd (p, one, _CMP_GE_OQ), p);
-    _mm256_store_pd (phase, p);
+    _mm256_store_pd (phase, advancedFour (_mm256_load_pd (phase), _mm256_load_pd (step)));
+}
+
+// Eight lanes' samples, each lane a voice at its own writer and phase (the low four and the high
+// four), read by both heads, blended by their weights and mixed with dry at wet, each lane as
+// frameWide takes a voice.
+CORVANE_DSP_INLINE __m256 shiftedEight (float* const* starts, __m256d writeLow, __m256d low,
+                                        __m256d writeHigh, __m256d high, __m256d window, int ring, __m256 dry,
+                                        __m256 wet)
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const auto tapA =
+        simd::wrappedTapsEight (behind (writeLow, low, window), behind (writeHigh, high, window), ring);
+    const auto tapB = simd::wrappedTapsEight (behind (writeLow, otherFour (low), window),
+                                              behind (writeHigh, otherFour (high), window), ring);
+    const __m256 a = readEight (starts, tapA), b = readEight (starts, tapB);
+    const __m256 weight = raisedCosineEight (_mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low)));
+    const __m256 shifted = _mm256_fmadd_ps (a, weight, _mm256_mul_ps (b, _mm256_sub_ps (one, weight)));
+    return _mm256_fmadd_ps (wet, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, wet)));
 }
 CORVANE_DSP_END_AVX2_FMA
 } // namespace
@@ -250,6 +292,15 @@ bool PitchShifterBank::landedApart() const noexcept
         if (offsetFirst[k] != 0.0 || offsetSecond[k] != 0.0)
             return true;
     return false;
+}
+
+void PitchShifterBank::restartFrom (std::size_t first, const double* from, std::size_t framesBack) noexcept
+{
+    replayFirst = first;
+    for (std::size_t k = first; k < voices; ++k)
+        std::fill_n (lines.data() + k * (length + 1), length + 1, 0.0f);
+    std::copy_n (from, voices, replayPhase.data());
+    replayAt = (writeIndex + length - framesBack % length) % length;
 }
 
 void PitchShifterBank::process (const float* in, float* out) noexcept
@@ -589,6 +640,239 @@ int PitchShifterBank::processSettledWide (const float* in, float* out, int count
     return count;
 }
 
+template <int half, bool lastTwo>
+CORVANE_DSP_INLINE void PitchShifterBank::frameHalfWide (const float* in, float* out, Cursor& c,
+                                                         const double* p, const float* weight,
+                                                         const float* wets) noexcept
+{
+    // Voice by voice as mixFrameWide and frameWide take the eight, so the same bits.
+    constexpr int first = 4 * half;
+    float* const* starts = c.starts.data() + first;
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 dry = _mm_loadu_ps (in);
+    dry = _mm_and_ps (dry, _mm_cmpeq_ps (_mm_sub_ps (dry, dry), _mm_setzero_ps()));
+    const auto store = [&] (std::size_t at)
+    {
+        if constexpr (lastTwo)
+        {
+            storeLane<2> (starts[2] + at, dry);
+            storeLane<3> (starts[3] + at, dry);
+        }
+        else
+            storeFourLanes (starts, at, dry);
+    };
+    store (c.at);
+    if (c.at == 0)
+        store (c.length);
+
+    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) c.at);
+    const __m256d phases = _mm256_load_pd (p + first);
+    const auto tapA = simd::wrappedTaps (behind (writeAt, phases, windowFour), (int) c.length);
+    const auto tapB = simd::wrappedTaps (behind (writeAt, otherFour (phases), windowFour), (int) c.length);
+    alignas (16) std::int32_t atA[4], atB[4];
+    _mm_store_si128 ((__m128i*) atA, tapA.whole);
+    _mm_store_si128 ((__m128i*) atB, tapB.whole);
+    const __m128 a = readPairsFour (starts, atA, _mm256_cvtpd_ps (tapA.fraction));
+    const __m128 b = readPairsFour (starts, atB, _mm256_cvtpd_ps (tapB.fraction));
+    const __m128 w = _mm_load_ps (weight + first), share = _mm_load_ps (wets + first);
+    const __m128 shifted = _mm_fmadd_ps (a, w, _mm_mul_ps (b, _mm_sub_ps (one, w)));
+    _mm_storeu_ps (out, _mm_fmadd_ps (share, shifted, _mm_mul_ps (dry, _mm_sub_ps (one, share))));
+    if (++c.at == c.length)
+        c.at = 0;
+}
+
+void PitchShifterBank::processLowerBlock (const float* in, float* out, int count) noexcept
+{
+    alignas (32) float wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    const __m128 wetLow = _mm_load_ps (wets);
+    const __m256 wetTwo = _mm256_set_m128 (wetLow, wetLow);
+    const __m256d windowFour = _mm256_set1_pd (window);
+    // Every voice's phase moves on as processSettledWide moves it, the upper four too, so that they
+    // stand where they would have when those voices are taken up again. In registers, so the
+    // phases' chain runs alongside the reads rather than ahead of them.
+    const __m256d stepLow = _mm256_load_pd (step.data()), stepHigh = _mm256_load_pd (step.data() + 4);
+    __m256d phaseLow = _mm256_load_pd (phase.data()), phaseHigh = _mm256_load_pd (phase.data() + 4);
+    for (int done = 0; done < count;)
+    {
+        const int run = std::min (maxRun, count - done);
+        auto c = cursor();
+        const auto ring = c.length;
+        float* const starts[voices] = { c.starts[0], c.starts[1], c.starts[2], c.starts[3],
+                                        c.starts[0], c.starts[1], c.starts[2], c.starts[3] };
+        int j = 0;
+        // Two frames a vector, each voice's lane as frameWide takes it. The second frame's writes come
+        // before the first's reads, which never reach within two samples of the writer.
+        for (; j + 2 <= run; j += 2)
+        {
+            const float* from = in + (std::size_t) (done + j) * voices;
+            float* to = out + (std::size_t) (done + j) * voices;
+            const std::size_t first = c.at, second = first + 1 == ring ? 0 : first + 1;
+            __m256 dry = _mm256_set_m128 (_mm_loadu_ps (from + voices), _mm_loadu_ps (from));
+            dry = _mm256_and_ps (dry,
+                                 _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
+            const __m128 dryFirst = _mm256_castps256_ps128 (dry), drySecond = _mm256_extractf128_ps (dry, 1);
+            storeFourLanes (starts, first, dryFirst);
+            if (first == 0)
+                storeFourLanes (starts, ring, dryFirst);
+            storeFourLanes (starts, second, drySecond);
+            if (second == 0)
+                storeFourLanes (starts, ring, drySecond);
+
+            const __m256d low = phaseLow;
+            const __m256d high = phaseLow = advancedFour (phaseLow, stepLow);
+            phaseLow = advancedFour (phaseLow, stepLow);
+            phaseHigh = advancedFour (advancedFour (phaseHigh, stepHigh), stepHigh);
+            const __m256 mixed =
+                shiftedEight (starts, _mm256_set1_pd ((double) first), low, _mm256_set1_pd ((double) second),
+                              high, windowFour, (int) ring, dry, wetTwo);
+            _mm_storeu_ps (to, _mm256_castps256_ps128 (mixed));
+            _mm_storeu_ps (to + voices, _mm256_extractf128_ps (mixed, 1));
+            c.at = second + 1 == ring ? 0 : second + 1;
+        }
+        if (j < run)
+        {
+            alignas (32) double phases[voices];
+            alignas (32) float weights[voices];
+            _mm256_store_pd (phases, phaseLow);
+            _mm256_store_pd (phases + 4, phaseHigh);
+            _mm256_store_ps (weights, raisedCosineEight (eightFloats (phases)));
+            const auto at = (std::size_t) (done + j) * voices;
+            frameHalfWide<0> (in + at, out + at, c, phases, weights, wets);
+            phaseLow = advancedFour (phaseLow, stepLow);
+            phaseHigh = advancedFour (phaseHigh, stepHigh);
+        }
+        writeIndex = c.at;
+        done += run;
+    }
+    _mm256_store_pd (phase.data(), phaseLow);
+    _mm256_store_pd (phase.data() + 4, phaseHigh);
+}
+
+void PitchShifterBank::processPairBlock (const float* in, float* out, int count) noexcept
+{
+    alignas (32) float wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    const __m128 wetPair = _mm_unpacklo_ps (_mm_set1_ps (wets[0]), _mm_set1_ps (wets[1]));
+    const __m256 wetFour = _mm256_set_m128 (wetPair, wetPair);
+    const __m256d windowFour = _mm256_set1_pd (window);
+    const __m256d stepLow = _mm256_load_pd (step.data()), stepHigh = _mm256_load_pd (step.data() + 4);
+    __m256d phaseLow = _mm256_load_pd (phase.data()), phaseHigh = _mm256_load_pd (phase.data() + 4);
+    auto c = cursor();
+    const auto ring = c.length;
+    float* const starts[voices] = { c.starts[0], c.starts[1], c.starts[0], c.starts[1],
+                                    c.starts[0], c.starts[1], c.starts[0], c.starts[1] };
+    const auto pairAt = [] (const float* from) { return (const __m64*) from; };
+    int j = 0;
+    // Four frames a vector, the two voices' lanes side by side and each as frameWide takes it; the
+    // later frames' writes come before the first's reads, which never reach within two samples of
+    // the writer. Voices 2 and 3 give 0, their lines left alone.
+    for (; j + 4 <= count; j += 4)
+    {
+        const float* from = in + (std::size_t) j * voices;
+        float* to = out + (std::size_t) j * voices;
+        std::size_t at[4];
+        at[0] = c.at;
+        for (int f = 1; f < 4; ++f)
+            at[f] = at[f - 1] + 1 == ring ? 0 : at[f - 1] + 1;
+        const __m128 early =
+            _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pairAt (from)), pairAt (from + voices));
+        const __m128 late = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pairAt (from + 2 * voices)),
+                                          pairAt (from + 3 * voices));
+        __m256 dry = _mm256_set_m128 (late, early);
+        dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
+        alignas (32) float dries[voices];
+        _mm256_store_ps (dries, dry);
+        for (int f = 0; f < 4; ++f)
+        {
+            starts[0][at[f]] = dries[2 * f];
+            starts[1][at[f]] = dries[2 * f + 1];
+            if (at[f] == 0)
+            {
+                starts[0][ring] = dries[2 * f];
+                starts[1][ring] = dries[2 * f + 1];
+            }
+        }
+
+        __m256d frame[4];
+        for (int f = 0; f < 4; ++f)
+        {
+            frame[f] = phaseLow;
+            phaseLow = advancedFour (phaseLow, stepLow);
+            phaseHigh = advancedFour (phaseHigh, stepHigh);
+        }
+        const __m256d early01 = _mm256_permute2f128_pd (frame[0], frame[1], 0x20);
+        const __m256d late01 = _mm256_permute2f128_pd (frame[2], frame[3], 0x20);
+        const __m256d writeEarly =
+            _mm256_set_pd ((double) at[1], (double) at[1], (double) at[0], (double) at[0]);
+        const __m256d writeLate =
+            _mm256_set_pd ((double) at[3], (double) at[3], (double) at[2], (double) at[2]);
+        const __m256 mixed = shiftedEight (starts, writeEarly, early01, writeLate, late01, windowFour,
+                                           (int) ring, dry, wetFour);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 mixedEarly = _mm256_castps256_ps128 (mixed),
+                     mixedLate = _mm256_extractf128_ps (mixed, 1);
+        _mm_storeu_ps (to, _mm_movelh_ps (mixedEarly, zero));
+        _mm_storeu_ps (to + voices, _mm_movehl_ps (zero, mixedEarly));
+        _mm_storeu_ps (to + 2 * voices, _mm_movelh_ps (mixedLate, zero));
+        _mm_storeu_ps (to + 3 * voices, _mm_movehl_ps (zero, mixedLate));
+        c.at = at[3] + 1 == ring ? 0 : at[3] + 1;
+    }
+    // The last frames as the lower four take them: voices 2 and 3 then write stand-ins, which a
+    // wake replaces.
+    for (; j < count; ++j)
+    {
+        alignas (32) double phases[voices];
+        alignas (32) float weights[voices];
+        _mm256_store_pd (phases, phaseLow);
+        _mm256_store_pd (phases + 4, phaseHigh);
+        _mm256_store_ps (weights, raisedCosineEight (eightFloats (phases)));
+        const auto at = (std::size_t) j * voices;
+        frameHalfWide<0> (in + at, out + at, c, phases, weights, wets);
+        phaseLow = advancedFour (phaseLow, stepLow);
+        phaseHigh = advancedFour (phaseHigh, stepHigh);
+    }
+    writeIndex = c.at;
+    _mm256_store_pd (phase.data(), phaseLow);
+    _mm256_store_pd (phase.data() + 4, phaseHigh);
+}
+
+void PitchShifterBank::replayRest (const float* in, float* out, int count) noexcept
+{
+    alignas (32) float weights[voices], wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    auto c = cursor();
+    c.at = replayAt;
+    for (int j = 0; j < count; ++j)
+    {
+        // The voices before replayFirst take part only in reads, which land within their lines.
+        const auto at = (std::size_t) j * voices;
+        _mm256_store_ps (weights, raisedCosineEight (eightFloats (replayPhase.data())));
+        alignas (32) double phases[voices];
+        std::copy_n (replayPhase.data(), voices, phases);
+        for (std::size_t h = 0; h < voices; h += 4)
+            advanceFour (replayPhase.data() + h, step.data() + h);
+        if (replayFirst < voices / 2)
+        {
+            alignas (16) float lower[voices / 2];
+            frameHalfWide<0, true> (in + at, lower, c, phases, weights, wets);
+            c.at = c.at == 0 ? c.length - 1 : c.at - 1; // one frame, both halves
+            std::copy (lower + replayFirst, lower + voices / 2, out + at + replayFirst);
+        }
+        frameHalfWide<1> (in + at + voices / 2, out + at + voices / 2, c, phases, weights, wets);
+    }
+    replayAt = c.at;
+}
+
+void PitchShifterBank::processFirstBlock (const float* in, float* out, int count,
+                                          std::size_t running) noexcept
+{
+    if (running < voices / 2)
+        processPairBlock (in, out, count);
+    else
+        processLowerBlock (in, out, count);
+}
+
 bool PitchShifterBank::uniform() const noexcept
 {
     const auto same = [] (const Lanes& lanes)
@@ -750,5 +1034,15 @@ int PitchShifterBank::processUniformWide (const float* in, float* out, int count
     return count;
 }
 CORVANE_DSP_END_AVX2_FMA
+#endif
+
+#if !CORVANE_DSP_WIDE
+// Without AVX2 no owner runs the halves apart: the lower run is the whole bank's.
+void PitchShifterBank::processFirstBlock (const float* in, float* out, int count, std::size_t) noexcept
+{
+    processBlock (in, out, count);
+}
+
+void PitchShifterBank::replayRest (const float*, float*, int) noexcept {}
 #endif
 } // namespace corvane::dsp

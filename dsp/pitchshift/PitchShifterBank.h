@@ -44,6 +44,20 @@ public:
     /** Audio thread: count frames, frame j's eight voices at in + 8 j; as count calls of process. */
     void processBlock (const float* in, float* out, int count) noexcept;
 
+    /** Whether the first voices may step without the rest (processFirstBlock) and the rest be
+        taken up again (restartFrom): no shift glides and no head lands where the signal lines up. */
+    bool halvesApart() const noexcept { return !gliding && !splicing(); }
+    /** Audio thread, where AVX2 runs and halvesApart holds: processBlock for voices 0 to running - 1
+        alone (running 2 or 4), to the bit. The others' lines are left as they are or hold stand-ins,
+        and so do their outputs; their phases move on. */
+    void processFirstBlock (const float* in, float* out, int count, std::size_t running) noexcept;
+    /** Audio thread, where halvesApart holds: voices first to 7 (first 2 or 4) start again from
+        silence framesBack frames before the writer, at phases from (eight, voice 0's first);
+        replayRest then takes them frame by frame back to it. Their phases themselves stay. */
+    void restartFrom (std::size_t first, const double* from, std::size_t framesBack) noexcept;
+    /** count of those frames, eight samples a frame in and out, of which those voices' count. */
+    void replayRest (const float* in, float* out, int count) noexcept;
+
     Voice voice (std::size_t index) const { return { *this, index }; }
     double windowLength() const { return window; }
     /** Samples per voice's line. */
@@ -92,6 +106,15 @@ private:
     /** Works out again whether any voice splices, after its shift, target or landings moved. */
     void updateSplicing() noexcept;
 
+    /** One frame of voices 4 half to 4 half + 3 at phases p (all eight) and head weights weight
+        (all eight): in and out hold those four voices' samples; lastTwo writes only the last two
+        into their lines. */
+    template <int half, bool lastTwo = false>
+    void frameHalfWide (const float* in, float* out, Cursor& c, const double* p, const float* weight,
+                        const float* wets) noexcept;
+    void processLowerBlock (const float* in, float* out, int count) noexcept;
+    void processPairBlock (const float* in, float* out, int count) noexcept;
+
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
     void updateStepsWide() noexcept;
@@ -112,6 +135,9 @@ private:
     // Each voice's heads' samples beyond their places, since they landed.
     alignas (32) Lanes offsetFirst {}, offsetSecond {};
     std::vector<double> scratch; // for working out where a head lands
+    // Where replayRest writes the voices it takes up again, from which, and their phases meanwhile.
+    std::size_t replayAt = 0, replayFirst = voices;
+    alignas (32) Lanes replayPhase {};
     bool pairsLinked = false;
     bool spliceOn = false;
 };

@@ -1,6 +1,7 @@
 #include "effects/doubler/DoublerEngine.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@ namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
 constexpr double sqrtHalf = 0.7071067811865476;
+/** A replay's filters start from silence and forget it as e^-23, about 1e-10, by its end. */
+constexpr double replayDecay = 23.0;
+/** The longest replay a wake may take, about half a millisecond of work: where the slowest filter
+    or the shifters' lines need more, as at 20 Hz or from 192 kHz up, the voices keep running. */
+constexpr std::uint64_t longestReplay = 8192;
 
 double onePole (double seconds, double rate)
 {
@@ -77,6 +83,12 @@ void Engine::prepare (double rate)
     // The chunk's later writes must stay clear of what its first frame reads at the longest delay.
     chunkLength = std::clamp ((int) line.size() - (int) std::ceil (0.05 * sampleRate) - 2, 1, maxChunk);
     shifters.prepare (sampleRate);
+    restingFrom = maxVoices;
+    std::size_t kept = 1;
+    while (kept < longestReplay + line.size() + maxChunk + 4)
+        kept <<= 1;
+    history.assign (kept, 0.0f);
+    historyMask = kept - 1;
     setSettings (Settings (target));
     reset();
 }
@@ -87,6 +99,11 @@ void Engine::setSettings (const Settings& settings)
     if (given && settings == *given)
         return;
     given = settings;
+    // Resting voices wake under the settings they rested with, before any of them moves.
+    if (restingFrom < (std::size_t) maxVoices)
+        wake();
+    unchangedSinceReset = false;
+    settledSince = noFrame;
     using dsp::dynamics::sanitised;
     Settings s = settings;
     s.voiceCount = std::clamp (s.voiceCount, 1, maxVoices);
@@ -119,6 +136,11 @@ void Engine::reset()
 {
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
+    std::fill (history.begin(), history.end(), 0.0f);
+    framesDone = 0;
+    settledSince = noFrame;
+    restingFrom = maxVoices;
+    unchangedSinceReset = true;
     current = target;
     gliding = true;
     voices.reset();
@@ -142,6 +164,101 @@ bool Engine::glideSettings() noexcept
     moved = glideMoves (lowCoefficient, lowTarget (target.lowCutHz, sampleRate), smoothing) || moved;
     return glideMoves (highCoefficient, highTarget (highCutFor (target.highCutHz), sampleRate), smoothing) ||
            moved;
+}
+
+std::uint64_t Engine::replayLength() const noexcept
+{
+    const auto forget = (std::uint64_t) std::ceil (replayDecay / lowCoefficient);
+    return std::max (forget, (std::uint64_t) shifters.lineLength() + 64);
+}
+
+std::size_t Engine::readyToRest() noexcept
+{
+    constexpr auto none = (std::size_t) maxVoices;
+    if (gliding || !voices.settled() || !shifters.halvesApart())
+    {
+        settledSince = noFrame;
+        return none;
+    }
+    if (settledSince == noFrame)
+        settledSince = framesDone;
+    const auto replay = replayLength();
+    if (!dsp::simd::hasAvx2Fma() || replay > longestReplay ||
+        !(unchangedSinceReset || framesDone - settledSince >= replay))
+        return none;
+    // The silent voices from the last one down, in the twos and fours the bank runs apart. A fade
+    // that has died away to a trace weighs nothing a float can hold.
+    std::size_t first = none;
+    while (first > 0 && voices.toOn[first - 1] == 0.0 && voices.on[first - 1] <= 1e-30)
+        --first;
+    return first <= 2 ? 2 : first <= 4 ? 4 : none;
+}
+
+// Voices rest only where AVX2 and fused multiply-adds run, so their replay is built for them: its
+// fused multiply-adds are single instructions rather than calls.
+CORVANE_DSP_TARGET_AVX2_FMA void Engine::wake() noexcept
+{
+    const std::size_t first = restingFrom;
+    restingFrom = maxVoices;
+    const std::uint64_t now = framesDone;
+    // From the reset itself the replay starts where the voices did; otherwise from silence far
+    // enough back that it no longer shows, at the phases their steps give there.
+    const bool fromReset = unchangedSinceReset && now <= replayLength();
+    const std::uint64_t count = fromReset ? now : replayLength();
+    double from[maxVoices] {};
+    for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
+    {
+        const auto voice = shifters.voice (k);
+        const double step = dsp::shifterheads::phaseStep (voice.currentShift(), shifters.windowLength());
+        const double back = voice.phase() - (double) count * step;
+        from[k] = fromReset ? dsp::shifterheads::startPhase : back - std::floor (back);
+        if (from[k] >= 1.0)
+            from[k] = 0.0;
+    }
+    shifters.restartFrom (first, from, (std::size_t) count);
+
+    double backs[maxVoices] {}, low[maxVoices] {}, toned[maxVoices] {};
+    for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
+        backs[k] = sampleRate * voices.delayMs[k] * 0.001;
+    const auto length = line.size();
+    const auto mid = [this] (std::int64_t frame)
+    { return frame < 0 ? 0.0f : history[(std::size_t) frame & historyMask]; };
+    constexpr int piece = 64;
+    float delayed[piece][maxVoices] {}, shifted[piece][maxVoices];
+    auto at = (std::size_t) ((now - count) % length); // the line's writer at the replay's frame
+    for (std::uint64_t done = 0; done < count;)
+    {
+        const int frames = (int) std::min<std::uint64_t> (piece, count - done);
+        for (int j = 0; j < frames; ++j)
+        {
+            // Each read as the line gave it at that frame: the same tap, its samples from the history.
+            const auto frame = (std::int64_t) (now - count + done) + j;
+            for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
+            {
+                const auto tap = dsp::shifterheads::tapBehind (at, backs[k], length);
+                const auto back = at >= tap.whole ? at - tap.whole : at + length - tap.whole;
+                const auto whole = frame - (std::int64_t) back;
+                const double f = tap.fraction;
+                delayed[j][k] = (float) std::fma ((double) mid (whole + 1), f, mid (whole) * (1.0 - f));
+            }
+            if (++at == length)
+                at = 0;
+        }
+        shifters.replayRest (delayed[0], shifted[0], frames);
+        for (int j = 0; j < frames; ++j)
+            for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
+            {
+                const double x = shifted[j][k];
+                low[k] = std::fma (x - low[k], lowCoefficient, low[k]);
+                toned[k] = std::fma ((x - low[k]) - toned[k], highCoefficient, toned[k]);
+            }
+        done += (std::uint64_t) frames;
+    }
+    for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
+    {
+        voices.lowState[k] = low[k];
+        voices.toneState[k] = toned[k];
+    }
 }
 
 Engine::Frame Engine::processSample (float left, float right, bool bypass) noexcept
@@ -175,6 +292,8 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
 {
     const auto length = line.size();
     auto written = (std::size_t) writeIndex;
+    if (restingFrom == (std::size_t) maxVoices)
+        restingFrom = readyToRest();
     for (int j = inputsWide (leftIn, rightIn, count); j < count; ++j)
     {
         const double left = sanitisedSample (leftIn[j]), right = sanitisedSample (rightIn[j]);
@@ -186,6 +305,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     {
         frames[j].inputMid = (float) chunk.mid[j];
         line[written] = (float) chunk.mid[j];
+        history[(std::size_t) (framesDone + (std::uint64_t) j) & historyMask] = (float) chunk.mid[j];
         if (++written == length)
             written = 0;
     }
@@ -215,9 +335,13 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     if (const int rest = count - framewise; rest > 0)
     {
         const int j = framewise;
-        voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j);
-        shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
-        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j);
+        const std::size_t used = restingFrom;
+        voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j, used);
+        if (used < (std::size_t) maxVoices)
+            shifters.processFirstBlock (chunk.delayed[j], chunk.shifted[j], rest, used);
+        else
+            shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j, used);
         writeIndex = written;
     }
     for (int j = 0; j < count; ++j)
@@ -271,6 +395,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     inputPower = in;
     outputPower = out;
     autoGainValue = gain;
+    framesDone += (std::uint64_t) count;
 
     for (int j = 0; j < count; ++j)
     {

@@ -62,6 +62,17 @@ private:
     };
 
     double highCutFor (double hz) const noexcept;
+    /** The first voice of those that may rest from this chunk on, 3 or 5 (index 2 or 4), or
+        maxVoices: those voices all silent, nothing gliding, and the glides at rest since the last
+        reset or for as long as a wake replays. Notes when the glides came to rest. */
+    std::size_t readyToRest() noexcept;
+    /** How many frames a wake replays: enough for the slowest tone filter to forget the silence it
+        starts from, and at least the shifters' lines. */
+    std::uint64_t replayLength() const noexcept;
+    /** Takes resting voices up again where they would stand had they run: their lines,
+        filters and heads rebuilt from the input's history, from the last reset or over the last
+        replayLength frames, under the settings that have held since. */
+    void wake() noexcept;
     /** Steps the glides one frame; false once none of them moves any more. */
     bool glideSettings() noexcept;
     /** Up to chunkLength frames: every mid is written before the voices read, as none reads a
@@ -102,6 +113,15 @@ private:
     DbGain outputGain;
     std::vector<float> line;
     std::uint64_t writeIndex = 0;
+    // The last six or four voices rest while silent and still, as with two or four voices: a wake
+    // rebuilds them from these mids, kept since the last reset as far back as a replay reaches.
+    static constexpr std::uint64_t noFrame = ~std::uint64_t { 0 };
+    std::vector<float> history;
+    std::size_t historyMask = 0;
+    std::uint64_t framesDone = 0;
+    std::uint64_t settledSince = noFrame; // the frame since which nothing glides
+    std::size_t restingFrom = maxVoices;  // the first resting voice, maxVoices while all run
+    bool unchangedSinceReset = true;
     int chunkLength = 1;
     bool gliding = true; // cleared once a frame's glides leave every value where it was
     alignas (32) ChunkValues chunk;

@@ -79,20 +79,21 @@ VoiceLanes::Sums VoiceLanes::weigh (const float* shifted, const Tone& tone, floa
 }
 
 void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                          int count, float (*delayed)[maxVoices]) noexcept
+                          int count, float (*delayed)[maxVoices], std::size_t used) noexcept
 {
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
     {
         if (count < 8)
-            readRunWide (line, writeIndex, sampleRate, count, delayed);
+            readRunWide (line, writeIndex, sampleRate, count, delayed, used);
         else
             for (int done = 0; done < count; done += maxColumn)
                 readColumnsWide (line, (writeIndex + (std::size_t) done) % line.size(), sampleRate,
-                                 std::min (maxColumn, count - done), delayed + done);
+                                 std::min (maxColumn, count - done), delayed + done, used);
         return;
     }
 #endif
+    (void) used;
     const auto length = line.size();
     for (int j = 0; j < count; ++j)
     {
@@ -109,15 +110,16 @@ void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex
 }
 
 void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                           float (*voiceOut)[maxVoices], Sums* sums) noexcept
+                           float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept
 {
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
     {
-        weighRunWide (shifted, tones, count, voiceOut, sums);
+        weighRunWide (shifted, tones, count, voiceOut, sums, used);
         return;
     }
 #endif
+    (void) used;
     updateGains();
     for (int j = 0; j < count; ++j)
     {
@@ -178,8 +180,10 @@ void VoiceLanes::glideWide (double smoothing) noexcept
     gliding = _mm256_movemask_pd (moved) != 0;
 }
 
-void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                              int count, float (*delayed)[maxVoices]) noexcept
+template <std::size_t used>
+CORVANE_DSP_INLINE void VoiceLanes::readRunOf (const std::vector<float>& line, std::size_t writeIndex,
+                                               double sampleRate, int count,
+                                               float (*delayed)[maxVoices]) noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0);
     __m256d back[2];
@@ -189,7 +193,7 @@ void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeI
     for (int j = 0; j < count; ++j)
     {
         const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
-        for (std::size_t h = 0; h < lanes; h += 4)
+        for (std::size_t h = 0; h < used; h += 4)
         {
             const auto tap = dsp::simd::wrappedTaps (_mm256_sub_pd (writeAt, back[h / 4]), (int) length);
             const __m256d f = tap.fraction;
@@ -203,8 +207,10 @@ void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeI
     }
 }
 
-void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                                  int count, float (*delayed)[maxVoices]) noexcept
+template <std::size_t used>
+CORVANE_DSP_INLINE void VoiceLanes::readColumnsOf (const std::vector<float>& line, std::size_t writeIndex,
+                                                   double sampleRate, int count,
+                                                   float (*delayed)[maxVoices]) noexcept
 {
     // A settled voice's delay stands still, so its frames read neighbouring samples at one fraction:
     // a voice at a time, four frames a vector, where the run does not pass the line's end.
@@ -216,7 +222,7 @@ void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t wr
     // Fused as the frame-by-frame reads are, so both give the same bits.
     const auto between = [] (float a, float b, double f)
     { return (float) std::fma ((double) b, f, a * (1.0 - f)); };
-    for (std::size_t k = 0; k < lanes; ++k)
+    for (std::size_t k = 0; k < used; ++k)
     {
         const auto tap = dsp::shifterheads::tapBehind (writeIndex, backs[k], length);
         if (tap.whole + (std::size_t) count + 1 > length)
@@ -244,12 +250,13 @@ void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t wr
             columns[k][j] = between (from[j], from[j + 1], f);
     }
     for (int j = 0; j < count; ++j)
-        for (std::size_t k = 0; k < lanes; ++k)
+        for (std::size_t k = 0; k < used; ++k)
             delayed[j][k] = columns[k][j];
 }
 
-void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                               float (*voiceOut)[maxVoices], Sums* sums) noexcept
+template <std::size_t used>
+CORVANE_DSP_INLINE void VoiceLanes::weighRunOf (const float (*shifted)[maxVoices], const Tone* tones,
+                                                int count, float (*voiceOut)[maxVoices], Sums* sums) noexcept
 {
     // Levels stand still but for a glide: one test for all eight.
     const __m256d movedLow =
@@ -272,7 +279,10 @@ void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* to
         const __m256d low = _mm256_set1_pd (tones[j].low), high = _mm256_set1_pd (tones[j].high);
         const __m256d amount = _mm256_set1_pd (tones[j].amount);
         __m256d sum = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
-        for (std::size_t h = 0; h < lanes; h += 4)
+        // Voices past used weigh nothing: leaving them out changes no sum but for the sign of a zero.
+        for (std::size_t h = used; h < lanes; h += 4)
+            _mm_storeu_ps (voiceOut[j] + h, _mm_setzero_ps());
+        for (std::size_t h = 0; h < used; h += 4)
         {
             const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted[j] + h));
             auto& lp = lowPass[h / 4];
@@ -287,11 +297,39 @@ void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* to
         }
         sums[j] = { sumOfFour (sum), total, sumOfFour (panned) };
     }
-    for (std::size_t h = 0; h < lanes; h += 4)
+    for (std::size_t h = 0; h < used; h += 4)
     {
         _mm256_store_pd (lowState.data() + h, lowPass[h / 4]);
         _mm256_store_pd (toneState.data() + h, toned[h / 4]);
     }
+}
+void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                              int count, float (*delayed)[maxVoices], std::size_t used) noexcept
+{
+    if (used == lanes)
+        readRunOf<lanes> (line, writeIndex, sampleRate, count, delayed);
+    else
+        readRunOf<lanes / 2> (line, writeIndex, sampleRate, count, delayed);
+}
+
+void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                                  int count, float (*delayed)[maxVoices], std::size_t used) noexcept
+{
+    if (used == lanes)
+        readColumnsOf<lanes> (line, writeIndex, sampleRate, count, delayed);
+    else if (used == lanes / 2)
+        readColumnsOf<lanes / 2> (line, writeIndex, sampleRate, count, delayed);
+    else
+        readColumnsOf<lanes / 4> (line, writeIndex, sampleRate, count, delayed);
+}
+
+void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                               float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept
+{
+    if (used == lanes)
+        weighRunOf<lanes> (shifted, tones, count, voiceOut, sums);
+    else
+        weighRunOf<lanes / 2> (shifted, tones, count, voiceOut, sums);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

@@ -56,12 +56,15 @@ struct VoiceLanes
                float* delayed) noexcept;
     /** Tone-filters and weighs each shifted voice; writes each voice's share to voiceOut. */
     Sums weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
-    /** read of count frames, the writer one on each, for settled voices (nothing glides). */
+    /** read of count frames, the writer one on each, for settled voices (nothing glides); where AVX2
+        runs, only the first `used` voices (2, 4 or 8) for certain. */
     void readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
-                  float (*delayed)[maxVoices]) noexcept;
-    /** weigh of count frames, each with its own tone, for settled voices. */
+                  float (*delayed)[maxVoices], std::size_t used = maxVoices) noexcept;
+    /** weigh of count frames, each with its own tone, for settled voices. With fewer voices used
+        (AVX2 only) the last four, which weigh nothing, give 0 and keep their filters; of two used,
+        the next two, which weigh nothing either, are stepped on what they are given. */
     void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                   float (*voiceOut)[maxVoices], Sums* sums) noexcept;
+                   float (*voiceOut)[maxVoices], Sums* sums, std::size_t used = maxVoices) noexcept;
 
     // Current values, gliding toward the targets below (set through retarget); on is the voice's
     // fade gain, 0..1.
@@ -72,12 +75,23 @@ struct VoiceLanes
 private:
     void glideAll (double smoothing) noexcept;
     void glideWide (double smoothing) noexcept;
+    // The wide forms for the first `used` voices, four or eight: each a fixed count's inlined form,
+    // so its loops unroll and its lanes stay in registers.
     void readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
-                      float (*delayed)[maxVoices]) noexcept;
+                      float (*delayed)[maxVoices], std::size_t used) noexcept;
     void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                          int count, float (*delayed)[maxVoices]) noexcept;
+                          int count, float (*delayed)[maxVoices], std::size_t used) noexcept;
     void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                       float (*voiceOut)[maxVoices], Sums* sums) noexcept;
+                       float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept;
+    template <std::size_t used>
+    void readRunOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
+                    float (*delayed)[maxVoices]) noexcept;
+    template <std::size_t used>
+    void readColumnsOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
+                        float (*delayed)[maxVoices]) noexcept;
+    template <std::size_t used>
+    void weighRunOf (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                     float (*voiceOut)[maxVoices], Sums* sums) noexcept;
     void updateGains() noexcept;
 
     static constexpr int maxColumn = 64;

@@ -135,11 +135,27 @@ void BM_DoublerEightVoices (benchmark::State& state)
     corvane::testing::reportProcessingRealTime (state, doubler, blockSize, sampleRate);
 }
 
-/** As shipped: two voices, mix 90 %, detune 12 cents. */
+/** As shipped: the parameters' defaults, four voices, mix 75 %, detune 12 cents. */
 void BM_DoublerAsShipped (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     corvane::doubler::Processor doubler;
+    doubler.prepareToPlay (sampleRate, blockSize);
+    corvane::testing::reportProcessingRealTime (state, doubler, blockSize, sampleRate);
+}
+
+/** A pair: two voices, mix 90 %, detune 12 cents, the rest as shipped. */
+void BM_DoublerTwoVoices (benchmark::State& state)
+{
+    namespace ids = corvane::doubler::ids;
+    const int blockSize = static_cast<int> (state.range (0));
+    corvane::doubler::Processor doubler;
+    for (const auto& [id, value] :
+         { std::pair { ids::voices, 1.0f }, std::pair { ids::mix, 90.0f }, std::pair { ids::detune, 12.0f } })
+    {
+        auto* parameter = doubler.parameterState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
     doubler.prepareToPlay (sampleRate, blockSize);
     corvane::testing::reportProcessingRealTime (state, doubler, blockSize, sampleRate);
 }
@@ -150,3 +166,4 @@ BENCHMARK (BM_EightShifterSteps)->Arg (64)->Arg (512);
 BENCHMARK (BM_ShifterBankStep)->Arg (64)->Arg (512);
 BENCHMARK (BM_DoublerEightVoices)->Arg (64)->Arg (512);
 BENCHMARK (BM_DoublerAsShipped)->Arg (64)->Arg (512);
+BENCHMARK (BM_DoublerTwoVoices)->Arg (64)->Arg (512);

@@ -460,6 +460,33 @@ TEST (DoublerEngine, WideFramesAreTheBaselineKernelsWithinTheirTolerance)
     }
 }
 
+/** A framewise and a blockwise engine from s, both given moved 1000 frames in, frame for frame. */
+void expectBlocksGiveTheFrames (const Settings& s, const Settings& moved, double sampleRate, int blockSize)
+{
+    auto framewise = prepared (s, sampleRate), blockwise = framewise;
+    auto input = noise (3000, blockSize);
+    input[5] = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Engine::Frame> blocks (input.size());
+    for (std::size_t at = 0; at < input.size(); at += (std::size_t) blockSize)
+    {
+        if (at >= 1000 && at < 1000 + (std::size_t) blockSize)
+        {
+            framewise.setSettings (moved);
+            blockwise.setSettings (moved);
+        }
+        const auto count = std::min ((std::size_t) blockSize, input.size() - at);
+        blockwise.processBlock (input.data() + at, input.data() + at, (int) count, at > 2500, &blocks[at]);
+        for (std::size_t i = at; i < at + count; ++i)
+        {
+            const auto frame = framewise.processSample (input[i], input[i], at > 2500);
+            ASSERT_EQ (frame.outLeft, blocks[i].outLeft) << sampleRate << " Hz, " << blockSize << ", " << i;
+            ASSERT_EQ (frame.outRight, blocks[i].outRight) << sampleRate << " Hz, " << blockSize << ", " << i;
+            ASSERT_EQ (frame.voice, blocks[i].voice) << sampleRate << " Hz, " << blockSize << ", " << i;
+            ASSERT_EQ (frame.inputMid, blocks[i].inputMid) << i;
+        }
+    }
+}
+
 TEST (DoublerEngine, BlocksGiveTheFramesOneByOneToTheBit)
 {
     // The shortest and longest delays bound how far ahead a block may write its line.
@@ -473,36 +500,78 @@ TEST (DoublerEngine, BlocksGiveTheFramesOneByOneToTheBit)
     moved.voices[7].delayMs = 1.0;
     moved.mix = 0.3;
     moved.monoCheck = true;
-    for (const double sampleRate : { 8000.0, 44100.0, 96000.0 })
-        for (const int blockSize : { 1, 7, 48, 49, 333 })
-        {
-            auto framewise = prepared (s, sampleRate), blockwise = framewise;
-            auto input = noise (3000, blockSize);
-            input[5] = std::numeric_limits<float>::quiet_NaN();
-            std::vector<Engine::Frame> blocks (input.size());
-            for (std::size_t at = 0; at < input.size(); at += (std::size_t) blockSize)
+    // Two or four voices, so the others rest from the start until all eight come in: within the
+    // replay's reach of the reset at the higher rates, beyond it at 8 kHz.
+    auto pair = s, four = s;
+    pair.voiceCount = 2;
+    four.voiceCount = 4;
+    const std::pair<Settings, Settings> changes[] = { { s, moved }, { pair, s }, { four, s } };
+    for (const auto& [from, to] : changes)
+        for (const double sampleRate : { 8000.0, 44100.0, 96000.0 })
+            for (const int blockSize : { 1, 7, 48, 49, 333 })
             {
-                if (at >= 1000 && at < 1000 + (std::size_t) blockSize)
-                {
-                    framewise.setSettings (moved);
-                    blockwise.setSettings (moved);
-                }
-                const auto count = std::min ((std::size_t) blockSize, input.size() - at);
-                blockwise.processBlock (input.data() + at, input.data() + at, (int) count, at > 2500,
-                                        &blocks[at]);
-                for (std::size_t i = at; i < at + count; ++i)
-                {
-                    const auto frame = framewise.processSample (input[i], input[i], at > 2500);
-                    ASSERT_EQ (frame.outLeft, blocks[i].outLeft)
-                        << sampleRate << " Hz, " << blockSize << ", " << i;
-                    ASSERT_EQ (frame.outRight, blocks[i].outRight)
-                        << sampleRate << " Hz, " << blockSize << ", " << i;
-                    ASSERT_EQ (frame.voice, blocks[i].voice)
-                        << sampleRate << " Hz, " << blockSize << ", " << i;
-                    ASSERT_EQ (frame.inputMid, blocks[i].inputMid) << i;
-                }
+                SCOPED_TRACE (from.voiceCount);
+                expectBlocksGiveTheFrames (from, to, sampleRate, blockSize);
             }
+}
+
+TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
+{
+    // The baseline kernels never let voices rest, so they are what the resting ones would have
+    // been: coming in soon after the reset, long after it, and again after a change and a pause
+    // long enough to rest anew, at a low cut near the slowest and at the fastest.
+    const auto near = [] (float a, float b) { return std::abs (a - b) <= 1e-6f; };
+    const auto run = [] (int voiceCount, double sampleRate, double lowCut, const std::vector<int>& changesAt)
+    {
+        Settings s;
+        s.voiceCount = voiceCount;
+        s.lowCutHz = lowCut;
+        auto engine = prepared (s, sampleRate);
+        const auto input = noise (60000, 3);
+        std::vector<Engine::Frame> frames (input.size());
+        std::size_t next = 0;
+        for (std::size_t at = 0; at < input.size(); at += 256)
+        {
+            if (next < changesAt.size() && at >= (std::size_t) changesAt[next])
+            {
+                s.voiceCount = s.voiceCount == voiceCount ? 8 : voiceCount;
+                engine.setSettings (s);
+                ++next;
+            }
+            engine.processBlock (input.data() + at, input.data() + at,
+                                 (int) std::min<std::size_t> (256, input.size() - at), false, &frames[at]);
         }
+        return frames;
+    };
+    const struct
+    {
+        int voiceCount;
+        double sampleRate, lowCut;
+        std::vector<int> changesAt;
+    } cases[] = {
+        { 2, 48000.0, 80.0, { 512 } },
+        { 2, 48000.0, 25.0, { 30000 } },
+        { 2, 96000.0, 1000.0, { 20000 } },
+        { 2, 44100.0, 80.0, { 2048, 2304, 40960 } },
+        { 4, 48000.0, 80.0, { 20000, 20256, 40000 } },
+        { 1, 96000.0, 200.0, { 25000 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.voiceCount);
+        SCOPED_TRACE (c.sampleRate);
+        SCOPED_TRACE (c.lowCut);
+        const auto resting = run (c.voiceCount, c.sampleRate, c.lowCut, c.changesAt);
+        const dsp::simd::ScopedBaselineKernels baseline;
+        const auto running = run (c.voiceCount, c.sampleRate, c.lowCut, c.changesAt);
+        for (std::size_t i = 0; i < resting.size(); ++i)
+        {
+            ASSERT_PRED2 (near, resting[i].outLeft, running[i].outLeft) << i;
+            ASSERT_PRED2 (near, resting[i].outRight, running[i].outRight) << i;
+            for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
+                ASSERT_PRED2 (near, resting[i].voice[k], running[i].voice[k]) << i << " voice " << k + 1;
+        }
+    }
 }
 } // namespace
 } // namespace corvane::doubler

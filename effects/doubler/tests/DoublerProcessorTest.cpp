@@ -384,7 +384,8 @@ TEST (DoublerProcessor, BusLayouts)
     }
 }
 
-// What the voices gave before they were made faster: as shipped, and eight voices at full detune.
+// What the voices gave before they were made faster: as shipped, a pair at mix 90 %, and eight voices
+// at full detune.
 TEST (DoublerProcessor, OutputStaysWithTheRecordings)
 {
     const struct
@@ -393,6 +394,7 @@ TEST (DoublerProcessor, OutputStaysWithTheRecordings)
         std::initializer_list<std::pair<const char*, float>> settings;
     } cases[] = {
         { "defaults", {} },
+        { "two-voices", { { ids::voices, 1.0f }, { ids::mix, 90.0f }, { ids::detune, 12.0f } } },
         { "eight-voices",
           { { ids::voices, 3.0f }, { ids::detune, 25.0f }, { ids::tone, 1.0f }, { ids::autoGain, 1.0f } } },
     };
@@ -402,6 +404,33 @@ TEST (DoublerProcessor, OutputStaysWithTheRecordings)
         Processor processor;
         corvane::testing::expectMatchesRecording (corvane::testing::renderStimulus (processor, c.settings),
                                                   __FILE__, std::string ("doubler-") + c.name);
+    }
+}
+
+// A pair whose other six voices come in part-way, soon after the start and long after it, then
+// leave again: what the voices gave before the quiet ones were left to rest.
+TEST (DoublerProcessor, VoicesThatComeInLaterStayWithTheRecordings)
+{
+    for (const int comeIn : { 1536, 8192 })
+    {
+        SCOPED_TRACE (comeIn);
+        Processor processor;
+        corvane::testing::setPlain (processor, ids::voices, 1.0f);
+        corvane::testing::setPlain (processor, ids::mix, 90.0f);
+        processor.prepareToPlay (48000.0, 512);
+        auto buffer = corvane::testing::recordingStimulus (16384);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += 512)
+        {
+            if (start == comeIn)
+                corvane::testing::setPlain (processor, ids::voices, 3.0f);
+            if (start == comeIn + 4096)
+                corvane::testing::setPlain (processor, ids::voices, 1.0f);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 512);
+            processor.processBlock (block, midi);
+        }
+        corvane::testing::expectMatchesRecording (buffer, __FILE__,
+                                                  "doubler-voices-come-in-at-" + std::to_string (comeIn));
     }
 }
 } // namespace
