@@ -70,15 +70,14 @@ TEST (MelodicPackLoading, AMissingFolderUnloadsAndSaysSo)
         const char* folder;
         const char* status;
     };
-    for (const auto& [folder, text] :
-         { Case { "corvane.factory.bass.finger", "Pack not found: factory.bass.finger" },
-           Case { "plain.folder", "Pack not found: plain.folder" } })
+    for (const auto& c : { Case { "corvane.factory.bass.finger", "Pack not found: factory.bass.finger" },
+                           Case { "plain.folder", "Pack not found: plain.folder" } })
     {
         TestProduct processor (1);
         processor.prepareToPlay (48000.0, 512);
         ASSERT_TRUE (processor.loadPack (shelf.write ("good", "test.good", 1)).wasOk());
-        processor.requestPack (shelf.path (folder));
-        ASSERT_TRUE (waitFor ([&] { return statusOf (processor) == text; })) << statusOf (processor);
+        processor.requestPack (shelf.path (c.folder));
+        ASSERT_TRUE (waitFor ([&] { return statusOf (processor) == c.status; })) << statusOf (processor);
         EXPECT_FALSE (processor.isPackInstalled());
         EXPECT_TRUE (processor.snapshotStatus().packPath.isEmpty());
     }
