@@ -203,6 +203,14 @@ void PitchProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     if (rangeAsked() != rangeIndex.load())
         rangeChanged.store (true);
+    // The bypass line passes its input out unchanged while the corrector is rebuilt, so a
+    // non-finite sample enters it as silence, as it enters the corrector.
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        float* const samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+    }
 
     if (!enterEngine())
     {

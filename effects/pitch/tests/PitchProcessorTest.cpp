@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -100,6 +102,44 @@ TEST (PitchProcessor, ARangeChangeWhilePlayingIsPreparedByTheTimer)
     EXPECT_EQ (pitch.getLatencySamples(), 1456) << "the audio thread only asks";
     EXPECT_TRUE (waitFor ([&] { return pitch.getLatencySamples() == 2097; }));
     EXPECT_EQ (pitch.preparedRange(), 4);
+}
+
+TEST (PitchProcessor, BlocksPlayedWhileTheTimerRebuildsForARangeStayFinite)
+{
+    // The audio thread keeps playing, a NaN in every block, while the timer prepares the corrector
+    // for each new range; the blocks that pass it by must not carry the NaN out of the line.
+    PitchProcessor pitch;
+    pitch.prepareToPlay (rate, 512);
+    std::atomic<bool> stop { false };
+    std::atomic<int> nonFinite { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+            while (!stop.load())
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < 512; ++i)
+                        block.setSample (channel, i,
+                                         i == 2 ? std::numeric_limits<float>::quiet_NaN()
+                                                : random.nextFloat() * 2.0f - 1.0f);
+                pitch.processBlock (block, midi);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < 512; ++i)
+                        if (!std::isfinite (block.getSample (channel, i)))
+                            ++nonFinite;
+            }
+        });
+    for (const int range : { 4, 0, 3, 1, 2 })
+    {
+        setPlain (pitch, ids::range, (float) range);
+        EXPECT_TRUE (waitFor ([&] { return pitch.preparedRange() == range; })) << range;
+    }
+    stop.store (true);
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
 }
 
 TEST (PitchProcessor, ExactPathsGiveTheInputDelayedByTheLatency)
