@@ -69,7 +69,6 @@ private:
     juce::String currentStateKey() const;
     void paintFace (juce::Graphics& g);
     void paintReadouts (juce::Graphics& g);
-    std::vector<int> presetOrder() const;
 
     Processor& compressor;
     Presets presetObjects;

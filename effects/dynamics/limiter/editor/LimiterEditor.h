@@ -66,8 +66,6 @@ private:
     void wireTarget (drawing::Target& target, const juce::String& label);
     void toggle (const juce::String& parameterId);
     void refreshPresetName();
-    /** The presets that pass the style filter, in library order. */
-    std::vector<int> filteredPresets() const;
     void paintFace (juce::Graphics& g);
     void paintReadouts (juce::Graphics& g);
 
