@@ -33,6 +33,26 @@ int SceneEditor::whenValue (const juce::String& name) const
     return sceneValueOf (effect.parameterState(), name, currentSnapshot());
 }
 
+void SceneEditor::showFace (const juce::String& componentId, PaintMask& mask,
+                            std::function<void (juce::Graphics&)> paintFace)
+{
+    addAndMakeVisible (canvas);
+    canvas.setComponentID (componentId);
+    canvas.setBounds (0, 0, (int) frame.design.x, (int) frame.design.y);
+    canvas.painter = [&mask, paintFace] (juce::Graphics& g)
+    {
+        const PaintMask::Scope masked (&mask);
+        paintFace (g);
+    };
+    canvas.values = [this] (const juce::String& name) { return whenValue (name); };
+}
+
+void SceneEditor::stopFace()
+{
+    canvas.painter = nullptr;
+    canvas.values = nullptr;
+}
+
 void SceneEditor::setFromFace (const juce::String& id, float value)
 {
     setParameterFromUi (effect, id, value, [this] { canvas.repaint(); });

@@ -57,6 +57,12 @@ protected:
     /** Repaints the whole face when what it shows (the conditions, every parameter and the preset
         name) moved since it last did, or before the first time; true when it did. */
     bool repaintWholeFaceIfMoved();
+    /** Shows the canvas at the design size under that component id; it paints through paintFace
+        under the mask and asks whenValue of its conditions. */
+    void showFace (const juce::String& componentId, PaintMask& mask,
+                   std::function<void (juce::Graphics&)> paintFace);
+    /** The canvas stops painting and asking for conditions, before the editor's own parts go. */
+    void stopFace();
     /** Repaints that area of the canvas and tells repaintWatch of it. */
     void repaintArea (juce::Rectangle<int> area);
     /** The theme's conditions become the ones the face and its canvas watch. */
