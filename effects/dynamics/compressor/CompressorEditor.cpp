@@ -4,6 +4,7 @@
 #include "effects/dynamics/compressor/CompressorParameters.h"
 #include "effects/dynamics/editor/SceneFace.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
@@ -15,7 +16,7 @@ namespace corvane::compressor
 {
 namespace
 {
-constexpr float largestScale = 1050.0f / faceWidth;
+const drawing::FaceFrame faceFrame { { faceWidth, faceHeight }, 1050.0f };
 constexpr const char* polledIds[] = { ids::threshold, ids::ratio,  ids::attack,      ids::release,
                                       ids::knee,      ids::makeup, ids::sidechainHP, ids::bypass,
                                       ids::mix,       ids::output, ids::slope,       ids::stereoLink,
@@ -243,7 +244,7 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::resized()
 {
-    dynamics::placeFace (face, { getWidth(), getHeight() }, { faceWidth, faceHeight }, largestScale);
+    faceFrame.fit (*this, face);
 }
 
 void Editor::paintFace (juce::Graphics& g)

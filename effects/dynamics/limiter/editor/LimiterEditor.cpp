@@ -6,6 +6,7 @@
 #include "effects/dynamics/limiter/editor/LimiterFace.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/OverlayPanel.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/drawing/RepaintCellMask.h"
@@ -17,7 +18,7 @@ namespace corvane::limiter
 {
 namespace
 {
-constexpr float largestScale = 1050.0f / faceWidth;
+const drawing::FaceFrame faceFrame { { faceWidth, faceHeight }, 1050.0f };
 constexpr const char* polledIds[] = { ids::drive,       ids::ceiling, ids::release,  ids::threshold,
                                       ids::outputTrim,  ids::knee,    ids::truePeak, ids::softClip,
                                       ids::autoRelease, ids::delta };
@@ -187,7 +188,7 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::resized()
 {
-    dynamics::placeFace (face, { getWidth(), getHeight() }, { faceWidth, faceHeight }, largestScale);
+    faceFrame.fit (*this, face);
 }
 
 void Editor::lookAndFeelChanged()
