@@ -79,11 +79,9 @@ Editor::Editor (Processor& processorToUse)
                   plugin::EditorSize::Limits { defaultWidth, defaultHeight, minimumWidth, minimumHeight,
                                                defaultWidth, defaultHeight, true });
 
-    addAndMakeVisible (canvas);
-    canvas.setComponentID ("exciter.face");
-    canvas.setBounds (0, 0, (int) faceWidth, (int) faceHeight);
-    canvas.paintCallback = [this] (juce::Graphics& g) { paintCanvas (g); };
-    canvas.mask = &mask;
+    canvas.show (
+        *this, "exciter.face", { faceWidth, faceHeight }, [this] (juce::Graphics& g) { paintCanvas (g); },
+        mask);
 
     buildKnobs();
     buildRing();
@@ -100,13 +98,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& s : sliders)
-        if (s != nullptr)
-            s->setLookAndFeel (nullptr);
-    tooltips.reset();
-    setLookAndFeel (nullptr);
-    size.reset();
-    canvas.paintCallback = nullptr;
+    releaseFaceEditor (*this, sliders, tooltips, size, canvas);
 }
 
 void Editor::buildKnobs()
@@ -376,15 +368,12 @@ void Editor::paintCanvas (juce::Graphics& g)
 
 float Editor::faceScale() const
 {
-    return juce::jmin ((float) getWidth() / faceWidth, (float) getHeight() / faceHeight, 0.68359375f);
+    return frame.scale (*this);
 }
 
 void Editor::resized()
 {
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - faceWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - faceHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    frame.fit (*this, canvas);
 }
 
 void Editor::paint (juce::Graphics& g)

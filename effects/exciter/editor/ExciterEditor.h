@@ -3,6 +3,7 @@
 #include "effects/exciter/ExciterProcessor.h"
 #include "effects/exciter/editor/ExciterFace.h"
 #include "effects/face/FrequencyHandle.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/controls/PolledButtonAttachment.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/PaintMask.h"
@@ -109,6 +110,7 @@ private:
     std::uint64_t displayHash() const;
 
     Processor& processor;
+    const drawing::FaceFrame frame { { faceWidth, faceHeight }, (float) defaultWidth };
     DrawingCanvas canvas;
     EditorLook look;
     SliderLook sliderLook;

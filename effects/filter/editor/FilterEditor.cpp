@@ -95,11 +95,9 @@ Editor::Editor (Processor& processorToUse)
     setLookAndFeel (&look);
     presets = processor.buildPresets();
 
-    addAndMakeVisible (canvas);
-    canvas.setComponentID ("filter.face");
-    canvas.setBounds (0, 0, (int) faceWidth, (int) faceHeight);
-    canvas.paintCallback = [this] (juce::Graphics& g) { paintCanvas (g); };
-    canvas.mask = &mask;
+    canvas.show (
+        *this, "filter.face", { faceWidth, faceHeight }, [this] (juce::Graphics& g) { paintCanvas (g); },
+        mask);
 
     buildTargets();
     buildSliders();
@@ -117,13 +115,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& s : sliders)
-        if (s != nullptr)
-            s->setLookAndFeel (nullptr);
-    tooltips.reset();
-    setLookAndFeel (nullptr);
-    size.reset();
-    canvas.paintCallback = nullptr;
+    releaseFaceEditor (*this, sliders, tooltips, size, canvas);
 }
 
 void Editor::buildTargets()
