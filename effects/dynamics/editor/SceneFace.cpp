@@ -203,10 +203,4 @@ void paintReadouts (juce::Graphics& g, const drawing::Canvas& canvas, const juce
             other (node);
     }
 }
-
-void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
-                float largest)
-{
-    drawing::fitFace (canvas, editorSize, design, largest * design.x);
-}
 } // namespace corvane::dynamics

@@ -104,9 +104,4 @@ struct KnobReadouts
 void paintReadouts (juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
                     const KnobReadouts& readouts, const juce::String& presetName,
                     const std::function<void (const juce::var& node)>& other);
-
-/** Scales the canvas of a design size into the editor by min (width / design width, height /
-    design height, largest), centred with its offset rounded. */
-void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
-                float largest);
 } // namespace corvane::dynamics
