@@ -5,6 +5,24 @@
 
 namespace corvane::drawing
 {
+FramedFaceEditor::FramedFaceEditor (juce::AudioProcessor& edited, FaceFrame faceFrame,
+                                    juce::Component& faceCanvas)
+    : juce::AudioProcessorEditor (edited)
+    , frame (faceFrame)
+    , framedCanvas (faceCanvas)
+{
+}
+
+void FramedFaceEditor::paint (juce::Graphics& g)
+{
+    frame.setUpMask (mask, g, *this, framedCanvas);
+}
+
+void FramedFaceEditor::resized()
+{
+    frame.fit (*this, framedCanvas);
+}
+
 SceneEditor::SceneEditor (plugin::Base& edited, FaceFrame faceFrame)
     : juce::AudioProcessorEditor (edited)
     , effect (edited)

@@ -68,7 +68,7 @@ void RingOverlay::paint (juce::Graphics& g)
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::FramedFaceEditor (processorToUse, { { faceWidth, faceHeight }, (float) defaultWidth }, canvas)
     , processor (processorToUse)
 {
     useExciterFace();
@@ -364,21 +364,6 @@ painting::FaceState Editor::faceState() const
 void Editor::paintCanvas (juce::Graphics& g)
 {
     painting::paintFace (g, faceState(), backdropCache);
-}
-
-float Editor::faceScale() const
-{
-    return frame.scale (*this);
-}
-
-void Editor::resized()
-{
-    frame.fit (*this, canvas);
-}
-
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 void Editor::lookAndFeelChanged()

@@ -81,7 +81,7 @@ void useFilterFace()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::FramedFaceEditor (processorToUse, { { faceWidth, faceHeight }, (float) defaultWidth }, canvas)
     , processor (processorToUse)
 {
     useFilterFace();
@@ -409,21 +409,6 @@ void Editor::paintTexts (juce::Graphics& g, const FaceState& state)
         drawing::paintSymbolGlyph (g, text, area, drawing::fontFromSpecCached (item), justification,
                                    fitted && left ? w : 0.0f);
     }
-}
-
-float Editor::faceScale() const
-{
-    return frame.scale (*this);
-}
-
-void Editor::resized()
-{
-    frame.fit (*this, canvas);
-}
-
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 void Editor::lookAndFeelChanged()
