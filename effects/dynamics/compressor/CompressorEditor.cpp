@@ -4,7 +4,6 @@
 #include "effects/dynamics/compressor/CompressorParameters.h"
 #include "effects/dynamics/editor/SceneFace.h"
 #include "effects/face/FaceTextHelpers.h"
-#include "effects/face/SceneControls.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
@@ -16,7 +15,6 @@ namespace corvane::compressor
 {
 namespace
 {
-const drawing::FaceFrame faceFrame { { faceWidth, faceHeight }, 1050.0f };
 constexpr const char* polledIds[] = { ids::threshold, ids::ratio,  ids::attack,      ids::release,
                                       ids::knee,      ids::makeup, ids::sidechainHP, ids::bypass,
                                       ids::mix,       ids::output, ids::slope,       ids::stereoLink,
@@ -41,7 +39,7 @@ juce::String levelText (float peak)
 } // namespace
 
 Editor::Editor (Processor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
+    : dynamics::FittedFaceEditor (processorToEdit, { faceWidth, faceHeight }, face)
     , compressor (processorToEdit)
     , presetObjects (buildPresets (processorToEdit.parameterState()))
     , lookAndFeelScope (*this)
@@ -235,16 +233,6 @@ void Editor::choose (const juce::String& parameterId, juce::Component& anchor)
 void Editor::refreshPresetName()
 {
     presetName = presetObjects.library->currentName();
-}
-
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::fillRepaintCellMask (g, *this);
-}
-
-void Editor::resized()
-{
-    faceFrame.fit (*this, face);
 }
 
 void Editor::paintFace (juce::Graphics& g)

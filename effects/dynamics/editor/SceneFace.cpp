@@ -105,6 +105,24 @@ juce::StringArray watchedParameters (const juce::var& theme)
     return names;
 }
 
+FittedFaceEditor::FittedFaceEditor (juce::AudioProcessor& edited, juce::Point<float> design,
+                                    juce::Component& faceCanvas)
+    : juce::AudioProcessorEditor (edited)
+    , frame { design, (float) defaultWidth }
+    , fittedCanvas (faceCanvas)
+{
+}
+
+void FittedFaceEditor::paint (juce::Graphics& g)
+{
+    drawing::fillRepaintCellMask (g, *this);
+}
+
+void FittedFaceEditor::resized()
+{
+    frame.fit (*this, fittedCanvas);
+}
+
 bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
                  size_t count)
 {

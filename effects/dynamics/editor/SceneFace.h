@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/OverlayPanel.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
@@ -58,6 +59,29 @@ struct FacePainting
 
     drawing::BackdropCache backdrop;
     drawing::PaintMask mask;
+};
+
+/** The frame of a scene editor whose canvas paints the whole face: the canvas fitted into the
+    window at 1050 × 700 at the most, and the editor's own paint only recording the repaint cell
+    mask. */
+class FittedFaceEditor : public juce::AudioProcessorEditor
+{
+public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
+
+    /** faceCanvas is the editor's own, made after this: only resized and paint reach it. */
+    FittedFaceEditor (juce::AudioProcessor& edited, juce::Point<float> design, juce::Component& faceCanvas);
+
+    /** Records the repaint cell mask; the canvas paints the face. */
+    void paint (juce::Graphics& g) override;
+    /** The face at s = min (width / design width, height / design height, 1050 / design width),
+        centred. */
+    void resized() override;
+
+private:
+    const drawing::FaceFrame frame;
+    juce::Component& fittedCanvas;
 };
 
 /** Reads the raw values of count ids into cache; true when any differs from what the cache held

@@ -6,7 +6,6 @@
 #include "effects/dynamics/limiter/editor/LimiterFace.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/OverlayPanel.h"
-#include "effects/face/SceneControls.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/drawing/RepaintCellMask.h"
@@ -18,7 +17,6 @@ namespace corvane::limiter
 {
 namespace
 {
-const drawing::FaceFrame faceFrame { { faceWidth, faceHeight }, 1050.0f };
 constexpr const char* polledIds[] = { ids::drive,       ids::ceiling, ids::release,  ids::threshold,
                                       ids::outputTrim,  ids::knee,    ids::truePeak, ids::softClip,
                                       ids::autoRelease, ids::delta };
@@ -36,7 +34,7 @@ juce::String readoutText (const juce::String& parameterId, float value)
 }
 
 Editor::Editor (Processor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
+    : dynamics::FittedFaceEditor (processorToEdit, { faceWidth, faceHeight }, face)
     , limiter (processorToEdit)
     , lookAndFeelScope (*this)
     , size (*this, processorToEdit.parameterState(),
@@ -179,16 +177,6 @@ int Editor::sceneState (const juce::String& key) const
 juce::String Editor::stateDescription() const
 {
     return plugin::describeParameters (stateKeys, face.values) + currentPreset;
-}
-
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::fillRepaintCellMask (g, *this);
-}
-
-void Editor::resized()
-{
-    faceFrame.fit (*this, face);
 }
 
 void Editor::lookAndFeelChanged()
