@@ -167,9 +167,36 @@ public:
             paintCallback (g);
     }
 
+    /** Shows the canvas on the editor under that component id at the design size, painting
+        through paintFace under the mask. */
+    void show (juce::Component& editor, const juce::String& componentId, juce::Point<float> design,
+               std::function<void (juce::Graphics&)> paintFace, const drawing::PaintMask& paintMask)
+    {
+        editor.addAndMakeVisible (*this);
+        setComponentID (componentId);
+        setBounds (0, 0, (int) design.x, (int) design.y);
+        paintCallback = std::move (paintFace);
+        mask = &paintMask;
+    }
+
     std::function<void (juce::Graphics&)> paintCallback;
     const drawing::PaintMask* mask = nullptr;
 };
+
+/** Undoes what a face editor hooked up, before its members go, in the order the looks need: the
+    sliders' look, the tooltips, the editor's own look, its size, then the canvas's painting. */
+template <typename Sliders, typename Tooltips, typename Size>
+void releaseFaceEditor (juce::Component& editor, Sliders& sliders, Tooltips& tooltips, Size& size,
+                        DrawingCanvas& canvas)
+{
+    for (auto& slider : sliders)
+        if (slider != nullptr)
+            slider->setLookAndFeel (nullptr);
+    tooltips.reset();
+    editor.setLookAndFeel (nullptr);
+    size.reset();
+    canvas.paintCallback = nullptr;
+}
 
 /** A knob for each of the scene's "knobs" that is not disabled, on the canvas at the bounds its
     "ringBounds" round to; disabled knobs are only painted. */

@@ -5,6 +5,24 @@
 
 namespace corvane::drawing
 {
+FramedFaceEditor::FramedFaceEditor (juce::AudioProcessor& edited, FaceFrame faceFrame,
+                                    juce::Component& faceCanvas)
+    : juce::AudioProcessorEditor (edited)
+    , frame (faceFrame)
+    , framedCanvas (faceCanvas)
+{
+}
+
+void FramedFaceEditor::paint (juce::Graphics& g)
+{
+    frame.setUpMask (mask, g, *this, framedCanvas);
+}
+
+void FramedFaceEditor::resized()
+{
+    frame.fit (*this, framedCanvas);
+}
+
 SceneEditor::SceneEditor (plugin::Base& edited, FaceFrame faceFrame)
     : juce::AudioProcessorEditor (edited)
     , effect (edited)
@@ -31,6 +49,26 @@ float SceneEditor::raw (const juce::String& id) const
 int SceneEditor::whenValue (const juce::String& name) const
 {
     return sceneValueOf (effect.parameterState(), name, currentSnapshot());
+}
+
+void SceneEditor::showFace (const juce::String& componentId, PaintMask& mask,
+                            std::function<void (juce::Graphics&)> paintFace)
+{
+    addAndMakeVisible (canvas);
+    canvas.setComponentID (componentId);
+    canvas.setBounds (0, 0, (int) frame.design.x, (int) frame.design.y);
+    canvas.painter = [&mask, paintFace] (juce::Graphics& g)
+    {
+        const PaintMask::Scope masked (&mask);
+        paintFace (g);
+    };
+    canvas.values = [this] (const juce::String& name) { return whenValue (name); };
+}
+
+void SceneEditor::stopFace()
+{
+    canvas.painter = nullptr;
+    canvas.values = nullptr;
 }
 
 void SceneEditor::setFromFace (const juce::String& id, float value)

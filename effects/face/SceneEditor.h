@@ -13,6 +13,29 @@
 
 namespace corvane::drawing
 {
+/** The frame of an editor that paints a design face on a canvas of its own, scaled into its window
+    and painted by areas under a mask: it fits the canvas to the editor and sets the mask up for each
+    paint pass. Message thread. */
+class FramedFaceEditor : public juce::AudioProcessorEditor
+{
+public:
+    /** faceCanvas is the editor's own, made after this: only resized and paint reach it. */
+    FramedFaceEditor (juce::AudioProcessor& edited, FaceFrame faceFrame, juce::Component& faceCanvas);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The face's scale in the editor's current size. */
+    float faceScale() const { return frame.scale (*this); }
+
+protected:
+    const FaceFrame frame;
+    PaintMask mask;
+
+private:
+    juce::Component& framedCanvas;
+};
+
 /** The frame of an editor that paints a design face on a canvas scaled into its window: the
     canvas and its backdrop's pictures. It fits the canvas to the editor, paints the backdrop afresh
     when the look changes, and reads and sets the processor's parameters for the face; a product's
@@ -57,6 +80,12 @@ protected:
     /** Repaints the whole face when what it shows (the conditions, every parameter and the preset
         name) moved since it last did, or before the first time; true when it did. */
     bool repaintWholeFaceIfMoved();
+    /** Shows the canvas at the design size under that component id; it paints through paintFace
+        under the mask and asks whenValue of its conditions. */
+    void showFace (const juce::String& componentId, PaintMask& mask,
+                   std::function<void (juce::Graphics&)> paintFace);
+    /** The canvas stops painting and asking for conditions, before the editor's own parts go. */
+    void stopFace();
     /** Repaints that area of the canvas and tells repaintWatch of it. */
     void repaintArea (juce::Rectangle<int> area);
     /** The theme's conditions become the ones the face and its canvas watch. */

@@ -8,8 +8,6 @@
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
 #include "plugin/editor/ChoiceMenus.h"
-#include "plugin/presets/PresetBrowserModel.h"
-#include "plugin/presets/PresetMenu.h"
 
 #include <cmath>
 
@@ -17,7 +15,6 @@ namespace corvane::compressor
 {
 namespace
 {
-constexpr float largestScale = 1050.0f / faceWidth;
 constexpr const char* polledIds[] = { ids::threshold, ids::ratio,  ids::attack,      ids::release,
                                       ids::knee,      ids::makeup, ids::sidechainHP, ids::bypass,
                                       ids::mix,       ids::output, ids::slope,       ids::stereoLink,
@@ -34,20 +31,6 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-/** Reads the values into the cache; true when any changed. */
-template <size_t n>
-bool poll (Processor& processor, const char* const (&idList)[n], std::array<float, n>& cache)
-{
-    bool changed = false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float v = processor.parameterState().getRawParameterValue (idList[i])->load();
-        changed = changed || v != cache[i];
-        cache[i] = v;
-    }
-    return changed;
-}
-
 juce::String levelText (float peak)
 {
     const float db = peak > 0.0f ? 20.0f * std::log10 (peak) : -120.0f;
@@ -56,7 +39,7 @@ juce::String levelText (float peak)
 } // namespace
 
 Editor::Editor (Processor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
+    : dynamics::FittedFaceEditor (processorToEdit, { faceWidth, faceHeight }, face)
     , compressor (processorToEdit)
     , presetObjects (buildPresets (processorToEdit.parameterState()))
     , lookAndFeelScope (*this)
@@ -169,6 +152,9 @@ void Editor::wireTarget (drawing::Target& target, const juce::String& label)
         refreshPresetName();
         face.repaint();
     };
+    if (dynamics::bindPresetBrowsing (target, label, *presetObjects.library, category, presetCategories(),
+                                      refresh))
+        return;
     if (label == "Mid / Side")
         target.action = [this] { toggle (ids::midSide); };
     else if (label == "Sidechain listen")
@@ -192,22 +178,6 @@ void Editor::wireTarget (drawing::Target& target, const juce::String& label)
             if (undo ? presetObjects.history->undo (nowMs()) : presetObjects.history->redo (nowMs()))
                 refresh();
         };
-    else if (label == "Previous preset" || label == "Next preset")
-        target.action = [this, refresh, next = label == "Next preset"]
-        {
-            const auto order = presetOrder();
-            if (next ? presetObjects.library->next (order) : presetObjects.library->previous (order))
-                refresh();
-        };
-    else if (label == "Preset")
-        target.action = [this, &target, refresh]
-        { presets::showPresetMenu (target, *presetObjects.library, refresh, presetOrder()); };
-    else if (presetCategories().contains (label))
-        target.action = [this, refresh, label]
-        {
-            category = category == label ? juce::String() : label;
-            refresh();
-        };
     else if (label == "COMPRESSOR")
         target.action = [this]
         {
@@ -219,21 +189,12 @@ void Editor::wireTarget (drawing::Target& target, const juce::String& label)
         };
 }
 
-std::vector<int> Editor::presetOrder() const
-{
-    return presets::PresetBrowserModel::entriesInCategory (*presetObjects.library, "",
-                                                           presets::userCategoryLabel (category));
-}
-
 int Editor::conditionValue (const juce::String& name) const
 {
     if (name == "snapshotB")
         return presetObjects.compare->activeSlot();
     if (name == "category")
-    {
-        const int index = presetCategories().indexOf (category);
-        return category.isEmpty() || index < 0 ? 6 : index;
-    }
+        return dynamics::categoryCondition (presetCategories(), category);
     if (auto* value = compressor.parameterState().getRawParameterValue (name))
         return juce::roundToInt (value->load());
     return 0;
@@ -246,8 +207,7 @@ void Editor::setParameter (const juce::String& parameterId, float plainValue)
 
 void Editor::toggle (const juce::String& parameterId)
 {
-    const float current = compressor.parameterState().getRawParameterValue (parameterId)->load();
-    setParameter (parameterId, current > 0.5f ? 0.0f : 1.0f);
+    dynamics::toggleSwitch (compressor, compressor.parameterState(), parameterId, face, overlayPanel.get());
 }
 
 plugin::MenuWithAnswer Editor::menuFor (const juce::String& parameterId)
@@ -275,16 +235,6 @@ void Editor::refreshPresetName()
     presetName = presetObjects.library->currentName();
 }
 
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::fillRepaintCellMask (g, *this);
-}
-
-void Editor::resized()
-{
-    dynamics::placeFace (face, { getWidth(), getHeight() }, { faceWidth, faceHeight }, largestScale);
-}
-
 void Editor::paintFace (juce::Graphics& g)
 {
     faceBackdrop.paint (g, compressorScene(), face.values, currentStateKey(), &face);
@@ -294,61 +244,36 @@ void Editor::paintFace (juce::Graphics& g)
 
 void Editor::paintReadouts (juce::Graphics& g)
 {
-    const auto texts = theme()["texts"];
-    juce::var thresholdReadout;
-    for (int i = 0; i < texts.size(); ++i)
-        if (texts[i]["knob"].toString() == "compressor.parameter.threshold")
-            thresholdReadout = texts[i];
     const auto& meters = compressor.meters();
-    for (int i = 0; i < texts.size(); ++i)
-    {
-        const auto node = texts[i];
-        if (!(bool) node["readout"] || !face.holds (node))
-            continue;
-        const auto knob = node["knob"].toString();
-        const auto text = node["text"].toString();
-        const auto centred = juce::Justification::centred;
-        if (knob.contains (".parameter."))
+    const dynamics::KnobReadouts readouts { compressor.parameterState(), &unmappedParameterId, &readoutText,
+                                            "compressor.parameter.threshold", "Mix Bus Glue" };
+    dynamics::paintReadouts (
+        g, face, theme(), readouts, presetName,
+        [this, &g, &meters] (const juce::var& node)
         {
-            const auto id = knob.fromFirstOccurrenceOf (".parameter.", false, false);
-            if (auto* value = compressor.parameterState().getRawParameterValue (id))
-                drawing::drawTextNode (face, g, node, readoutText (id, value->load()), true, centred);
-        }
-        else if (const auto mapped = unmappedParameterId (knob); mapped.isNotEmpty())
-        {
-            auto coloured = node.clone();
-            if (thresholdReadout.isObject())
-                coloured.getDynamicObject()->setProperty ("colour", thresholdReadout["colour"]);
-            const float value = compressor.parameterState().getRawParameterValue (mapped)->load();
-            drawing::drawTextNode (face, g, coloured, readoutText (mapped, value), true, centred);
-        }
-        else if (text.startsWith ("Mix Bus Glue"))
-            drawing::drawTextNode (face, g, node, presetName + " " + juce::String::charToString (0x2304),
-                                   false, juce::Justification::centredLeft);
-        else if (knob.isNotEmpty())
-            drawing::drawTextNode (face, g, node, text, true, centred);
-        else if (node["tag"].toString() == "SELECT")
-        {
-            drawing::drawTextNode (face, g, node, text, false, juce::Justification::centredLeft);
-            const auto box = drawing::readRect (node["box"]);
-            juce::Path chevron;
-            chevron.startNewSubPath (box.getRight() - 18.0f, box.getCentreY() - 2.0f);
-            chevron.lineTo (box.getRight() - 14.0f, box.getCentreY() + 2.0f);
-            chevron.lineTo (box.getRight() - 10.0f, box.getCentreY() - 2.0f);
-            g.setColour (drawing::parseCssColour (node["colour"].toString()));
-            g.strokePath (chevron, juce::PathStrokeType (1.6f));
-        }
-        else if (node["owner"].toString() == "compressor.region.levels")
-        {
-            const bool input = drawing::readFloat (node["x"]) < 1040.0f;
-            const float peak = input
-                                   ? juce::jmax (meters.inputPeakLeft.load(), meters.inputPeakRight.load())
-                                   : juce::jmax (meters.outputPeakLeft.load(), meters.outputPeakRight.load());
-            drawing::drawTextNode (face, g, node, levelText (peak), true, centred);
-        }
-        else
-            drawing::drawTextNode (face, g, node, text, false, juce::Justification::centredLeft);
-    }
+            const auto text = node["text"].toString();
+            if (node["tag"].toString() == "SELECT")
+            {
+                drawing::drawTextNode (face, g, node, text, false, juce::Justification::centredLeft);
+                const auto box = drawing::readRect (node["box"]);
+                juce::Path chevron;
+                chevron.startNewSubPath (box.getRight() - 18.0f, box.getCentreY() - 2.0f);
+                chevron.lineTo (box.getRight() - 14.0f, box.getCentreY() + 2.0f);
+                chevron.lineTo (box.getRight() - 10.0f, box.getCentreY() - 2.0f);
+                g.setColour (drawing::parseCssColour (node["colour"].toString()));
+                g.strokePath (chevron, juce::PathStrokeType (1.6f));
+            }
+            else if (node["owner"].toString() == "compressor.region.levels")
+            {
+                const bool input = drawing::readFloat (node["x"]) < 1040.0f;
+                const float peak =
+                    input ? juce::jmax (meters.inputPeakLeft.load(), meters.inputPeakRight.load())
+                          : juce::jmax (meters.outputPeakLeft.load(), meters.outputPeakRight.load());
+                drawing::drawTextNode (face, g, node, levelText (peak), true, juce::Justification::centred);
+            }
+            else
+                drawing::drawTextNode (face, g, node, text, false, juce::Justification::centredLeft);
+        });
 }
 
 juce::String Editor::currentStateKey() const
@@ -372,12 +297,13 @@ void Editor::timerCallback()
             overlayPanel->repaint();
     }
 
-    if (poll (compressor, polledIds, polled))
+    if (dynamics::pollValues (compressor.parameterState(), polledIds, polled.data(), polled.size()))
     {
         refreshPresetName();
         face.repaint();
     }
-    if (overlayPanel->isVisible() && poll (compressor, overlayIds, polledOverlay))
+    if (overlayPanel->isVisible() && dynamics::pollValues (compressor.parameterState(), overlayIds,
+                                                           polledOverlay.data(), polledOverlay.size()))
         overlayPanel->repaint();
 
     const auto& meters = compressor.meters();

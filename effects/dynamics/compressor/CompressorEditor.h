@@ -3,6 +3,7 @@
 #include "effects/dynamics/compressor/CompressorDisplays.h"
 #include "effects/dynamics/compressor/CompressorPresets.h"
 #include "effects/dynamics/compressor/CompressorProcessor.h"
+#include "effects/dynamics/editor/SceneFace.h"
 #include "effects/face/OverlayPanel.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/Backdrop.h"
@@ -22,18 +23,11 @@ namespace corvane::compressor
 /** Corvane Compressor's face: the scene with live knobs, targets, the curve, dial and meters, the
     overlay of further controls, presets by category, A/B and undo. Reaches the processor through
     its parameters and published meters, polled at 30 Hz. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public dynamics::FittedFaceEditor, private juce::Timer
 {
 public:
-    /** The size the editor opens at, before the user resizes it. */
-    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     explicit Editor (Processor& processor);
     ~Editor() override;
-
-    /** Records the repaint cell mask; the canvas paints the face. */
-    void paint (juce::Graphics& g) override;
-    /** The face at s = min (width / 1411, height / 941, 1050 / 1411), centred. */
-    void resized() override;
 
     /** The scene's "when" values: "snapshotB" the active compare slot, "category" the filter's
         index (6 for none), any other name that parameter's value rounded. */
@@ -69,7 +63,6 @@ private:
     juce::String currentStateKey() const;
     void paintFace (juce::Graphics& g);
     void paintReadouts (juce::Graphics& g);
-    std::vector<int> presetOrder() const;
 
     Processor& compressor;
     Presets presetObjects;

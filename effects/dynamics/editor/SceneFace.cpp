@@ -1,8 +1,11 @@
 #include "effects/dynamics/editor/SceneFace.h"
 
+#include "effects/face/FaceTextHelpers.h"
 #include "effects/face/SceneControls.h"
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
+#include "plugin/presets/PresetBrowserModel.h"
+#include "plugin/presets/PresetMenu.h"
 
 namespace corvane::dynamics
 {
@@ -81,6 +84,11 @@ void FacePainting::paintEditor (juce::Graphics& g, juce::Component& editor, cons
 
 void FacePainting::lookChanged (drawing::Canvas& canvas)
 {
+    dropBackdrop (backdrop, canvas);
+}
+
+void dropBackdrop (drawing::BackdropCache& backdrop, juce::Component& canvas)
+{
     backdrop.image = {};
     backdrop.key = {};
     canvas.repaint();
@@ -97,6 +105,24 @@ juce::StringArray watchedParameters (const juce::var& theme)
     return names;
 }
 
+FittedFaceEditor::FittedFaceEditor (juce::AudioProcessor& edited, juce::Point<float> design,
+                                    juce::Component& faceCanvas)
+    : juce::AudioProcessorEditor (edited)
+    , frame { design, (float) defaultWidth }
+    , fittedCanvas (faceCanvas)
+{
+}
+
+void FittedFaceEditor::paint (juce::Graphics& g)
+{
+    drawing::fillRepaintCellMask (g, *this);
+}
+
+void FittedFaceEditor::resized()
+{
+    frame.fit (*this, fittedCanvas);
+}
+
 bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
                  size_t count)
 {
@@ -111,9 +137,88 @@ bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const cha
     return moved;
 }
 
-void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
-                float largest)
+int categoryCondition (const juce::StringArray& categories, const juce::String& category)
 {
-    drawing::fitFace (canvas, editorSize, design, largest * design.x);
+    const int index = categories.indexOf (category);
+    return category.isEmpty() || index < 0 ? 6 : index;
+}
+
+std::vector<int> presetsInCategory (const presets::PresetLibrary& library, const juce::String& category)
+{
+    return presets::PresetBrowserModel::entriesInCategory (library, "",
+                                                           presets::userCategoryLabel (category));
+}
+
+bool bindPresetBrowsing (drawing::Target& target, const juce::String& label, presets::PresetLibrary& library,
+                         juce::String& category, const juce::StringArray& categories,
+                         std::function<void()> refresh)
+{
+    if (label == "Previous preset" || label == "Next preset")
+        target.action = [&library, &category, refresh, next = label == "Next preset"]
+        {
+            const auto order = presetsInCategory (library, category);
+            if (next ? library.next (order) : library.previous (order))
+                refresh();
+        };
+    else if (label == "Preset")
+        target.action = [&target, &library, &category, refresh]
+        { presets::showPresetMenu (target, library, refresh, presetsInCategory (library, category)); };
+    else if (categories.contains (label))
+        target.action = [&category, refresh, label]
+        {
+            category = category == label ? juce::String() : label;
+            refresh();
+        };
+    else
+        return false;
+    return true;
+}
+
+void toggleSwitch (juce::AudioProcessor& processor, const juce::AudioProcessorValueTreeState& parameters,
+                   const juce::String& parameterId, juce::Component& canvas, drawing::OverlayPanel* overlay)
+{
+    const float current = parameters.getRawParameterValue (parameterId)->load();
+    drawing::setControlValue (processor, parameterId, current > 0.5f ? 0.0f : 1.0f, canvas, overlay);
+}
+
+void paintReadouts (juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
+                    const KnobReadouts& readouts, const juce::String& presetName,
+                    const std::function<void (const juce::var& node)>& other)
+{
+    const auto texts = theme["texts"];
+    juce::var colourSource;
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i]["knob"].toString() == readouts.colourKnob)
+            colourSource = texts[i];
+    const auto centred = juce::Justification::centred;
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        const auto node = texts[i];
+        if (!(bool) node["readout"] || !canvas.holds (node))
+            continue;
+        const auto knob = node["knob"].toString();
+        const auto text = node["text"].toString();
+        if (knob.contains (".parameter."))
+        {
+            const auto id = knob.fromFirstOccurrenceOf (".parameter.", false, false);
+            if (auto* value = readouts.parameters.getRawParameterValue (id))
+                drawing::drawTextNode (canvas, g, node, readouts.text (id, value->load()), true, centred);
+        }
+        else if (const auto mapped = readouts.unmapped (knob); mapped.isNotEmpty())
+        {
+            auto coloured = node.clone();
+            if (colourSource.isObject())
+                coloured.getDynamicObject()->setProperty ("colour", colourSource["colour"]);
+            const float value = readouts.parameters.getRawParameterValue (mapped)->load();
+            drawing::drawTextNode (canvas, g, coloured, readouts.text (mapped, value), true, centred);
+        }
+        else if (text.startsWith (readouts.presetSample))
+            drawing::drawTextNode (canvas, g, node, presetName + " " + juce::String::charToString (0x2304),
+                                   false, juce::Justification::centredLeft);
+        else if (knob.isNotEmpty())
+            drawing::drawTextNode (canvas, g, node, text, true, centred);
+        else
+            other (node);
+    }
 }
 } // namespace corvane::dynamics

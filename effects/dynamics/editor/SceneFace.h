@@ -1,9 +1,13 @@
 #pragma once
 
+#include "effects/face/OverlayPanel.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/drawing/PaintMask.h"
+#include "plugin/drawing/Target.h"
+#include "plugin/presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,6 +46,9 @@ juce::StringArray conditionNames (const juce::var& theme);
     "states" not among them. */
 juce::StringArray watchedParameters (const juce::var& theme);
 
+/** A new look: the cached backdrop goes and the canvas repaints. */
+void dropBackdrop (drawing::BackdropCache& backdrop, juce::Component& canvas);
+
 /** A scene editor's cached backdrop and paint mask, and the editor's own parts of painting. */
 struct FacePainting
 {
@@ -54,13 +61,71 @@ struct FacePainting
     drawing::PaintMask mask;
 };
 
+/** The frame of a scene editor whose canvas paints the whole face: the canvas fitted into the
+    window at 1050 × 700 at the most, and the editor's own paint only recording the repaint cell
+    mask. */
+class FittedFaceEditor : public juce::AudioProcessorEditor
+{
+public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
+
+    /** faceCanvas is the editor's own, made after this: only resized and paint reach it. */
+    FittedFaceEditor (juce::AudioProcessor& edited, juce::Point<float> design, juce::Component& faceCanvas);
+
+    /** Records the repaint cell mask; the canvas paints the face. */
+    void paint (juce::Graphics& g) override;
+    /** The face at s = min (width / design width, height / design height, 1050 / design width),
+        centred. */
+    void resized() override;
+
+private:
+    const drawing::FaceFrame frame;
+    juce::Component& fittedCanvas;
+};
+
 /** Reads the raw values of count ids into cache; true when any differs from what the cache held
     (a not-a-number always does). */
 bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
                  size_t count);
 
-/** Scales the canvas of a design size into the editor by min (width / design width, height /
-    design height, largest), centred with its offset rounded. */
-void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
-                float largest);
+/** The category filter's "when" value: its index among categories, 6 for none or one not among them. */
+int categoryCondition (const juce::StringArray& categories, const juce::String& category);
+
+/** The library's presets in that user category, in library order; every one for none. */
+std::vector<int> presetsInCategory (const presets::PresetLibrary& library, const juce::String& category);
+
+/** Gives a preset browsing target its action: "Previous preset" and "Next preset" step through the
+    filter's presets, "Preset" opens the preset menu over them, a category's label sets the filter to
+    it or clears it when it is set; refresh follows each change. False, the target untouched, for
+    any other label. */
+bool bindPresetBrowsing (drawing::Target& target, const juce::String& label, presets::PresetLibrary& library,
+                         juce::String& category, const juce::StringArray& categories,
+                         std::function<void()> refresh);
+
+/** Sets a switch parameter to 0 when it is above one half, else to 1, as one gesture (drawing::
+    setControlValue's), repainting the canvas and the overlay when there is one. */
+void toggleSwitch (juce::AudioProcessor& processor, const juce::AudioProcessorValueTreeState& parameters,
+                   const juce::String& parameterId, juce::Component& canvas, drawing::OverlayPanel* overlay);
+
+/** How a face shows the readouts its knobs own. */
+struct KnobReadouts
+{
+    const juce::AudioProcessorValueTreeState& parameters;
+    UnmappedLookup unmapped;
+    /** A parameter's value as its readout shows it. */
+    std::function<juce::String (const juce::String& parameterId, float value)> text;
+    /** The knob whose readout's colour an unmapped knob's readout takes. */
+    juce::String colourKnob;
+    /** The design's sample preset name, where the current one shows. */
+    juce::String presetSample;
+};
+
+/** Draws the theme's readout texts whose "when" holds: a parameter knob's value, an unmapped knob's
+    mapped parameter's value in the colour knob's readout colour, the preset name with its chevron
+    where the sample stands, any other knob text as it stands, centred; every other node goes to
+    other. */
+void paintReadouts (juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
+                    const KnobReadouts& readouts, const juce::String& presetName,
+                    const std::function<void (const juce::var& node)>& other);
 } // namespace corvane::dynamics

@@ -3,8 +3,10 @@
 // and include this header once, from the editor's source, after declaring in that namespace's
 // anonymous namespace:
 //   Processor                          the product's processor, derived from plugin::Base;
-//   const drawing::Scene& faceScene()  the product's scene function;
 //   constexpr float sliderThumbRadius  the thumb radius of its sliders.
+// The product's build embeds its face as face::getNamedResource, read here as faceScene(), and may
+// embed its presets as resources::getNamedResource. A source that brings its own faceScene() defines
+// CORVANE_DYNAMICS_OWN_SCENE as well.
 // Each effect has its own classes, so two effects' editors can share one process. Message thread.
 #include "design/tokens/FontRoles.h"
 #include "effects/dynamics/listen/SidechainListenButton.h"
@@ -22,6 +24,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -31,8 +34,37 @@
 
 namespace corvane::CORVANE_DYNAMICS_NAMESPACE
 {
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
 namespace
 {
+#ifndef CORVANE_DYNAMICS_OWN_SCENE
+/** The product's scene, read once from its face resources. */
+inline const drawing::Scene& faceScene()
+{
+    static const drawing::Scene scene = drawing::sceneFromResource (&face::getNamedResource, false);
+    return scene;
+}
+#endif
+
+/** The product's embedded resource of that name when it is one of listed, else none with size 0. */
+inline const char* listedResource (const char* name, int& size, std::initializer_list<const char*> listed)
+{
+    size = 0;
+    const juce::String wanted (name != nullptr ? name : "");
+    for (const auto* each : listed)
+        if (wanted == each)
+            return resources::getNamedResource (name, size);
+    return nullptr;
+}
+
 /** The current theme's face description. */
 inline juce::var theme()
 {
@@ -218,6 +250,12 @@ public:
     }
 
     int currentSnapshot() const { return snapshot; }
+
+    /** A parameter's raw value; the id names one. */
+    float raw (const char* id) const
+    {
+        return routinesProcessor.parameterState().getRawParameterValue (id)->load();
+    }
 
     /** A face condition's value: "snapshot" the current snapshot, any other name the parameter's raw
         value to the nearest integer; 0 for no parameter or a value that is not finite. */

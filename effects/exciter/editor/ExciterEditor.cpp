@@ -68,7 +68,7 @@ void RingOverlay::paint (juce::Graphics& g)
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::FramedFaceEditor (processorToUse, { { faceWidth, faceHeight }, (float) defaultWidth }, canvas)
     , processor (processorToUse)
 {
     useExciterFace();
@@ -79,11 +79,9 @@ Editor::Editor (Processor& processorToUse)
                   plugin::EditorSize::Limits { defaultWidth, defaultHeight, minimumWidth, minimumHeight,
                                                defaultWidth, defaultHeight, true });
 
-    addAndMakeVisible (canvas);
-    canvas.setComponentID ("exciter.face");
-    canvas.setBounds (0, 0, (int) faceWidth, (int) faceHeight);
-    canvas.paintCallback = [this] (juce::Graphics& g) { paintCanvas (g); };
-    canvas.mask = &mask;
+    canvas.show (
+        *this, "exciter.face", { faceWidth, faceHeight }, [this] (juce::Graphics& g) { paintCanvas (g); },
+        mask);
 
     buildKnobs();
     buildRing();
@@ -100,13 +98,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& s : sliders)
-        if (s != nullptr)
-            s->setLookAndFeel (nullptr);
-    tooltips.reset();
-    setLookAndFeel (nullptr);
-    size.reset();
-    canvas.paintCallback = nullptr;
+    releaseFaceEditor (*this, sliders, tooltips, size, canvas);
 }
 
 void Editor::buildKnobs()
@@ -372,24 +364,6 @@ painting::FaceState Editor::faceState() const
 void Editor::paintCanvas (juce::Graphics& g)
 {
     painting::paintFace (g, faceState(), backdropCache);
-}
-
-float Editor::faceScale() const
-{
-    return juce::jmin ((float) getWidth() / faceWidth, (float) getHeight() / faceHeight, 0.68359375f);
-}
-
-void Editor::resized()
-{
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - faceWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - faceHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
-}
-
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 void Editor::lookAndFeelChanged()

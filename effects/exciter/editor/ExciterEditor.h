@@ -3,6 +3,7 @@
 #include "effects/exciter/ExciterProcessor.h"
 #include "effects/exciter/editor/ExciterFace.h"
 #include "effects/face/FrequencyHandle.h"
+#include "effects/face/SceneEditor.h"
 #include "plugin/controls/PolledButtonAttachment.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/PaintMask.h"
@@ -47,7 +48,7 @@ public:
     sliders, click targets and frequency handles. A 30 Hz timer analyses on every fourth tick and
     repaints the whole face when a parameter, the preset or the view changed, else only the live
     regions when what they show changed. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::FramedFaceEditor, private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 1050, defaultHeight = 700, minimumWidth = 600, minimumHeight = 400;
@@ -56,8 +57,6 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
     void lookAndFeelChanged() override;
 
     /** Binds one target to what its label says. */
@@ -73,7 +72,6 @@ public:
 
     void setView (int newView);
     int currentView() const { return view; }
-    float faceScale() const;
     painting::FaceState faceState() const;
 
     /** One timer tick; tests drive it instead of waiting. */
@@ -124,7 +122,6 @@ private:
     presets::ProductPresets presets;
     Analysis analysis;
     plugin::StaticLayerCache backdropCache;
-    drawing::PaintMask mask;
     std::uint64_t changeSignature = 0, displaySignature = 0;
     bool paintedOnce = false;
     int tickCount = 0;

@@ -81,7 +81,7 @@ void useFilterFace()
 }
 
 Editor::Editor (Processor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse)
+    : drawing::FramedFaceEditor (processorToUse, { { faceWidth, faceHeight }, (float) defaultWidth }, canvas)
     , processor (processorToUse)
 {
     useFilterFace();
@@ -95,11 +95,9 @@ Editor::Editor (Processor& processorToUse)
     setLookAndFeel (&look);
     presets = processor.buildPresets();
 
-    addAndMakeVisible (canvas);
-    canvas.setComponentID ("filter.face");
-    canvas.setBounds (0, 0, (int) faceWidth, (int) faceHeight);
-    canvas.paintCallback = [this] (juce::Graphics& g) { paintCanvas (g); };
-    canvas.mask = &mask;
+    canvas.show (
+        *this, "filter.face", { faceWidth, faceHeight }, [this] (juce::Graphics& g) { paintCanvas (g); },
+        mask);
 
     buildTargets();
     buildSliders();
@@ -117,13 +115,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& s : sliders)
-        if (s != nullptr)
-            s->setLookAndFeel (nullptr);
-    tooltips.reset();
-    setLookAndFeel (nullptr);
-    size.reset();
-    canvas.paintCallback = nullptr;
+    releaseFaceEditor (*this, sliders, tooltips, size, canvas);
 }
 
 void Editor::buildTargets()
@@ -417,21 +409,6 @@ void Editor::paintTexts (juce::Graphics& g, const FaceState& state)
         drawing::paintSymbolGlyph (g, text, area, drawing::fontFromSpecCached (item), justification,
                                    fitted && left ? w : 0.0f);
     }
-}
-
-float Editor::faceScale() const
-{
-    return frame.scale (*this);
-}
-
-void Editor::resized()
-{
-    frame.fit (*this, canvas);
-}
-
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 void Editor::lookAndFeelChanged()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneEditor.h"
 #include "effects/filter/FilterProcessor.h"
 #include "effects/filter/display/ResponseGraph.h"
 #include "plugin/controls/TooltipWindow.h"
@@ -35,7 +36,7 @@ struct FaceState
     and mix sliders and the cutoff handle over the graph. A 30 Hz timer repaints the whole face
     when a parameter or the preset changed, else at most every third tick the meters when their
     quarter-decibel readings changed. Message thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public drawing::FramedFaceEditor, private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 1050, defaultHeight = 700, minimumWidth = 600, minimumHeight = 400;
@@ -44,8 +45,6 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
     void lookAndFeelChanged() override;
 
     /** Binds one target's click to what its label says. */
@@ -61,7 +60,6 @@ public:
     /** 0 while "modEnabled" is off, else the "modulation" index. */
     int isModulationActive() const;
     FaceState faceState() const;
-    float faceScale() const;
 
     /** One timer tick; tests drive it instead of waiting. */
     void tick() { timerCallback(); }
@@ -89,7 +87,6 @@ private:
     std::uint64_t meterHash() const;
 
     Processor& processor;
-    const drawing::FaceFrame frame { { faceWidth, faceHeight }, (float) defaultWidth };
     DrawingCanvas canvas;
     DrawingLook look;
     SliderLook sliderLook { 19 };
@@ -100,7 +97,6 @@ private:
     std::array<kit::PolledSliderAttachmentPtr, 2> sliderAttachments;
     std::vector<std::unique_ptr<juce::Component>> regions;
     GraphHandle handle;
-    drawing::PaintMask mask;
     Processor::Presets presets;
     double inputMeter = 0.0, outputMeter = 0.0;
     std::uint64_t parameterSignature = 0, meterSignature = 0;

@@ -61,23 +61,12 @@ Editor::Editor (Processor& processorToUse)
                                                defaultHeight, true });
     drawing::setFaceSource (&imagerResource, { "displays_json" });
 
-    addAndMakeVisible (canvas);
-    canvas.setComponentID ("imager.face");
-    canvas.setBounds (0, 0, (int) designWidth, (int) designHeight);
-    canvas.painter = [this] (juce::Graphics& g)
-    {
-        const drawing::PaintMask::Scope masked (&paintMask);
-        paintScene (g);
-    };
-    canvas.values = [this] (const juce::String& id) { return whenValue (id); };
+    showFace ("imager.face", paintMask, [this] (juce::Graphics& g) { paintScene (g); });
 
     const auto theme = drawing::themeOf (imagerScene().root);
     sceneControls.addKnobs (canvas, &imagerScene, processor.parameterState(), theme);
-    int mainSize = 0;
-    const char* mainList = imagerResource ("presets_json", mainSize);
-    presetSet = presets::makeProductPresets (processor, processor.parameterState(), "Imager",
-                                             juce::String::fromUTF8 (mainList, mainSize), &imagerResource);
-    presetSet.library->select (0);
+    presetSet = presets::makeEmbeddedProductPresets (processor, processor.parameterState(), "Imager",
+                                                     &imagerResource);
     sceneControls.addTargets (canvas, &imagerScene, theme,
                               [this] (drawing::Target& target, const juce::var& entry)
                               { wire (target, entry["id"].toString(), entry["label"].toString()); });
@@ -100,8 +89,7 @@ Editor::~Editor()
 {
     stopTimer();
     size.reset();
-    canvas.painter = nullptr;
-    canvas.values = nullptr;
+    stopFace();
 }
 
 void Editor::buildCurve()

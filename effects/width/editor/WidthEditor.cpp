@@ -98,27 +98,16 @@ Editor::Editor (Processor& processorToUse)
 {
     lookScope.emplace (*this);
     tooltips.emplace (this, 500);
-    addAndMakeVisible (canvas);
-    canvas.setComponentID ("width.face");
-    canvas.setBounds (0, 0, (int) designWidth, (int) designHeight);
     size.emplace (*this, processor.parameterState(),
                   plugin::EditorSize::Limits { defaultWidth, defaultHeight, 700, 467, defaultWidth,
                                                defaultHeight, true });
     drawing::setFaceSource (&widthResource, { "displays_json" });
-    canvas.painter = [this] (juce::Graphics& g)
-    {
-        const drawing::PaintMask::Scope masked (&paintMask);
-        paintScene (g);
-    };
-    canvas.values = [this] (const juce::String& id) { return whenValue (id); };
+    showFace ("width.face", paintMask, [this] (juce::Graphics& g) { paintScene (g); });
 
     const auto theme = drawing::themeOf (widthScene().root);
     sceneControls.addKnobs (canvas, &widthScene, processor.parameterState(), theme);
-    int mainSize = 0;
-    const char* mainList = widthResource ("presets_json", mainSize);
-    presetSet = presets::makeProductPresets (processor, processor.parameterState(), "Width",
-                                             juce::String::fromUTF8 (mainList, mainSize), &widthResource);
-    presetSet.library->select (0);
+    presetSet =
+        presets::makeEmbeddedProductPresets (processor, processor.parameterState(), "Width", &widthResource);
     // Presets leave bypass alone; the A/B snapshots switch it with the rest.
     presets::compareEveryParameter (presetSet, processor, processor.parameterState());
     sceneControls.addTargets (canvas, &widthScene, theme,
@@ -150,8 +139,7 @@ Editor::~Editor()
     slider.setLookAndFeel (nullptr);
     sliderAttachment.reset();
     size.reset();
-    canvas.painter = nullptr;
-    canvas.values = nullptr;
+    stopFace();
 }
 
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label)

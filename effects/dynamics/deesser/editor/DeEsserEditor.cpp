@@ -26,11 +26,6 @@
 
 namespace corvane::deesser
 {
-namespace face
-{
-const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
-}
-
 juce::String valueText (const juce::String& id, float value)
 {
     if (id == "threshold" || id == "trim")
@@ -93,12 +88,6 @@ juce::String reductionText (float gain)
 
 namespace
 {
-const drawing::Scene& faceScene()
-{
-    static const drawing::Scene scene = drawing::sceneFromResource (&face::getNamedResource, false);
-    return scene;
-}
-
 constexpr float sliderThumbRadius = 11.0f;
 
 float meterGainOf (const Processor& processor)
@@ -119,7 +108,7 @@ namespace corvane::deesser
 namespace
 {
 constexpr float designWidth = 1448.0f, designHeight = 1086.0f;
-constexpr float largestWidth = 933.0f;
+const drawing::FaceFrame faceFrame { { designWidth, designHeight }, 933.0f };
 
 /** The values whose change may move the shown preset name. */
 constexpr const char* polledIds[] = { "threshold", "range",   "intensity", "frequency", "q",
@@ -458,11 +447,7 @@ public:
 
     void paint (juce::Graphics& g) override { painting.paintEditor (g, *this, canvas, scale()); }
 
-    void resized() override
-    {
-        dynamics::placeFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                             largestWidth / designWidth);
-    }
+    void resized() override { faceFrame.fit (*this, canvas); }
 
     void lookAndFeelChanged() override { painting.lookChanged (canvas); }
 
@@ -522,10 +507,7 @@ public:
     }
 
 private:
-    float scale() const
-    {
-        return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight }, largestWidth);
-    }
+    float scale() const { return faceFrame.scale (*this); }
 
     int stateOf (const juce::String& name) const
     {

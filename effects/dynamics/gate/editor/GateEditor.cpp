@@ -1,7 +1,9 @@
 #include "effects/dynamics/gate/editor/GateEditor.h"
 
+#include "effects/dynamics/editor/SceneFace.h"
 #include "effects/dynamics/gate/GateProcessor.h"
 #include "effects/face/OverlayPanel.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
@@ -22,31 +24,8 @@
 
 namespace corvane::gate
 {
-namespace resources
-{
-const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
-}
-namespace face
-{
-const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
-}
-
-const char* gatePresetResource (const char* name, int& size)
-{
-    size = 0;
-    if (name == nullptr || juce::String (name) != "factorypresetsextra_json")
-        return nullptr;
-    return resources::getNamedResource (name, size);
-}
-
 namespace
 {
-const drawing::Scene& faceScene()
-{
-    static const drawing::Scene scene = drawing::sceneFromResource (&face::getNamedResource, false);
-    return scene;
-}
-
 constexpr float sliderThumbRadius = 11.0f;
 
 float meterGainOf (const Processor& processor)
@@ -66,10 +45,15 @@ float meterGainOf (const Processor& processor)
 
 namespace corvane::gate
 {
+const char* gatePresetResource (const char* name, int& size)
+{
+    return listedResource (name, size, { "factorypresetsextra_json" });
+}
+
 namespace
 {
 constexpr float designWidth = 1536.0f, designHeight = 1024.0f;
-constexpr float largestScale = 1050.0f / designWidth;
+const drawing::FaceFrame faceFrame { { designWidth, designHeight }, 1050.0f };
 
 /** The knob values whose change may move the shown preset name. */
 constexpr const char* polledIds[] = { "threshold",   "range",      "attack", "hold",      "release",
@@ -131,26 +115,13 @@ public:
         drawing::deleteOverlayPanel (&canvas, overlayPanel.release());
     }
 
-    void paint (juce::Graphics& g) override
-    {
-        drawing::fillRepaintCellMask (g, *this);
-        const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-        mask.setUp (g, getWidth(), getHeight(), origin, scale());
-    }
+    void paint (juce::Graphics& g) override { painting.paintEditor (g, *this, canvas, scale()); }
 
-    void resized() override
-    {
-        const float s = scale();
-        const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
-        const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
-        canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
-    }
+    void resized() override { faceFrame.fit (*this, canvas); }
 
     void lookAndFeelChanged() override
     {
-        backdrop.image = {};
-        backdrop.key = {};
-        canvas.repaint();
+        painting.lookChanged (canvas);
         if (overlayPanel != nullptr)
             overlayPanel->repaint();
     }
@@ -203,13 +174,7 @@ public:
     }
 
 private:
-    float raw (const char* id) const { return gate.parameterState().getRawParameterValue (id)->load(); }
-
-    float scale() const
-    {
-        return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                           largestScale);
-    }
+    float scale() const { return faceFrame.scale (*this); }
 
     void repaintFace() override { canvas.repaint(); }
 
@@ -402,8 +367,9 @@ private:
 
     void paintFace (juce::Graphics& g)
     {
-        const drawing::PaintMask::Scope masked (&mask);
-        backdrop.paint (g, faceScene(), canvas.values, faceStateKey (watched, canvas.values), &canvas);
+        const drawing::PaintMask::Scope masked (&painting.mask);
+        painting.backdrop.paint (g, faceScene(), canvas.values, faceStateKey (watched, canvas.values),
+                                 &canvas);
         const auto texts = theme()["texts"];
         for (int i = 0; i < texts.size(); ++i)
         {
@@ -433,8 +399,7 @@ private:
     plugin::LookAndFeelScope lookAndFeelScope;
     kit::TooltipWindow tooltips { this, 500 };
     drawing::Canvas canvas;
-    drawing::BackdropCache backdrop;
-    drawing::PaintMask mask;
+    dynamics::FacePainting painting;
     presets::ProductPresets presets;
     std::vector<std::unique_ptr<drawing::Knob>> knobs;
     std::vector<std::unique_ptr<drawing::Target>> targets;

@@ -10,8 +10,6 @@
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
-#include "plugin/presets/PresetBrowserModel.h"
-#include "plugin/presets/PresetMenu.h"
 
 #include <cmath>
 
@@ -19,7 +17,6 @@ namespace corvane::limiter
 {
 namespace
 {
-constexpr float largestScale = 1050.0f / faceWidth;
 constexpr const char* polledIds[] = { ids::drive,       ids::ceiling, ids::release,  ids::threshold,
                                       ids::outputTrim,  ids::knee,    ids::truePeak, ids::softClip,
                                       ids::autoRelease, ids::delta };
@@ -37,7 +34,7 @@ juce::String readoutText (const juce::String& parameterId, float value)
 }
 
 Editor::Editor (Processor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
+    : dynamics::FittedFaceEditor (processorToEdit, { faceWidth, faceHeight }, face)
     , limiter (processorToEdit)
     , lookAndFeelScope (*this)
     , size (*this, processorToEdit.parameterState(),
@@ -123,30 +120,17 @@ void Editor::wireTarget (drawing::Target& target, const juce::String& label)
         if (label == name)
             target.action = [this, parameterId = juce::String (id)] { toggle (parameterId); };
 
-    if (label == "Previous preset" || label == "Next preset")
-        target.action = [this, refresh, next = label == "Next preset"]
-        {
-            const auto order = filteredPresets();
-            if (next ? presetObjects.library->next (order) : presetObjects.library->previous (order))
-                refresh();
-        };
-    else if (label == "Preset")
-        target.action = [this, &target, refresh]
-        { presets::showPresetMenu (target, *presetObjects.library, refresh, filteredPresets()); };
-    else if (label == "Compare")
+    if (label == "Compare")
         target.action = [this, refresh]
         {
             presetObjects.compare->choose (1 - presetObjects.compare->activeSlot());
             refresh();
         };
-    else if (presetCategories().contains (label))
-        target.action = [this, refresh, label]
-        {
-            category = category == label ? juce::String() : label;
-            refresh();
-        };
     else if (label == "CHARACTER")
         target.action = [] {};
+    else
+        dynamics::bindPresetBrowsing (target, label, *presetObjects.library, category, presetCategories(),
+                                      refresh);
 
     if (label == "Appearance settings")
     {
@@ -161,16 +145,9 @@ void Editor::wireTarget (drawing::Target& target, const juce::String& label)
     }
 }
 
-std::vector<int> Editor::filteredPresets() const
-{
-    return presets::PresetBrowserModel::entriesInCategory (*presetObjects.library, "",
-                                                           presets::userCategoryLabel (category));
-}
-
 void Editor::toggle (const juce::String& parameterId)
 {
-    const float current = limiter.parameterState().getRawParameterValue (parameterId)->load();
-    drawing::setControlValue (limiter, parameterId, current > 0.5f ? 0.0f : 1.0f, face, nullptr);
+    dynamics::toggleSwitch (limiter, limiter.parameterState(), parameterId, face, nullptr);
 }
 
 void Editor::refreshPresetName()
@@ -191,10 +168,7 @@ int Editor::sceneState (const juce::String& key) const
     if (key == "kneeHard")
         return raw (ids::knee) > 0.5f ? 0 : 1;
     if (key == "category")
-    {
-        const int index = presetCategories().indexOf (category);
-        return category.isEmpty() || index < 0 ? 6 : index;
-    }
+        return dynamics::categoryCondition (presetCategories(), category);
     if (auto* value = limiter.parameterState().getRawParameterValue (key))
         return (int) std::nearbyint (value->load());
     return 0;
@@ -205,21 +179,9 @@ juce::String Editor::stateDescription() const
     return plugin::describeParameters (stateKeys, face.values) + currentPreset;
 }
 
-void Editor::paint (juce::Graphics& g)
-{
-    drawing::fillRepaintCellMask (g, *this);
-}
-
-void Editor::resized()
-{
-    dynamics::placeFace (face, { getWidth(), getHeight() }, { faceWidth, faceHeight }, largestScale);
-}
-
 void Editor::lookAndFeelChanged()
 {
-    faceBackdrop.key.clear();
-    faceBackdrop.image = {};
-    face.repaint();
+    dynamics::dropBackdrop (faceBackdrop, face);
 }
 
 void Editor::paintFace (juce::Graphics& g)
@@ -235,40 +197,13 @@ void Editor::paintFace (juce::Graphics& g)
 
 void Editor::paintReadouts (juce::Graphics& g)
 {
-    const auto texts = theme()["texts"];
-    juce::var driveReadout;
-    for (int i = 0; i < texts.size(); ++i)
-        if (texts[i]["knob"].toString() == "limiter.parameter.drive")
-            driveReadout = texts[i];
-    const auto centred = juce::Justification::centred, left = juce::Justification::centredLeft;
-    for (int i = 0; i < texts.size(); ++i)
-    {
-        const auto node = texts[i];
-        if (!(bool) node["readout"] || !face.holds (node))
-            continue;
-        const auto knob = node["knob"].toString();
-        if (knob.contains (".parameter."))
-        {
-            const auto id = knob.fromFirstOccurrenceOf (".parameter.", false, false);
-            if (auto* value = limiter.parameterState().getRawParameterValue (id))
-                drawing::drawTextNode (face, g, node, readoutText (id, value->load()), true, centred);
-        }
-        else if (const auto mapped = unmappedParameterId (knob); mapped.isNotEmpty())
-        {
-            auto coloured = node.clone();
-            if (driveReadout.isObject())
-                coloured.getDynamicObject()->setProperty ("colour", driveReadout["colour"]);
-            const float value = limiter.parameterState().getRawParameterValue (mapped)->load();
-            drawing::drawTextNode (face, g, coloured, readoutText (mapped, value), true, centred);
-        }
-        else if (node["text"].toString().startsWith ("Master Safe"))
-            drawing::drawTextNode (face, g, node, currentPreset + " " + juce::String::charToString (0x2304),
-                                   false, left);
-        else if (knob.isNotEmpty())
-            drawing::drawTextNode (face, g, node, node["text"].toString(), true, centred);
-        else
-            drawing::drawTextNode (face, g, node, node["text"].toString(), false, left);
-    }
+    const dynamics::KnobReadouts readouts { limiter.parameterState(), &unmappedParameterId, &readoutText,
+                                            "limiter.parameter.drive", "Master Safe" };
+    dynamics::paintReadouts (g, face, theme(), readouts, currentPreset,
+                             [this, &g] (const juce::var& node) {
+                                 drawing::drawTextNode (face, g, node, node["text"].toString(), false,
+                                                        juce::Justification::centredLeft);
+                             });
 }
 
 void Editor::timerCallback()
@@ -280,13 +215,8 @@ void Editor::timerCallback()
         face.repaint();
     }
 
-    bool changed = false;
-    for (size_t i = 0; i < std::size (polledIds); ++i)
-    {
-        const float v = limiter.parameterState().getRawParameterValue (polledIds[i])->load();
-        changed = changed || !(v == polledParameters[i]);
-        polledParameters[i] = v;
-    }
+    bool changed = dynamics::pollValues (limiter.parameterState(), polledIds, polledParameters.data(),
+                                         std::size (polledIds));
     const float slot = (float) presetObjects.compare->activeSlot();
     changed = changed || slot != polledParameters.back();
     polledParameters.back() = slot;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/dynamics/editor/SceneFace.h"
 #include "effects/dynamics/limiter/LimiterProcessor.h"
 #include "effects/dynamics/limiter/editor/LimiterDisplays.h"
 #include "effects/dynamics/limiter/editor/LimiterPresets.h"
@@ -24,18 +25,11 @@ juce::String readoutText (const juce::String& parameterId, float value);
 /** Corvane Limiter's face: the scene with live knobs, targets, the curve, gauge and levels, presets
     by style and A/B compare. Polls the parameters and the processor's meters at 30 Hz. Message
     thread. */
-class Editor : public juce::AudioProcessorEditor, private juce::Timer
+class Editor : public dynamics::FittedFaceEditor, private juce::Timer
 {
 public:
-    /** The size the editor opens at, before the user resizes it. */
-    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     explicit Editor (Processor& processor);
     ~Editor() override;
-
-    /** Records the repaint cell mask; the canvas paints the face. */
-    void paint (juce::Graphics& g) override;
-    /** The face at s = min (width / 1411, height / 941, 1050 / 1411), centred. */
-    void resized() override;
     /** A theme change: the backdrop is drawn afresh. */
     void lookAndFeelChanged() override;
 
@@ -66,8 +60,6 @@ private:
     void wireTarget (drawing::Target& target, const juce::String& label);
     void toggle (const juce::String& parameterId);
     void refreshPresetName();
-    /** The presets that pass the style filter, in library order. */
-    std::vector<int> filteredPresets() const;
     void paintFace (juce::Graphics& g);
     void paintReadouts (juce::Graphics& g);
 

@@ -26,32 +26,8 @@
 
 namespace corvane::transient
 {
-namespace resources
-{
-const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
-}
-namespace face
-{
-const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
-}
-
-const char* transientPresetResource (const char* name, int& size)
-{
-    size = 0;
-    const juce::String wanted (name != nullptr ? name : "");
-    if (wanted != "factorypresetsextra_json" && wanted != "factorypresetsretired_json")
-        return nullptr;
-    return resources::getNamedResource (name, size);
-}
-
 namespace
 {
-const drawing::Scene& faceScene()
-{
-    static const drawing::Scene scene = drawing::sceneFromResource (&face::getNamedResource, false);
-    return scene;
-}
-
 constexpr float sliderThumbRadius = 6.0f;
 } // namespace
 } // namespace corvane::transient
@@ -64,10 +40,15 @@ constexpr float sliderThumbRadius = 6.0f;
 
 namespace corvane::transient
 {
+const char* transientPresetResource (const char* name, int& size)
+{
+    return listedResource (name, size, { "factorypresetsextra_json", "factorypresetsretired_json" });
+}
+
 namespace
 {
 constexpr float designWidth = 1448.0f, designHeight = 1086.0f;
-constexpr float largestScale = 933.0f / designWidth;
+const drawing::FaceFrame faceFrame { { designWidth, designHeight }, 933.0f };
 
 const std::vector<juce::String>& presetIds()
 {
@@ -135,11 +116,7 @@ public:
 
     void paint (juce::Graphics& g) override { painting.paintEditor (g, *this, canvas, scale()); }
 
-    void resized() override
-    {
-        dynamics::placeFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                             largestScale);
-    }
+    void resized() override { faceFrame.fit (*this, canvas); }
 
     void lookAndFeelChanged() override { painting.lookChanged (canvas); }
 
@@ -245,13 +222,7 @@ public:
     int zoom = 0; ///< 1, 2 or 4 bars
 
 private:
-    float raw (const char* id) const { return shaper.parameterState().getRawParameterValue (id)->load(); }
-
-    float scale() const
-    {
-        return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                           largestScale);
-    }
+    float scale() const { return faceFrame.scale (*this); }
 
     void repaintFace() override { canvas.repaint(); }
 

@@ -35,8 +35,9 @@ float meterGainOf (const Processor& processor)
 } // namespace
 } // namespace corvane::dynamics::testing
 
-// The test's own copy of the widgets, as each editor has its own.
+// The test's own copy of the widgets, as each editor has its own, over the test face.
 #define CORVANE_DYNAMICS_NAMESPACE dynamics::testing
+#define CORVANE_DYNAMICS_OWN_SCENE
 // clang-format off
 #include "effects/dynamics/widgets/SharedWidgets.h"
 #include "effects/dynamics/widgets/SharedDisplays.h"
