@@ -49,6 +49,12 @@ inline double dbToGain (double db, DbForm form = DbForm::exp)
     return form == DbForm::pow ? std::pow (10.0, db / 20.0) : std::exp (db * nepersPerDb);
 }
 
+/** The gain a sample that moves a level by dbPerSecond a second, at sampleRate: a meter's fall. */
+inline double gainPerSample (double dbPerSecond, double sampleRate)
+{
+    return std::pow (10.0, dbPerSecond / (20.0 * sampleRate));
+}
+
 /** pow (10, dB / 20) in float, for a product whose gains are float throughout. */
 inline float dbToGain (float db, DbForm form)
 {

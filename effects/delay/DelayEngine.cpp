@@ -293,7 +293,8 @@ Engine::Saturation Engine::saturationStage() const
 {
     // The same for both channels within a sample, so worked out once for the pair.
     const double cutoff = std::min (0.45 * rate, 18000.0 * std::exp (-2.2 * age));
-    return { drive * 9.0 + 1.0, std::pow (10.0, tone / 40.0), std::pow (10.0, -tone / 40.0),
+    return { drive * 9.0 + 1.0, dsp::dynamics::dbToGain (tone / 2.0, dsp::dynamics::DbForm::pow),
+             dsp::dynamics::dbToGain (-tone / 2.0, dsp::dynamics::DbForm::pow),
              onePoleCoefficient (cutoff, rate), std::tanh (0.3) };
 }
 

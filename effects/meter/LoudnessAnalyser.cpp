@@ -1,6 +1,7 @@
 #include "effects/meter/LoudnessAnalyser.h"
 
 #include "dsp/biquad/BiquadCascade.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ void LoudnessAnalyser::prepare (double sampleRate)
             std::clamp ((int) std::lround (high * spectrumSize / fs), 1, powerBins - 1);
     }
 
-    fallFactor = std::pow (10.0, -24.0 / (20.0 * fs));
+    fallFactor = dsp::dynamics::gainPerSample (-24.0, fs);
     ballisticsIndex = 1;
     reset();
 }

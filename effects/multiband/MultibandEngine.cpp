@@ -79,7 +79,7 @@ void MultibandEngine::prepare (double sampleRate)
     line.assign ((size_t) std::ceil (0.02 * rate) + 1, Frame {});
     detectorCoefficient = onePole (0.01, rate);
     smoothing = 1.0 - onePole (0.02, rate);
-    meterDecay = std::pow (10.0, -24.0 / (20.0 * rate));
+    meterDecay = dsp::dynamics::gainPerSample (-24.0, rate);
     characterCoefficient = 1.0 - onePole (0.05, rate);
     slotLength = std::max (1, (int) std::lround (0.01 * rate));
     setParameters (current);
@@ -151,7 +151,8 @@ void MultibandEngine::design (const MultibandSettings& s) noexcept
             b.keyGain == was.keyGain && b.keyFilterType == was.keyFilterType &&
             b.keyFilterEnabled == was.keyFilterEnabled)
             continue;
-        band.kneeStart = std::pow (10.0, (b.threshold - b.knee / 2.0) / 20.0) * 0.99999;
+        band.kneeStart =
+            dsp::dynamics::dbToGain (b.threshold - b.knee / 2.0, dsp::dynamics::DbForm::pow) * 0.99999;
         band.kneeStartSquared = band.kneeStart * band.kneeStart;
         band.attack = std::exp (-1.0 / (b.attack * rate * 0.001));
         band.release = std::exp (-1.0 / (b.release * rate * 0.001));

@@ -1,5 +1,6 @@
 #include "effects/multiband/MultibandProcessor.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
 #include "effects/multiband/editor/MultibandEditor.h"
 
 #include "effects/dynamics/listen/ListenRouting.h"
@@ -142,7 +143,7 @@ void Processor::prepareToPlay (double sampleRate, int)
     publishedSampleRate.store (sampleRate, std::memory_order_relaxed);
     capture.startEpoch (sampleRate);
     outputHold = {};
-    holdDecay = std::pow (10.0, -24.0 / (20.0 * sampleRate));
+    holdDecay = corvane::dsp::dynamics::gainPerSample (-24.0, sampleRate);
     clearMeters();
 }
 

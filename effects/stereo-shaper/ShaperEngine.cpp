@@ -79,7 +79,7 @@ void StereoMeter::prepare (double sampleRate)
 {
     const double fs = validRate (sampleRate);
     window.assign ((size_t) std::max (1.0, std::round (0.4 * fs)), Entry {});
-    decay = std::pow (10.0, -24.0 / (20.0 * fs));
+    decay = dsp::dynamics::gainPerSample (-24.0, fs);
     reset();
 }
 

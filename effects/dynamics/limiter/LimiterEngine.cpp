@@ -188,7 +188,7 @@ void Engine::prepare (double sampleRate)
     reach = std::min (truePeakReach, lookahead / 2);
     guardPeaks.prepare (reach);
     smoothCoef = std::exp (-1.0 / (fs * 0.02));
-    meterDecay = std::pow (10.0, -24.0 / (fs * 20.0));
+    meterDecay = dsp::dynamics::gainPerSample (-24.0, fs);
     setParameters (current);
 
     gain = 1.0;
@@ -306,7 +306,7 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
     const double perEntry = 1.0 / entries, perRampEntry = 1.0 / rampEntries;
     const bool truePeak = estimates != nullptr;
     // The held reduction falls by 24 dB a second: as a gain, it rises by this factor a sample.
-    const double fallGain = std::pow (10.0, 24.0 / fs / 20.0);
+    const double fallGain = dsp::dynamics::dbToGain (24.0 / fs, dsp::dynamics::DbForm::pow);
     const double ceiling = ceilingLin;
     const bool bypass = current.bypass, softClip = current.softClip, delta = current.delta,
                autoRelease = current.autoRelease;

@@ -53,7 +53,7 @@ void GlueEngine::prepare (double rate)
     sampleRate = dsp::dynamics::sanitiseSampleRate (rate);
     smoothing = std::exp (-1.0 / (sampleRate * 0.02));
     detector = std::exp (-1.0 / (sampleRate * 0.01));
-    meterDecay = std::pow (10.0, -24.0 / (sampleRate * 20.0));
+    meterDecay = dsp::dynamics::gainPerSample (-24.0, sampleRate);
     window = std::max (1, (int) std::lround (sampleRate * 0.05));
     setParameters (current);
     tone.prepare (sampleRate);
