@@ -33,6 +33,16 @@ void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, f
     g.fillPath (ring);
 }
 
+/** The whole-unit rectangle inside r; empty when r is narrower than a unit. */
+juce::Rectangle<int> wholeUnitsInside (Box r)
+{
+    const auto left = (int) std::ceil (r.getX());
+    const auto top = (int) std::ceil (r.getY());
+    const auto right = (int) std::floor (r.getRight());
+    const auto bottom = (int) std::floor (r.getBottom());
+    return { left, top, std::max (0, right - left), std::max (0, bottom - top) };
+}
+
 /** An arc of the knob's ring, angles clockwise from twelve o'clock. */
 void paintArc (juce::Graphics& g, juce::Point<float> centre, float radius, float start, float sweep,
                juce::Colour colour)
@@ -118,8 +128,21 @@ void FxRackPage::paint (juce::Graphics& g)
     const auto W = (float) description.nativeBody.getWidth();
     g.addTransform (juce::AffineTransform::scale (scale()));
     g.setColour (c[0]);
-    // Whole units, so the fill takes the renderer's plain rectangle path.
-    g.fillRect (juce::Rectangle<int> (description.nativeBody.getWidth(), description.nativeBody.getHeight()));
+    {
+        // The body's boxes cover their insides with an opaque fill of their own, so the background
+        // leaves those out: most of the page would otherwise be filled twice.
+        const juce::Graphics::ScopedSaveState keep (g);
+        if (c[1].isOpaque() && c[6].isOpaque())
+        {
+            for (const auto& box : layout.stageBoxes)
+                g.excludeClipRegion (wholeUnitsInside (box.reduced (4.0f)));
+            if (!description.stacked)
+                g.excludeClipRegion (wholeUnitsInside (layout.detailPanel.reduced (4.0f)));
+        }
+        // Whole units, so the fill takes the renderer's plain rectangle path.
+        g.fillRect (
+            juce::Rectangle<int> (description.nativeBody.getWidth(), description.nativeBody.getHeight()));
+    }
 
     const bool rackOn = description.rackPowerId.isEmpty() || isOn (description.rackPowerId);
     drawText (g, description.title, 16.0f, description.stacked ? 12.0f : 13.0f, 16.0f, true, c[2]);
