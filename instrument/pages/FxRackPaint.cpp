@@ -16,11 +16,37 @@ juce::Font rackFont (float size, bool bold)
     return tokens::font (bold ? "app-ui-bold-font" : "app-ui-font", size);
 }
 
-/** A filled rounded box with a one-unit outline inside its edge. */
-void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, float corner = 4.0f)
+/** The whole-unit rectangle inside r; empty when r is narrower than a unit. */
+juce::Rectangle<int> wholeUnitsInside (Box r)
+{
+    const auto left = (int) std::ceil (r.getX());
+    const auto top = (int) std::ceil (r.getY());
+    const auto right = (int) std::floor (r.getRight());
+    const auto bottom = (int) std::floor (r.getBottom());
+    return { left, top, std::max (0, right - left), std::max (0, bottom - top) };
+}
+
+/** The part of a box (corner at most 4) that its fill covers whole, whatever the scale. */
+juce::Rectangle<int> insideOf (Box r)
+{
+    return wholeUnitsInside (r.reduced (4.0f));
+}
+
+/** A filled rounded box with a one-unit outline inside its edge; the fill leaves out the insides
+    of covering boxes, which are drawn over it with an opaque fill of their own. */
+void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, float corner = 4.0f,
+               const std::vector<Box>& covering = {})
 {
     g.setColour (fill);
-    g.fillRoundedRectangle (r, corner);
+    if (covering.empty())
+        g.fillRoundedRectangle (r, corner);
+    else
+    {
+        const juce::Graphics::ScopedSaveState keep (g);
+        for (const auto& box : covering)
+            g.excludeClipRegion (insideOf (box));
+        g.fillRoundedRectangle (r, corner);
+    }
     // The one-unit outline centred half a unit inside the edge, filled as a ring: the same shape as
     // stroking it, without building the stroke.
     const Box inner (r.getX() + 1.0f, r.getY() + 1.0f, std::max (0.0f, r.getWidth() - 2.0f),
@@ -31,16 +57,6 @@ void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, f
     ring.setUsingNonZeroWinding (false);
     g.setColour (line);
     g.fillPath (ring);
-}
-
-/** The whole-unit rectangle inside r; empty when r is narrower than a unit. */
-juce::Rectangle<int> wholeUnitsInside (Box r)
-{
-    const auto left = (int) std::ceil (r.getX());
-    const auto top = (int) std::ceil (r.getY());
-    const auto right = (int) std::floor (r.getRight());
-    const auto bottom = (int) std::floor (r.getBottom());
-    return { left, top, std::max (0, right - left), std::max (0, bottom - top) };
 }
 
 /** An arc of the knob's ring, angles clockwise from twelve o'clock. */
@@ -135,9 +151,9 @@ void FxRackPage::paint (juce::Graphics& g)
         if (c[1].isOpaque() && c[6].isOpaque())
         {
             for (const auto& box : layout.stageBoxes)
-                g.excludeClipRegion (wholeUnitsInside (box.reduced (4.0f)));
+                g.excludeClipRegion (insideOf (box));
             if (!description.stacked)
-                g.excludeClipRegion (wholeUnitsInside (layout.detailPanel.reduced (4.0f)));
+                g.excludeClipRegion (insideOf (layout.detailPanel));
         }
         // Whole units, so the fill takes the renderer's plain rectangle path.
         g.fillRect (
@@ -268,7 +284,9 @@ float FxRackPage::paintListDetail (juce::Graphics& g, const RackColours& c, cons
     const auto& stage = description.rows[(std::size_t) s];
     const auto panel = layout.detailPanel;
     const bool on = stage.powerId.isEmpty() || isOn (stage.powerId);
-    paintBox (g, panel, c[1], c[4]);
+    // The chips cover the panel with their own opaque fill, except in an off stage's layer.
+    const bool chipsCover = on && c[1].isOpaque() && c[6].isOpaque();
+    paintBox (g, panel, c[1], c[4], 4.0f, chipsCover ? layout.chipBoxes : std::vector<Box>());
     if (!on)
         g.beginTransparencyLayer (0.5f);
     drawText (g, stage.title.isNotEmpty() ? stage.title : stage.label, panel.getX() + 14.0f,
