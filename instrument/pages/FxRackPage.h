@@ -106,6 +106,16 @@ public:
         int firstGlobalKnob = 0;
     };
 
+    /** A knob's shapes, built again only when its place, size, pixel scale or value moves. */
+    struct KnobShapes
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f, pixelScale = 0.0f;
+        juce::Path body, ring, track;
+        float value = -1.0f;
+        juce::Path valueArc;
+    };
+
     /** An invisible focusable child standing for one element; the page takes the mouse. */
     class Spot : public juce::Component
     {
@@ -185,6 +195,7 @@ public:
                            const juce::String& text) const;
     void paintKnob (juce::Graphics&, const RackColours&, const Knob&, juce::Point<float> centre,
                     float radius) const;
+    KnobShapes& knobShapesFor (juce::Point<float> centre, float radius, float pixelScale) const;
     float paintStacked (juce::Graphics&, const RackColours&, const Layout&) const;
     float paintListDetail (juce::Graphics&, const RackColours&, const Layout&);
     void paintPreview (juce::Graphics&, juce::Rectangle<float> area);
@@ -200,6 +211,7 @@ public:
     std::vector<std::unique_ptr<Spot>> spots;
     juce::Image previewImage;
     juce::String previewKey;
+    mutable std::vector<KnobShapes> knobShapes;
 
 private:
     static Description checked (Description);

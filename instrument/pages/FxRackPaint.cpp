@@ -59,14 +59,15 @@ void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, f
     g.fillPath (ring);
 }
 
-/** An arc of the knob's ring, angles clockwise from twelve o'clock. */
-void paintArc (juce::Graphics& g, juce::Point<float> centre, float radius, float start, float sweep,
-               juce::Colour colour)
+/** The outline of an arc of the knob's ring stroked 3 wide, angles clockwise from twelve o'clock;
+    the stroke is made as fine as the context's pixels ask. */
+juce::Path arcOutline (juce::Point<float> centre, float radius, float start, float sweep, float pixelScale)
 {
     juce::Path arc;
     arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, start + sweep, true);
-    g.setColour (colour);
-    g.strokePath (arc, juce::PathStrokeType (3.0f));
+    juce::Path outline;
+    juce::PathStrokeType (3.0f).createStrokedPath (outline, arc, {}, pixelScale);
+    return outline;
 }
 } // namespace
 
@@ -117,24 +118,53 @@ void FxRackPage::paintKnob (juce::Graphics& g, const RackColours& c, const Knob&
 {
     const auto v = normalisedOf (k.id);
     const auto pi = juce::MathConstants<float>::pi;
+    auto& shapes = knobShapesFor (centre, r, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (shapes.body.isEmpty())
+    {
+        shapes.body.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
+        // The two-unit outline of the circle inset by one, filled as a ring.
+        shapes.ring.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
+        shapes.ring.addEllipse (Box (2.0f * r - 4.0f, 2.0f * r - 4.0f).withCentre (centre));
+        shapes.ring.setUsingNonZeroWinding (false);
+        shapes.track = arcOutline (centre, r + 1.5f, 1.25f * pi, 1.5f * pi, shapes.pixelScale);
+    }
+    if (v > 0.0f && v != shapes.value)
+    {
+        shapes.valueArc = arcOutline (centre, r + 1.5f, 1.25f * pi, v * 1.5f * pi, shapes.pixelScale);
+        shapes.value = v;
+    }
     g.setColour (c[1]);
-    g.fillEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
-    // The two-unit outline of the circle inset by one, filled as a ring.
-    juce::Path ring;
-    ring.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
-    ring.addEllipse (Box (2.0f * r - 4.0f, 2.0f * r - 4.0f).withCentre (centre));
-    ring.setUsingNonZeroWinding (false);
+    g.fillPath (shapes.body);
     g.setColour (c[4]);
-    g.fillPath (ring);
-    paintArc (g, centre, r + 1.5f, 1.25f * pi, 1.5f * pi, c[4]);
+    g.fillPath (shapes.ring);
+    g.fillPath (shapes.track);
     if (v > 0.0f)
-        paintArc (g, centre, r + 1.5f, 1.25f * pi, v * 1.5f * pi, c[5]);
+    {
+        g.setColour (c[5]);
+        g.fillPath (shapes.valueArc);
+    }
     const auto angle = juce::degreesToRadians (v * 270.0f + 135.0f);
     g.setColour (c[2]);
     g.drawLine (centre.x, centre.y, centre.x + (r - 5.0f) * std::cos (angle),
                 centre.y + (r - 5.0f) * std::sin (angle), 2.0f);
     drawText (g, k.label, centre.x - r - 10.0f, centre.y - r - 22.0f, 10.0f, false, c[2]);
     drawText (g, valueText (k), centre.x - r, centre.y + r + 8.0f, 10.0f, false, c[2]);
+}
+
+FxRackPage::KnobShapes& FxRackPage::knobShapesFor (juce::Point<float> centre, float radius,
+                                                   float pixelScale) const
+{
+    for (auto& shapes : knobShapes)
+        if (shapes.centre == centre && shapes.radius == radius && shapes.pixelScale == pixelScale)
+            return shapes;
+    // A few knobs show at a time; places left by another stage or size are dropped now and then.
+    if (knobShapes.size() >= 32)
+        knobShapes.clear();
+    auto& shapes = knobShapes.emplace_back();
+    shapes.centre = centre;
+    shapes.radius = radius;
+    shapes.pixelScale = pixelScale;
+    return shapes;
 }
 
 void FxRackPage::paint (juce::Graphics& g)
