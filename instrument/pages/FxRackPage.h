@@ -116,6 +116,15 @@ public:
         juce::Path valueArc;
     };
 
+    /** A text laid out at its place in its font, kept while the page keeps showing it. */
+    struct TextRun
+    {
+        juce::String text;
+        juce::Font font;
+        int x = 0, baseline = 0;
+        juce::GlyphArrangement glyphs;
+    };
+
     /** An invisible focusable child standing for one element; the page takes the mouse. */
     class Spot : public juce::Component
     {
@@ -212,6 +221,7 @@ public:
     juce::Image previewImage;
     juce::String previewKey;
     mutable std::vector<KnobShapes> knobShapes;
+    mutable std::vector<TextRun> textRuns;
 
 private:
     static Description checked (Description);

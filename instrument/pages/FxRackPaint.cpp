@@ -85,9 +85,29 @@ void FxRackPage::drawText (juce::Graphics& g, const juce::String& text, float x,
     if (text.isEmpty())
         return;
     const auto font = rackFont (size, bold);
+    const auto left = juce::roundToInt (x);
+    const auto baseline = juce::roundToInt (y + font.getAscent());
+    // The same glyphs drawSingleLineText lays out, kept here: its own cache's lookup by font
+    // cost more than drawing the few glyphs of a label.
+    const TextRun* run = nullptr;
+    for (const auto& kept : textRuns)
+        if (kept.x == left && kept.baseline == baseline && kept.text == text && kept.font == font)
+        {
+            run = &kept;
+            break;
+        }
+    if (run == nullptr)
+    {
+        // Texts left behind by a value or stage that moved on are dropped now and then.
+        if (textRuns.size() >= 128)
+            textRuns.clear();
+        auto& made = textRuns.emplace_back (TextRun { text, font, left, baseline, {} });
+        made.glyphs.addLineOfText (font, text, (float) left, (float) baseline);
+        run = &made;
+    }
     g.setFont (font);
     g.setColour (colour);
-    g.drawSingleLineText (text, juce::roundToInt (x), juce::roundToInt (y + font.getAscent()));
+    run->glyphs.draw (g);
 }
 
 float FxRackPage::textWidth (const juce::String& text, float size, bool bold) const
