@@ -106,6 +106,25 @@ public:
         int firstGlobalKnob = 0;
     };
 
+    /** A knob's shapes, built again only when its place, size, pixel scale or value moves. */
+    struct KnobShapes
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f, pixelScale = 0.0f;
+        juce::Path body, ring, track;
+        float value = -1.0f;
+        juce::Path valueArc;
+    };
+
+    /** A text laid out at its place in its font, kept while the page keeps showing it. */
+    struct TextRun
+    {
+        juce::String text;
+        juce::Font font;
+        int x = 0, baseline = 0;
+        juce::GlyphArrangement glyphs;
+    };
+
     /** An invisible focusable child standing for one element; the page takes the mouse. */
     class Spot : public juce::Component
     {
@@ -185,6 +204,7 @@ public:
                            const juce::String& text) const;
     void paintKnob (juce::Graphics&, const RackColours&, const Knob&, juce::Point<float> centre,
                     float radius) const;
+    KnobShapes& knobShapesFor (juce::Point<float> centre, float radius, float pixelScale) const;
     float paintStacked (juce::Graphics&, const RackColours&, const Layout&) const;
     float paintListDetail (juce::Graphics&, const RackColours&, const Layout&);
     void paintPreview (juce::Graphics&, juce::Rectangle<float> area);
@@ -200,6 +220,8 @@ public:
     std::vector<std::unique_ptr<Spot>> spots;
     juce::Image previewImage;
     juce::String previewKey;
+    mutable std::vector<KnobShapes> knobShapes;
+    mutable std::vector<TextRun> textRuns;
 
 private:
     static Description checked (Description);

@@ -16,11 +16,37 @@ juce::Font rackFont (float size, bool bold)
     return tokens::font (bold ? "app-ui-bold-font" : "app-ui-font", size);
 }
 
-/** A filled rounded box with a one-unit outline inside its edge. */
-void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, float corner = 4.0f)
+/** The whole-unit rectangle inside r; empty when r is narrower than a unit. */
+juce::Rectangle<int> wholeUnitsInside (Box r)
+{
+    const auto left = (int) std::ceil (r.getX());
+    const auto top = (int) std::ceil (r.getY());
+    const auto right = (int) std::floor (r.getRight());
+    const auto bottom = (int) std::floor (r.getBottom());
+    return { left, top, std::max (0, right - left), std::max (0, bottom - top) };
+}
+
+/** The part of a box (corner at most 4) that its fill covers whole, whatever the scale. */
+juce::Rectangle<int> insideOf (Box r)
+{
+    return wholeUnitsInside (r.reduced (4.0f));
+}
+
+/** A filled rounded box with a one-unit outline inside its edge; the fill leaves out the insides
+    of covering boxes, which are drawn over it with an opaque fill of their own. */
+void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, float corner = 4.0f,
+               const std::vector<Box>& covering = {})
 {
     g.setColour (fill);
-    g.fillRoundedRectangle (r, corner);
+    if (covering.empty())
+        g.fillRoundedRectangle (r, corner);
+    else
+    {
+        const juce::Graphics::ScopedSaveState keep (g);
+        for (const auto& box : covering)
+            g.excludeClipRegion (insideOf (box));
+        g.fillRoundedRectangle (r, corner);
+    }
     // The one-unit outline centred half a unit inside the edge, filled as a ring: the same shape as
     // stroking it, without building the stroke.
     const Box inner (r.getX() + 1.0f, r.getY() + 1.0f, std::max (0.0f, r.getWidth() - 2.0f),
@@ -33,14 +59,15 @@ void paintBox (juce::Graphics& g, Box r, juce::Colour fill, juce::Colour line, f
     g.fillPath (ring);
 }
 
-/** An arc of the knob's ring, angles clockwise from twelve o'clock. */
-void paintArc (juce::Graphics& g, juce::Point<float> centre, float radius, float start, float sweep,
-               juce::Colour colour)
+/** The outline of an arc of the knob's ring stroked 3 wide, angles clockwise from twelve o'clock;
+    the stroke is made as fine as the context's pixels ask. */
+juce::Path arcOutline (juce::Point<float> centre, float radius, float start, float sweep, float pixelScale)
 {
     juce::Path arc;
     arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, start + sweep, true);
-    g.setColour (colour);
-    g.strokePath (arc, juce::PathStrokeType (3.0f));
+    juce::Path outline;
+    juce::PathStrokeType (3.0f).createStrokedPath (outline, arc, {}, pixelScale);
+    return outline;
 }
 } // namespace
 
@@ -58,9 +85,29 @@ void FxRackPage::drawText (juce::Graphics& g, const juce::String& text, float x,
     if (text.isEmpty())
         return;
     const auto font = rackFont (size, bold);
+    const auto left = juce::roundToInt (x);
+    const auto baseline = juce::roundToInt (y + font.getAscent());
+    // The same glyphs drawSingleLineText lays out, kept here: its own cache's lookup by font
+    // cost more than drawing the few glyphs of a label.
+    const TextRun* run = nullptr;
+    for (const auto& kept : textRuns)
+        if (kept.x == left && kept.baseline == baseline && kept.text == text && kept.font == font)
+        {
+            run = &kept;
+            break;
+        }
+    if (run == nullptr)
+    {
+        // Texts left behind by a value or stage that moved on are dropped now and then.
+        if (textRuns.size() >= 128)
+            textRuns.clear();
+        auto& made = textRuns.emplace_back (TextRun { text, font, left, baseline, {} });
+        made.glyphs.addLineOfText (font, text, (float) left, (float) baseline);
+        run = &made;
+    }
     g.setFont (font);
     g.setColour (colour);
-    g.drawSingleLineText (text, juce::roundToInt (x), juce::roundToInt (y + font.getAscent()));
+    run->glyphs.draw (g);
 }
 
 float FxRackPage::textWidth (const juce::String& text, float size, bool bold) const
@@ -91,24 +138,53 @@ void FxRackPage::paintKnob (juce::Graphics& g, const RackColours& c, const Knob&
 {
     const auto v = normalisedOf (k.id);
     const auto pi = juce::MathConstants<float>::pi;
+    auto& shapes = knobShapesFor (centre, r, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (shapes.body.isEmpty())
+    {
+        shapes.body.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
+        // The two-unit outline of the circle inset by one, filled as a ring.
+        shapes.ring.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
+        shapes.ring.addEllipse (Box (2.0f * r - 4.0f, 2.0f * r - 4.0f).withCentre (centre));
+        shapes.ring.setUsingNonZeroWinding (false);
+        shapes.track = arcOutline (centre, r + 1.5f, 1.25f * pi, 1.5f * pi, shapes.pixelScale);
+    }
+    if (v > 0.0f && v != shapes.value)
+    {
+        shapes.valueArc = arcOutline (centre, r + 1.5f, 1.25f * pi, v * 1.5f * pi, shapes.pixelScale);
+        shapes.value = v;
+    }
     g.setColour (c[1]);
-    g.fillEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
-    // The two-unit outline of the circle inset by one, filled as a ring.
-    juce::Path ring;
-    ring.addEllipse (Box (2.0f * r, 2.0f * r).withCentre (centre));
-    ring.addEllipse (Box (2.0f * r - 4.0f, 2.0f * r - 4.0f).withCentre (centre));
-    ring.setUsingNonZeroWinding (false);
+    g.fillPath (shapes.body);
     g.setColour (c[4]);
-    g.fillPath (ring);
-    paintArc (g, centre, r + 1.5f, 1.25f * pi, 1.5f * pi, c[4]);
+    g.fillPath (shapes.ring);
+    g.fillPath (shapes.track);
     if (v > 0.0f)
-        paintArc (g, centre, r + 1.5f, 1.25f * pi, v * 1.5f * pi, c[5]);
+    {
+        g.setColour (c[5]);
+        g.fillPath (shapes.valueArc);
+    }
     const auto angle = juce::degreesToRadians (v * 270.0f + 135.0f);
     g.setColour (c[2]);
     g.drawLine (centre.x, centre.y, centre.x + (r - 5.0f) * std::cos (angle),
                 centre.y + (r - 5.0f) * std::sin (angle), 2.0f);
     drawText (g, k.label, centre.x - r - 10.0f, centre.y - r - 22.0f, 10.0f, false, c[2]);
     drawText (g, valueText (k), centre.x - r, centre.y + r + 8.0f, 10.0f, false, c[2]);
+}
+
+FxRackPage::KnobShapes& FxRackPage::knobShapesFor (juce::Point<float> centre, float radius,
+                                                   float pixelScale) const
+{
+    for (auto& shapes : knobShapes)
+        if (shapes.centre == centre && shapes.radius == radius && shapes.pixelScale == pixelScale)
+            return shapes;
+    // A few knobs show at a time; places left by another stage or size are dropped now and then.
+    if (knobShapes.size() >= 32)
+        knobShapes.clear();
+    auto& shapes = knobShapes.emplace_back();
+    shapes.centre = centre;
+    shapes.radius = radius;
+    shapes.pixelScale = pixelScale;
+    return shapes;
 }
 
 void FxRackPage::paint (juce::Graphics& g)
@@ -118,8 +194,21 @@ void FxRackPage::paint (juce::Graphics& g)
     const auto W = (float) description.nativeBody.getWidth();
     g.addTransform (juce::AffineTransform::scale (scale()));
     g.setColour (c[0]);
-    // Whole units, so the fill takes the renderer's plain rectangle path.
-    g.fillRect (juce::Rectangle<int> (description.nativeBody.getWidth(), description.nativeBody.getHeight()));
+    {
+        // The body's boxes cover their insides with an opaque fill of their own, so the background
+        // leaves those out: most of the page would otherwise be filled twice.
+        const juce::Graphics::ScopedSaveState keep (g);
+        if (c[1].isOpaque() && c[6].isOpaque())
+        {
+            for (const auto& box : layout.stageBoxes)
+                g.excludeClipRegion (insideOf (box));
+            if (!description.stacked)
+                g.excludeClipRegion (insideOf (layout.detailPanel));
+        }
+        // Whole units, so the fill takes the renderer's plain rectangle path.
+        g.fillRect (
+            juce::Rectangle<int> (description.nativeBody.getWidth(), description.nativeBody.getHeight()));
+    }
 
     const bool rackOn = description.rackPowerId.isEmpty() || isOn (description.rackPowerId);
     drawText (g, description.title, 16.0f, description.stacked ? 12.0f : 13.0f, 16.0f, true, c[2]);
@@ -245,7 +334,9 @@ float FxRackPage::paintListDetail (juce::Graphics& g, const RackColours& c, cons
     const auto& stage = description.rows[(std::size_t) s];
     const auto panel = layout.detailPanel;
     const bool on = stage.powerId.isEmpty() || isOn (stage.powerId);
-    paintBox (g, panel, c[1], c[4]);
+    // The chips cover the panel with their own opaque fill, except in an off stage's layer.
+    const bool chipsCover = on && c[1].isOpaque() && c[6].isOpaque();
+    paintBox (g, panel, c[1], c[4], 4.0f, chipsCover ? layout.chipBoxes : std::vector<Box>());
     if (!on)
         g.beginTransparencyLayer (0.5f);
     drawText (g, stage.title.isNotEmpty() ? stage.title : stage.label, panel.getX() + 14.0f,
