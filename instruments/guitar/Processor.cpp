@@ -64,10 +64,10 @@ void Processor::prepareToPlay (double rate, int block)
     generatedMidi.ensureSize (16384);
     synthRunning = false;
     sampleClock = 0;
-    readSettings (settings);
-    requestedCab.store (settings.cab);
-    requestedRoom.store (settings.room);
-    selectRequestedImpulses (settings.cab, settings.room);
+    readSettings (blockSettings);
+    requestedCab.store (blockSettings.cab);
+    requestedRoom.store (blockSettings.room);
+    selectRequestedImpulses (blockSettings.cab, blockSettings.room);
 }
 
 void Processor::prepareEffects (double rate, int block)
@@ -213,7 +213,7 @@ void Processor::drainUiQueue()
     for (; read != write; ++read)
     {
         const auto entry = uiNotes[read];
-        player.handleNote (settings, !entry.noteOff, entry.note, entry.velocity, 0);
+        player.handleNote (blockSettings, !entry.noteOff, entry.note, entry.velocity, 0);
     }
     uiRead.store (read, std::memory_order_release);
 }
@@ -229,11 +229,11 @@ void Processor::walkHostMidi (const juce::MidiBuffer& midi, int n)
         const int position = std::clamp (metadata.samplePosition, 0, std::max (n - 1, 0));
         if (message.isNoteOn())
         {
-            player.handleNote (settings, true, message.getNoteNumber(), message.getVelocity(), position);
+            player.handleNote (blockSettings, true, message.getNoteNumber(), message.getVelocity(), position);
         }
         else if (message.isNoteOff())
         {
-            player.handleNote (settings, false, message.getNoteNumber(), 0, position);
+            player.handleNote (blockSettings, false, message.getNoteNumber(), 0, position);
         }
         else if (message.isAllNotesOff() || message.isAllSoundOff())
         {
@@ -384,11 +384,11 @@ void Processor::runSynth (juce::AudioBuffer<float>& buffer, int n)
             const auto& note = synthNotes[(std::size_t) step.index];
             if (note.noteOn)
             {
-                const double brightness = settings.brightness * 0.6 + 0.2 + note.velocity * 0.25 / 127.0;
-                const bool muted = note.articulation == settings.muteArticulation ||
-                                   note.articulation == settings.ghostArticulation;
+                const double brightness = blockSettings.brightness * 0.6 + 0.2 + note.velocity * 0.25 / 127.0;
+                const bool muted = note.articulation == blockSettings.muteArticulation ||
+                                   note.articulation == blockSettings.ghostArticulation;
                 synth.noteOn (note.note, 1, note.velocity, brightness,
-                              muted ? 1.0 : settings.palmMute / 400.0);
+                              muted ? 1.0 : blockSettings.palmMute / 400.0);
             }
             else
             {
@@ -446,12 +446,12 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         uiRead.store (uiWrite.load());
         uiOverflow.store (false);
     }
-    readSettings (settings);
-    if (isNonRealtime() && (settings.cab != offlineCab || settings.room != offlineRoom))
+    readSettings (blockSettings);
+    if (isNonRealtime() && (blockSettings.cab != offlineCab || blockSettings.room != offlineRoom))
     {
         // Offline the render selects the impulses itself rather than wait on a busy message thread.
-        requestedCab.store (settings.cab);
-        requestedRoom.store (settings.room);
+        requestedCab.store (blockSettings.cab);
+        requestedRoom.store (blockSettings.room);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         while (selecting.exchange (true))
         {
@@ -460,33 +460,33 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         if (chain != nullptr)
-            chain->selectImpulses (settings.cab, settings.room);
+            chain->selectImpulses (blockSettings.cab, blockSettings.room);
         selecting.store (false);
-        offlineCab = settings.cab;
-        offlineRoom = settings.room;
+        offlineCab = blockSettings.cab;
+        offlineRoom = blockSettings.room;
     }
     if (chain != nullptr)
-        chain->applySettings (settings);
-    player.strummer().copySettings (settings);
-    requestedCab.store (settings.cab);
-    requestedRoom.store (settings.room);
+        chain->applySettings (blockSettings);
+    player.strummer().copySettings (blockSettings);
+    requestedCab.store (blockSettings.cab);
+    requestedRoom.store (blockSettings.room);
 
     generatedMidi.clear();
     synthNoteCount = 0;
     synthEventCount = 0;
 
-    if (settings.patternPlay != patternWasOn)
+    if (blockSettings.patternPlay != patternWasOn)
     {
-        patternWasOn = settings.patternPlay;
-        player.patternToggled (settings.patternPlay);
+        patternWasOn = blockSettings.patternPlay;
+        player.patternToggled (blockSettings.patternPlay);
         for (auto& key : sounding)
             key.store (false, std::memory_order_relaxed);
         allNotesOffAt (0);
     }
     drainUiQueue();
     walkHostMidi (midi, n);
-    if (settings.patternPlay && n > 0)
-        player.runPattern (settings, n, hostPosition());
+    if (blockSettings.patternPlay && n > 0)
+        player.runPattern (blockSettings, n, hostPosition());
     player.strummer().flushChord();
     emitDueNotes (n);
     applyVibrato (n);

@@ -114,7 +114,7 @@ protected:
     /** Selects the impulses the block asks for: the timer's, or offline the rendering thread's. */
     void selectRequestedImpulses (int cab, int room);
 
-    EngineSettings settings;
+    EngineSettings blockSettings;
 
 private:
     void playStateReset();

@@ -22,7 +22,7 @@ public:
     float renderSample();
 
     int activeVoices() const;
-    bool isPlaying (int note, int channel) const;
+    bool isPlaying (int note, int channel = 1) const;
 
 private:
     struct Voice
