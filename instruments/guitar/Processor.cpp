@@ -67,7 +67,7 @@ void Processor::prepareToPlay (double rate, int block)
     readSettings (blockSettings);
     requestedCab.store (blockSettings.cab);
     requestedRoom.store (blockSettings.room);
-    selectRequestedImpulses (blockSettings.cab, blockSettings.room);
+    selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs);
 }
 
 void Processor::prepareEffects (double rate, int block)
@@ -116,24 +116,25 @@ void Processor::processEffects (const sampler::StereoBus*, std::size_t, float* l
         chain->process (left, right, length);
 }
 
-void Processor::selectRequestedImpulses (int cab, int room)
+bool Processor::selectRequestedImpulses (int cab, int room, double maximumWaitMs)
 {
-    if (chain == nullptr)
-        return;
     // The timer and an offline render may both want a selection; they take turns.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     while (selecting.exchange (true))
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    chain->selectImpulses (cab, room);
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - start >= maximumWaitMs)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    if (chain != nullptr)
+        chain->selectImpulses (cab, room);
     selecting.store (false);
+    return true;
 }
 
 void Processor::timerCallback()
 {
-    if (selecting.exchange (true))
-        return;
-    if (chain != nullptr)
-        chain->selectImpulses (requestedCab.load(), requestedRoom.load());
-    selecting.store (false);
+    selectRequestedImpulses (requestedCab.load(), requestedRoom.load(), 0.0);
     if (!previewNotes.empty() && juce::Time::getMillisecondCounterHiRes() >= previewRelease)
         releasePreviewNotes();
 }
@@ -452,18 +453,12 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         // Offline the render selects the impulses itself rather than wait on a busy message thread.
         requestedCab.store (blockSettings.cab);
         requestedRoom.store (blockSettings.room);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (selecting.exchange (true))
+        // Given up after the wait, the block renders with what is loaded and the next one tries again.
+        if (selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs))
         {
-            if (juce::Time::getMillisecondCounterHiRes() - start > offlineImpulseWaitMs)
-                break;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            offlineCab = blockSettings.cab;
+            offlineRoom = blockSettings.room;
         }
-        if (chain != nullptr)
-            chain->selectImpulses (blockSettings.cab, blockSettings.room);
-        selecting.store (false);
-        offlineCab = blockSettings.cab;
-        offlineRoom = blockSettings.room;
     }
     if (chain != nullptr)
         chain->applySettings (blockSettings);

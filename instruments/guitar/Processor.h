@@ -111,8 +111,9 @@ public:
 protected:
     void timerCallback() override;
 
-    /** Selects the impulses the block asks for: the timer's, or offline the rendering thread's. */
-    void selectRequestedImpulses (int cab, int room);
+    /** Selects the impulses on the calling thread: the timer's, prepare's, or offline the rendering
+        thread's; false when another selection kept it waiting longer than the limit. */
+    bool selectRequestedImpulses (int cab, int room, double maximumWaitMs);
 
     EngineSettings blockSettings;
 

@@ -1,8 +1,10 @@
 #include "instruments/guitar/Processor.h"
+#include "platform/UserDataFolder.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -233,6 +235,86 @@ TEST (GuitarProcessor, APlayStateResetFollowsARestoredState)
     f.block (512);
     EXPECT_FALSE (f.guitar.isSounding (60));
     EXPECT_FALSE (f.guitar.isHeldKey (60));
+}
+
+TEST (GuitarProcessor, AFullEditorQueueStopsEveryNote)
+{
+    Fixture f;
+    f.guitar.queueUiNote (40, 1.0f, false);
+    f.block (512);
+    ASSERT_TRUE (f.guitar.isHeldKey (40));
+    // The ring holds 255; the 256th is dropped and marks the overflow.
+    for (int i = 0; i < 256; ++i)
+        f.guitar.queueUiNote (60 + i % 8, 0.5f, false);
+    f.block (512);
+    EXPECT_FALSE (f.guitar.isHeldKey (40));
+    EXPECT_FALSE (f.guitar.isHeldKey (60));
+    ASSERT_FALSE (f.events().empty());
+    EXPECT_EQ (f.events()[0].kind, Processor::SynthEvent::allNotesOff);
+    // Out-of-range notes and velocities that are no numbers never reach the queue.
+    f.guitar.queueUiNote (128, 1.0f, false);
+    f.guitar.queueUiNote (-1, 1.0f, false);
+    f.guitar.queueUiNote (50, std::nanf (""), false);
+    f.block (512);
+    EXPECT_TRUE (f.notes().empty());
+}
+
+TEST (GuitarProcessor, AChordPreviewIsLetGoByTheTimer)
+{
+    Fixture f;
+    f.guitar.previewChord ({ 48, 55, 60 }, 0.0);
+    f.block (512);
+    ASSERT_TRUE (f.guitar.isHeldKey (55));
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (f.guitar.isHeldKey (55) && juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        f.block (512);
+    }
+    EXPECT_FALSE (f.guitar.isHeldKey (55));
+    EXPECT_FALSE (f.guitar.isHeldKey (48));
+}
+
+TEST (GuitarProcessor, TheModWheelSwingsThePitchAroundTheScreenWheel)
+{
+    Fixture f;
+    f.guitar.setModWheel (127);
+    int lowest = 16383, highest = 0, pitchEvents = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        f.block (512);
+        lowest = std::min (lowest, f.guitar.pitchWheelToSend());
+        highest = std::max (highest, f.guitar.pitchWheelToSend());
+        for (const auto& event : f.events())
+            pitchEvents += event.kind == Processor::SynthEvent::pitch ? 1 : 0;
+    }
+    EXPECT_LT (lowest, 8192 - 1500);
+    EXPECT_GT (highest, 8192 + 1500);
+    EXPECT_GE (lowest, 8192 - 2048);
+    EXPECT_LE (highest, 8192 + 2048);
+    EXPECT_EQ (pitchEvents, 40);
+}
+
+TEST (GuitarProcessor, TheFallbackIsSilentWhileTheFirstSourceIsOff)
+{
+    Fixture f;
+    auto* enabled = f.guitar.parameterState().getParameter (melodic::sourceEnabledId (0));
+    ASSERT_NE (enabled, nullptr);
+    enabled->setValueNotifyingHost (0.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    f.block (512, midi);
+    EXPECT_EQ (f.buffer.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_EQ (f.notes().size(), 1u);
+}
+
+TEST (GuitarProcessor, FactoryLibrariesAreSearchedInTheUserFolderFirst)
+{
+    const auto roots = factoryLibraryRoots();
+    ASSERT_FALSE (roots.empty());
+    EXPECT_EQ (roots.front(), platform::userDataFolder().getChildFile ("factory-library"));
+    for (std::size_t i = 1; i < roots.size(); ++i)
+        EXPECT_NE (roots[i], roots.front());
 }
 
 TEST (GuitarProcessor, TheBlockAllocatesNothing)
