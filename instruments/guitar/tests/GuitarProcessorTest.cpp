@@ -1,3 +1,4 @@
+#include "instrument/melodic/tests/MelodicFixtures.h"
 #include "instruments/guitar/Processor.h"
 #include "platform/UserDataFolder.h"
 #include "testing/AllocationCounter.h"
@@ -315,6 +316,26 @@ TEST (GuitarProcessor, FactoryLibrariesAreSearchedInTheUserFolderFirst)
     EXPECT_EQ (roots.front(), platform::userDataFolder().getChildFile ("factory-library"));
     for (std::size_t i = 1; i < roots.size(); ++i)
         EXPECT_NE (roots[i], roots.front());
+}
+
+TEST (GuitarProcessor, AnInstalledPackPlaysThroughTheChainAndStopsTheSynth)
+{
+    melodic::fixtures::PackShelf shelf;
+    Fixture f;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    f.block (512, midi);
+    ASSERT_GT (f.buffer.getMagnitude (0, 0, 512), 0.0f);
+    ASSERT_TRUE (f.guitar.loadPack (shelf.write ("pack", "test.guitar", 1)).wasOk());
+    ASSERT_TRUE (f.guitar.isPackInstalled());
+    f.block (512);
+    EXPECT_EQ (f.buffer.getMagnitude (0, 0, 512), 0.0f) << "the synth's string was stopped";
+    const int chunksBefore = f.processed;
+    juce::MidiBuffer next;
+    next.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    f.block (512, next);
+    EXPECT_GT (f.buffer.getMagnitude (0, 0, 512), 0.1f) << "the pack's constant source";
+    EXPECT_EQ (f.processed, chunksBefore + 1) << "one chunk through the chain";
 }
 
 TEST (GuitarProcessor, TheBlockAllocatesNothing)
