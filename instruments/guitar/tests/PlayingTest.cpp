@@ -300,6 +300,31 @@ TEST (GuitarPattern, ARestNeverAdvancesTheCounter)
     EXPECT_TRUE (f.hanging().empty());
 }
 
+TEST (GuitarPattern, RestsPlayQuietGhostNotesInTurn)
+{
+    PatternFixture f;
+    f.settings.patternMode = 1;
+    f.settings.stepVelocity.fill (0);
+    f.settings.ghostArticulation = 1;
+    f.settings.ghostChance = 100.0; // nine rests in ten
+    for (int note : { 40, 45, 50 })
+        f.on (note, 0);
+    f.steps (16);
+    std::vector<int> ghosts;
+    for (const auto& [time, event] : f.events)
+        if (event.noteOn)
+        {
+            ghosts.push_back (event.note);
+            EXPECT_GE (event.velocity, 18);
+            EXPECT_LE (event.velocity, 31);
+            EXPECT_EQ (event.articulation, 1);
+        }
+    EXPECT_GE (ghosts.size(), 10u);
+    for (std::size_t i = 0; i < ghosts.size(); ++i)
+        EXPECT_EQ (ghosts[i], 40 + 5 * (int) (i % 3));
+    EXPECT_TRUE (f.hanging().empty());
+}
+
 TEST (GuitarPattern, OctaveDoublingLeavesNoNoteHanging)
 {
     for (int mode : { 0, 1, 5 })
