@@ -69,8 +69,11 @@ void Player::reset()
 
 void Player::clearHeld()
 {
-    held.fill (false);
-    patternHeld.fill (false);
+    for (std::size_t key = 0; key < held.size(); ++key)
+    {
+        held[key].store (false, relaxed);
+        patternHeld[key].store (false, relaxed);
+    }
 }
 
 void Player::stopAll()
@@ -97,8 +100,8 @@ void Player::handleNote (const EngineSettings& settings, bool isNoteOn, int note
     const auto key = (std::size_t) note;
     if (!isNoteOn)
     {
-        held[key] = false;
-        patternHeld[key] = false;
+        held[key].store (false, relaxed);
+        patternHeld[key].store (false, relaxed);
         if (!settings.patternPlay)
             strums.noteOff (note, position);
         return;
@@ -106,9 +109,9 @@ void Player::handleNote (const EngineSettings& settings, bool isNoteOn, int note
     const int v = std::clamp (roundHalfAway (velocity * settings.velocityScale), 1, 127);
     bool legato = false;
     for (std::size_t k = 0; k < held.size(); ++k)
-        legato = legato || (k != key && held[k]);
-    held[key] = true;
-    patternHeld[key] = true;
+        legato = legato || (k != key && held[k].load (relaxed));
+    held[key].store (true, relaxed);
+    patternHeld[key].store (true, relaxed);
     if (settings.patternPlay)
         return;
     const std::int64_t at = now + position;
@@ -191,7 +194,7 @@ void Player::runPattern (const EngineSettings& settings, int n, const dsp::StepS
     std::array<int, 16> notes {};
     int count = 0;
     for (int key = 0; key < 128 && count < 16; ++key)
-        if (held[(std::size_t) key])
+        if (held[(std::size_t) key].load (relaxed))
             notes[(std::size_t) count++] = key;
     if (count == 0)
         for (int i = 0; i < std::clamp (settings.chordNoteCount, 0, 8); ++i)

@@ -6,6 +6,7 @@
 #include "instruments/guitar/Strummer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace corvane::guitar
@@ -42,8 +43,12 @@ public:
 
     Strummer& strummer() { return strums; }
     dsp::StepSequencer& stepClock() { return clock; }
-    bool isHeld (int key) const { return key >= 0 && key < 128 && held[(std::size_t) key]; }
-    bool isPatternHeld (int key) const { return key >= 0 && key < 128 && patternHeld[(std::size_t) key]; }
+    /** The held-key tables; editors read them on the message thread. */
+    bool isHeld (int key) const { return key >= 0 && key < 128 && held[(std::size_t) key].load (relaxed); }
+    bool isPatternHeld (int key) const
+    {
+        return key >= 0 && key < 128 && patternHeld[(std::size_t) key].load (relaxed);
+    }
     void clearHeld();
     int patternNoteCount() const { return patternCount; }
 
@@ -56,8 +61,10 @@ private:
     Strummer strums;
     dsp::StepSequencer clock;
     std::array<dsp::StepSequencer::Event, clockEventCapacity> clockEvents {};
-    std::array<bool, 128> held {};
-    std::array<bool, 128> patternHeld {};
+    static constexpr auto relaxed = std::memory_order_relaxed;
+
+    std::array<std::atomic<bool>, 128> held {};
+    std::array<std::atomic<bool>, 128> patternHeld {};
     std::array<std::int64_t, 128> lastNoteOn {};
     Xorshift random { 88172645u };
     std::array<int, patternCapacity> patternNotes {};
