@@ -24,7 +24,7 @@ std::vector<float> cabinetTaps (const float* samples, int frames, double fileRat
     return taps;
 }
 
-bool CabinetFir::write (const std::vector<float>& taps)
+bool CabinetFir::write (const std::vector<float>& taps, int model)
 {
     const auto active = activeHalf.load();
     if (acknowledged.load() != active)
@@ -35,18 +35,21 @@ bool CabinetFir::write (const std::vector<float>& taps)
     const auto count = std::min<size_t> (taps.size(), (size_t) maxTaps);
     std::copy (taps.begin(), taps.begin() + (std::ptrdiff_t) count, half.begin());
     counts[(size_t) idle].store ((int) ((count + 7) / 8 * 8));
+    models[(size_t) idle].store (model);
     activeHalf.store (idle);
     return true;
 }
 
-void CabinetFir::process (float* left, float* right, int n)
+bool CabinetFir::process (float* left, float* right, int n, int model)
 {
     const auto active = activeHalf.load();
     acknowledged.store (active);
     const auto& h = halves[(size_t) active];
     const auto taps = counts[(size_t) active].load();
+    if (model >= 0 && models[(size_t) active].load() != model)
+        return false;
     if (n <= 0)
-        return;
+        return true;
     const auto same = std::equal (left, left + n, right);
 
     auto& historyL = history[0];
@@ -72,6 +75,7 @@ void CabinetFir::process (float* left, float* right, int n)
             yr += h[(size_t) k] * xr[k];
         right[i] = yr * outputGain;
     }
+    return true;
 }
 
 void CabinetFir::reset()

@@ -20,9 +20,10 @@ public:
     static constexpr int maxTaps = 512;
     static constexpr float outputGain = 0.841f;
 
-    /** Writes the taps into the idle half and makes it active; false, changing nothing, while the
-        audio thread has not yet taken up the previous flip. Message thread. */
-    bool write (const std::vector<float>& taps);
+    /** Writes the taps, marked with the cabinet model they serve, into the idle half and makes it
+        active; false, changing nothing, while the audio thread has not yet taken up the previous
+        flip. Message thread. */
+    bool write (const std::vector<float>& taps, int model = 0);
 
     /** True while a flip waits for the audio thread. */
     bool isFlipPending() const { return acknowledged.load() != activeHalf.load(); }
@@ -30,8 +31,10 @@ public:
     /** The active half's tap count (a multiple of 8), 0 before any write. */
     int tapCount() const { return counts[(std::size_t) activeHalf.load()].load(); }
 
-    /** Filters in place, reading the active half once. Audio thread. */
-    void process (float* left, float* right, int n);
+    /** Filters in place when the active half serves the model (any model when it is below 0),
+        reading the active half once; false, leaving the samples alone, when it serves another.
+        Audio thread. */
+    bool process (float* left, float* right, int n, int model = -1);
 
     /** Clears the histories. */
     void reset();
@@ -39,6 +42,7 @@ public:
 private:
     std::array<std::array<float, maxTaps>, 2> halves {};
     std::array<std::atomic<int>, 2> counts { { 0, 0 } };
+    std::array<std::atomic<int>, 2> models { { -1, -1 } };
     std::atomic<int> activeHalf { 0 };
     std::atomic<int> acknowledged { 0 };
     // The newest 512 samples stay contiguous: each is stored at p and p + 512.
