@@ -196,5 +196,56 @@ TEST (EffectChain, SoftClipHoldsLoudSignalsBelowOne)
     EXPECT_GT (peak, 0.9f);
     EXPECT_LE (peak, 1.0f);
 }
+TEST (EffectChain, EqualiserMatchesItsCookbookFilters)
+{
+    // The cookbook designs' responses at 48 kHz, computed apart from the suite's filters.
+    struct Response
+    {
+        double hz, db;
+    };
+    const Response expected[] { { 60, 3.956 },   { 200, 1.661 },  { 1000, 1.727 },
+                                { 2400, 5.997 }, { 5000, 2.106 }, { 12000, -1.627 } };
+    auto s = allOff();
+    s.eqLow = 4.0;
+    s.eqMid = 6.0;
+    s.eqAir = -3.0;
+    for (const auto& r : expected)
+    {
+        Chain c (s);
+        auto left = sine (48000, r.hz, 0.01f), right = left;
+        c.chain.process (left.data(), right.data(), 48000);
+        const auto input = sine (48000, r.hz, 0.01f);
+        double in = 0.0, out = 0.0;
+        for (size_t i = 24000; i < input.size(); ++i)
+        {
+            in += (double) input[i] * input[i];
+            out += (double) left[i] * left[i];
+        }
+        EXPECT_NEAR (10.0 * std::log10 (out / in), r.db, 0.05) << r.hz;
+    }
+}
+
+TEST (EffectChain, ALoadedCabinetReplacesTheBuiltInFilters)
+{
+    auto s = allOff();
+    s.cab = 2;
+    Chain c (s);
+    std::vector<float> taps (8, 0.0f);
+    taps[0] = 0.5f;
+    ASSERT_TRUE (c.chain.impulseStages().fir().write (taps, 2));
+    std::vector<float> left (64, 0.0f), right (64, 0.0f);
+    left[0] = right[0] = 1.0f;
+    c.chain.process (left.data(), right.data(), 64);
+    EXPECT_FLOAT_EQ (left[0], 0.5f * CabinetFir::outputGain);
+    EXPECT_EQ (left[1], 0.0f);
+
+    // Taps for another model leave this one on its built-in filters, which ring on.
+    ASSERT_TRUE (c.chain.impulseStages().fir().write (taps, 1));
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    left[0] = right[0] = 1.0f;
+    c.chain.process (left.data(), right.data(), 64);
+    EXPECT_NE (left[1], 0.0f);
+}
 } // namespace
 } // namespace corvane::guitar
