@@ -36,6 +36,8 @@ juce::String memberText (const juce::var& entry, const char* name)
 constexpr std::size_t maxLibraryBytes = 1024 * 1024;
 // About six minutes at 48 kHz.
 constexpr juce::int64 maxUnlimitedFrames = 1 << 24;
+// Beyond any real recording; a header claiming more would only inflate the frame limit.
+constexpr double maxFileRate = 768000.0;
 } // namespace
 
 std::vector<ImpulseEntry> readImpulseLibrary (const juce::File& folder, const juce::String& libraryFileName,
@@ -101,7 +103,7 @@ juce::AudioBuffer<float> readImpulseFile (const juce::File& file, double& outSam
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples < 16 || reader->numChannels < 1 ||
-        !(reader->sampleRate > 0.0) || !std::isfinite (reader->sampleRate))
+        !(reader->sampleRate > 0.0) || reader->sampleRate > maxFileRate)
         return {};
     const auto rate = reader->sampleRate;
     outSampleRate = rate;

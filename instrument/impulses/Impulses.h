@@ -36,10 +36,10 @@ const ImpulseEntry* findImpulseEntry (const std::vector<ImpulseEntry>& entries, 
 constexpr int resamplerMarginFrames = 8;
 
 /** The impulse in the audio file (at most 2 channels), its tail trimmed below thresholdDb of its
-    peak and faded out; empty when the file is unreadable, shorter than 16 frames or silent.
-    At most maxFrames frames (when above 0) are read at all: counted at the file's rate, or, when
-    maxFramesRate is above 0, at that rate, so the limit grows with the file's rate plus the
-    resampler's margin; without a limit, at most 16777216. outSampleRate becomes the file's rate. */
+    peak and faded out; empty when the file is unreadable, shorter than 16 frames, silent or claims a rate
+   above 768 kHz. At most maxFrames frames (when above 0) are read at all: counted at the file's rate, or,
+   when maxFramesRate is above 0, at that rate, so the limit grows with the file's rate plus the resampler's
+   margin; without a limit, at most 16777216. outSampleRate becomes the file's rate. */
 juce::AudioBuffer<float> readImpulseFile (const juce::File& file, double& outSampleRate, int maxFrames,
                                           float thresholdDb, double maxFramesRate = 0.0);
 } // namespace corvane::impulses

@@ -95,8 +95,16 @@ TEST (ImpulseFile, RefusedFilesGiveNothing)
             if (std::memcmp (bytes + i, "data", 4) == 0)
                 std::memset (bytes + i + 4, 0x7f, 4);
         folder.getChildFile ("lying.wav").replaceWithData (header.getData(), header.getSize());
+
+        // A rate of four gigahertz, which would multiply the frame limit.
+        good.loadFileAsData (header);
+        bytes = static_cast<unsigned char*> (header.getData());
+        for (size_t i = 0; i + 16 <= header.getSize(); ++i)
+            if (std::memcmp (bytes + i, "fmt ", 4) == 0)
+                std::memset (bytes + i + 12, 0xff, 4);
+        folder.getChildFile ("fast.wav").replaceWithData (header.getData(), header.getSize());
     }
-    for (const auto* name : { "short.wav", "silent.wav", "text.wav", "missing.wav" })
+    for (const auto* name : { "short.wav", "silent.wav", "text.wav", "missing.wav", "fast.wav" })
     {
         SCOPED_TRACE (name);
         double rate = 0.0;
