@@ -1,4 +1,5 @@
 #include "instruments/guitar/EffectChain.h"
+#include "instruments/guitar/tests/CabinetLibraryFixture.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,25 @@ TEST (EffectChain, ALoadedCabinetReplacesTheBuiltInFilters)
     left[0] = right[0] = 1.0f;
     c.chain.process (left.data(), right.data(), 64);
     EXPECT_NE (left[1], 0.0f);
+}
+TEST (EffectChain, ALoadedRoomAddsTheConvolvedTailToTheFullDry)
+{
+    Library library;
+    auto s = allOff();
+    s.roomOn = true;
+    s.room = 0;
+    s.roomMix = 50.0;
+    Chain c (s);
+    c.chain.loadRoomLibrary (library.folder);
+    c.chain.selectImpulses (-1, 0);
+    ASSERT_TRUE (c.chain.impulseStages().isRoomReady (0));
+    std::vector<float> left (4096, 0.0f), right (4096, 0.0f);
+    left[0] = right[0] = 0.5f;
+    c.chain.process (left.data(), right.data(), 4096);
+    EXPECT_FLOAT_EQ (left[0], 0.5f);
+    // The response's first sample, 1024 samples late, at the mix's share of 0.8.
+    EXPECT_NEAR (left[RoomConvolver::latency], 0.5f * 0.5f * 0.4f, 1e-4f);
+    EXPECT_NEAR (right[RoomConvolver::latency + 100], 0.5f * 0.25f * 0.4f, 1e-4f);
 }
 } // namespace
 } // namespace corvane::guitar
