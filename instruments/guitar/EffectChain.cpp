@@ -1,0 +1,479 @@
+#include "instruments/guitar/EffectChain.h"
+
+#include "dsp/dynamics/DynamicsMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::guitar
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+struct RoomPreset
+{
+    double decay, size, damping, preDelayMs;
+};
+constexpr std::array<RoomPreset, 4> roomPresets { {
+    { 1.8, 0.9, 6000, 18 },
+    { 0.5, 0.5, 3500, 6 },
+    { 1.4, 0.8, 9000, 4 },
+    { 4.2, 1.4, 4000, 35 },
+} };
+
+double clampPercent (double v)
+{
+    return std::clamp (v, 0.0, 100.0);
+}
+
+float softClip (float x)
+{
+    const auto a = std::abs (x);
+    if (a <= 0.9f)
+        return x;
+    return std::copysign (0.9f + 0.1f * std::tanh ((a - 0.9f) * 10.0f), x);
+}
+} // namespace
+
+EffectChain::EffectChain() = default;
+
+void EffectChain::prepare (double sampleRate, int maxBlock)
+{
+    rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+    maxChunk = std::max (1, maxBlock);
+    const auto step = 1.0 / (rate * 0.01);
+    for (auto* ramp : { &compRamp, &driveRamp, &chorusRamp, &ampRamp, &cabRamp, &roomRamp })
+        ramp->step = step;
+    compAttack = 1.0 - std::exp (-1.0 / (rate * 0.008));
+    compRelease = 1.0 - std::exp (-1.0 / (rate * 0.18));
+    saturator.prepare (rate);
+    for (auto& line : chorusLines)
+        line.assign ((size_t) ((int) (rate * 0.05) + 8), 0.0f);
+    delay.prepare (rate);
+    for (auto& buffer : scratch)
+        buffer.assign ((size_t) maxChunk, 0.0f);
+    for (auto& buffer : roomScratch)
+        buffer.assign ((size_t) maxChunk, 0.0f);
+    crossfadeLength = std::max (1, (int) (rate * 0.025));
+    cabinetFilters.prepare (rate);
+    impulses.prepare (rate);
+    algorithmicRoom.prepare (rate);
+    prepared = true;
+    reset();
+    appliedRoom = -1;
+}
+
+void EffectChain::reset()
+{
+    compGain = 1.0;
+    compEnvelope = 0.0;
+    setRampTargets();
+    for (auto* ramp : { &compRamp, &driveRamp, &chorusRamp, &ampRamp, &cabRamp, &roomRamp })
+        ramp->value = ramp->on ? 1.0 : 0.0;
+    saturator.reset();
+    for (auto& f : driveHighPass)
+        f.reset();
+    for (auto& f : driveLowPass)
+        f.reset();
+    for (auto& line : chorusLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    chorusWrite = 0;
+    chorusPhase = 0.0;
+    delay.reset();
+    activeAmp.reset();
+    fadingAmp.reset();
+    crossfadeCount = 0;
+    cabinetFilters.reset();
+    impulses.fir().reset();
+    if (convolverUsed)
+        impulses.convolver().clear();
+    convolverUsed = false;
+    for (auto& band : eqBands)
+        for (auto& f : band)
+            f.reset();
+    algorithmicRoom.reset();
+    smoothedWidth = settings.width / 100.0;
+}
+
+void EffectChain::setRampTargets()
+{
+    compRamp.on = settings.compOn;
+    driveRamp.on = settings.driveOn;
+    chorusRamp.on = settings.chorusOn;
+    ampRamp.on = settings.ampOn;
+    cabRamp.on = settings.cab >= 0;
+    roomRamp.on = settings.roomOn && settings.roomMix > 0.0;
+}
+
+void EffectChain::applySettings (const EffectSettings& s)
+{
+    settings = s;
+    setRampTargets();
+
+    if (compRamp.active())
+    {
+        const auto v = clampPercent (s.compSustain) / 100.0;
+        compRatio = 1.5 + 4.5 * v;
+        compThresholdDb = -8.0 - 22.0 * v;
+        compMakeUp = dsp::dynamics::dbToGain ((clampPercent (s.compLevel) - 50.0) * 0.24 -
+                                              (1.0 - 1.0 / compRatio) * compThresholdDb * 0.55);
+    }
+    if (driveRamp.active())
+    {
+        const auto g = clampPercent (s.driveGain) / 100.0;
+        saturator.setParameters (0.15 + 0.85 * g, 1.0, -8.0 * g);
+        const auto highPass =
+            dsp::Biquad::section (dsp::BiquadShape::highPass, 120.0, 0.0, 0.7071, rate, dsp::nyquistClamp);
+        const auto lowPass = dsp::Biquad::section (
+            dsp::BiquadShape::lowPass, 1500.0 * std::pow (6.0, clampPercent (s.driveTone) / 100.0), 0.0,
+            0.7071, rate, dsp::nyquistClamp);
+        for (auto& f : driveHighPass)
+            f.coefficients = highPass;
+        for (auto& f : driveLowPass)
+            f.coefficients = lowPass;
+    }
+    if (s.delayOn)
+        delay.setParameters (clampPercent (s.delayMix) / 100.0 * 0.8,
+                             std::clamp (s.delayTime, 50.0, 1000.0) / 1000.0, 0.38);
+    if (s.roomOn && (s.room != appliedRoom || std::abs (s.roomMix - appliedRoomMix) > 0.05))
+    {
+        appliedRoom = s.room;
+        appliedRoomMix = s.roomMix;
+        const auto& preset = roomPresets[(size_t) std::clamp (s.room, 0, 3)];
+        dsp::FdnReverb::Settings room;
+        room.decay = preset.decay;
+        room.size = preset.size;
+        room.damping = preset.damping;
+        room.preDelayMs = preset.preDelayMs;
+        room.mix = clampPercent (s.roomMix) / 100.0 * 0.45;
+        room.width = 1.0;
+        room.diffusion = 1.0;
+        algorithmicRoom.setParameters (room);
+    }
+    const std::array<double, 5> gains { s.eqLow, s.eqMid, s.eqTone, s.eqPresence, s.eqAir };
+    for (size_t b = 0; b < gains.size(); ++b)
+        if (std::abs (gains[b] - eqGains[b]) > 1e-6)
+        {
+            eqGains = gains;
+            eqRecompute = true;
+            break;
+        }
+}
+
+void EffectChain::process (float* left, float* right, int n)
+{
+    if (!prepared || left == nullptr || n <= 0 || maxChunk <= 0)
+        return;
+    for (int done = 0; done < n;)
+    {
+        const auto count = std::min (maxChunk, n - done);
+        processChunk (left + done, right != nullptr ? right + done : nullptr, count, right == nullptr);
+        done += count;
+    }
+}
+
+void EffectChain::mixRamp (Ramp& ramp, float* left, float* right, const float* dryLeft, const float* dryRight,
+                           int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto r = (float) ramp.next();
+        left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * r;
+        right[i] = dryRight[i] + (right[i] - dryRight[i]) * r;
+    }
+}
+
+void EffectChain::processChunk (float* left, float* right, int n, bool mono)
+{
+    if (mono)
+    {
+        right = scratch[4].data();
+        std::copy (left, left + n, right);
+    }
+    const auto compActive = compRamp.active(), driveActive = driveRamp.active();
+    if (compActive)
+        compressor (left, right, n);
+    if (driveActive)
+        drive (left, right, n);
+    if (chorusRamp.active())
+        chorus (left, right, n);
+    if (settings.delayOn)
+        delay.process (left, right, n);
+    const auto amplified = amplifierSection (left, right, n);
+    const auto roomActive = roomRamp.active();
+    if (roomActive)
+        roomStage (left, right, n);
+    width (left, right, n, mono);
+    if (amplified || roomActive || compActive || driveActive)
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = softClip (left[i]);
+            if (!mono)
+                right[i] = softClip (right[i]);
+        }
+}
+
+void EffectChain::compressor (float* left, float* right, int n)
+{
+    const auto threshold = dsp::dynamics::dbToGain (compThresholdDb);
+    const auto exponent = 1.0 / compRatio - 1.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double peak = std::max (std::abs (left[i]), std::abs (right[i]));
+        compEnvelope += (peak - compEnvelope) * (compEnvelope < peak ? compAttack : compRelease);
+        const auto target = compEnvelope <= threshold ? 1.0 : std::pow (compEnvelope / threshold, exponent);
+        compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
+        const auto r = compRamp.next();
+        const auto g = compGain * compMakeUp;
+        left[i] = (float) (left[i] + (left[i] * g - left[i]) * r);
+        right[i] = (float) (right[i] + (right[i] * g - right[i]) * r);
+    }
+}
+
+void EffectChain::drive (float* left, float* right, int n)
+{
+    auto* dryL = scratch[0].data();
+    auto* dryR = scratch[1].data();
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = (float) driveHighPass[0].processFlushingTiny (left[i]);
+        right[i] = (float) driveHighPass[1].processFlushingTiny (right[i]);
+    }
+    saturator.process (left, right, n, false);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = (float) driveLowPass[0].processFlushingTiny (left[i]);
+        right[i] = (float) driveLowPass[1].processFlushingTiny (right[i]);
+    }
+    mixRamp (driveRamp, left, right, dryL, dryR, n);
+}
+
+void EffectChain::chorus (float* left, float* right, int n)
+{
+    const auto length = (int) chorusLines[0].size();
+    const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
+    const auto frequency = 0.2 + 5.8 * rateValue * rateValue;
+    const auto depthMs = clampPercent (settings.chorusDepth) * 5.0 / 100.0;
+    const auto read = [&] (const std::vector<float>& line, double phase)
+    {
+        auto position = chorusWrite - (std::sin (twoPi * phase) * depthMs + 14.0) * 0.001 * rate;
+        while (position < 0.0)
+            position += length;
+        const auto j = std::min ((int) position, length - 1);
+        const auto frac = (float) (position - j);
+        const auto a = line[(size_t) j];
+        const auto b = line[(size_t) ((j + 1) % length)];
+        return a + (b - a) * frac;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        chorusLines[0][(size_t) chorusWrite] = left[i];
+        chorusLines[1][(size_t) chorusWrite] = right[i];
+        const auto wetL = read (chorusLines[0], chorusPhase);
+        auto phaseR = chorusPhase + 0.25;
+        if (phaseR >= 1.0)
+            phaseR -= 1.0;
+        const auto wetR = read (chorusLines[1], phaseR);
+        const auto r = (float) (chorusRamp.next() * 0.5);
+        left[i] += (wetL - left[i]) * r;
+        right[i] += (wetR - right[i]) * r;
+        chorusWrite = (chorusWrite + 1) % length;
+        chorusPhase += frequency / rate;
+        if (chorusPhase >= 1.0)
+            chorusPhase -= 1.0;
+    }
+}
+
+bool EffectChain::amplifierSection (float* left, float* right, int n)
+{
+    if (!(ampRamp.active() || cabRamp.active() || eqRecompute || eqAnyActive))
+        return false;
+    const auto blend = std::clamp (settings.ampBlend, 0.0, 1.0);
+    auto* dryL = scratch[2].data();
+    auto* dryR = scratch[3].data();
+    if (blend < 0.999)
+    {
+        std::copy (left, left + n, dryL);
+        std::copy (right, right + n, dryR);
+    }
+    if (ampRamp.active())
+        amplifier (left, right, n);
+    if (cabRamp.active())
+        cabinet (left, right, n);
+    equaliser (left, right, n);
+    if (blend < 0.999)
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = dryL[i] + (left[i] - dryL[i]) * (float) blend;
+            right[i] = dryR[i] + (right[i] - dryR[i]) * (float) blend;
+        }
+    return true;
+}
+
+void EffectChain::amplifier (float* left, float* right, int n)
+{
+    const auto model = std::clamp (settings.ampModel, 0, AmpModel::modelCount - 1);
+    if (model != currentAmpModel || std::abs (settings.ampDrive - currentAmpDrive) > 0.5)
+    {
+        if (currentAmpModel >= 0)
+        {
+            fadingAmp = activeAmp;
+            crossfadeCount = crossfadeLength;
+        }
+        activeAmp.prepare (rate, model, settings.ampDrive);
+        currentAmpModel = model;
+        currentAmpDrive = settings.ampDrive;
+    }
+    if (ampRamp.full() && crossfadeCount == 0)
+    {
+        activeAmp.process (left, right, n);
+        return;
+    }
+    auto* dryL = scratch[0].data();
+    auto* dryR = scratch[1].data();
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+    activeAmp.process (left, right, n);
+    if (crossfadeCount > 0)
+    {
+        auto* oldL = roomScratch[0].data();
+        auto* oldR = roomScratch[1].data();
+        std::copy (dryL, dryL + n, oldL);
+        std::copy (dryR, dryR + n, oldR);
+        fadingAmp.process (oldL, oldR, n);
+        for (int i = 0; i < n && crossfadeCount > 0; ++i, --crossfadeCount)
+        {
+            const auto c = (float) crossfadeCount / (float) crossfadeLength;
+            left[i] += (oldL[i] - left[i]) * c;
+            right[i] += (oldR[i] - right[i]) * c;
+        }
+    }
+    mixRamp (ampRamp, left, right, dryL, dryR, n);
+}
+
+void EffectChain::cabinet (float* left, float* right, int n)
+{
+    if (settings.cab >= 0)
+        currentCab = std::min (settings.cab, 3);
+    if (currentCab < 0)
+        return;
+    auto* dryL = scratch[0].data();
+    auto* dryR = scratch[1].data();
+    if (cabRamp.full())
+    {
+        if (!impulses.fir().process (left, right, n, currentCab))
+            cabinetFilters.process (currentCab, left, right, n);
+        return;
+    }
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+    if (!impulses.fir().process (left, right, n, currentCab))
+        cabinetFilters.process (currentCab, left, right, n);
+    mixRamp (cabRamp, left, right, dryL, dryR, n);
+    if (settings.cab < 0 && cabRamp.value <= 0.0)
+        currentCab = -1;
+}
+
+void EffectChain::equaliser (float* left, float* right, int n)
+{
+    if (eqRecompute)
+    {
+        eqRecompute = false;
+        struct Band
+        {
+            dsp::BiquadShape shape;
+            double hz, q;
+        };
+        constexpr std::array<Band, 5> bands { { { dsp::BiquadShape::lowShelf, 180.0, 0.0 },
+                                                { dsp::BiquadShape::peak, 2400.0, 0.8 },
+                                                { dsp::BiquadShape::highShelf, 3000.0, 0.0 },
+                                                { dsp::BiquadShape::highShelf, 5500.0, 0.0 },
+                                                { dsp::BiquadShape::highShelf, 11000.0, 0.0 } } };
+        double total = 0.0;
+        for (size_t b = 0; b < bands.size(); ++b)
+        {
+            const auto gain = eqGains[b];
+            total += std::abs (gain);
+            eqActive[b] = std::abs (gain) > 0.01;
+            auto coefficients = dsp::passThroughCoefficients;
+            if (eqActive[b])
+            {
+                const auto q =
+                    bands[b].shape == dsp::BiquadShape::peak ? bands[b].q : dsp::Biquad::shelfQ (gain, 1.0);
+                coefficients =
+                    dsp::Biquad::section (bands[b].shape, bands[b].hz, gain, q, rate, dsp::nyquistClamp);
+            }
+            for (auto& f : eqBands[b])
+                f.coefficients = coefficients;
+        }
+        eqAnyActive = total > 0.03;
+    }
+    if (!eqAnyActive)
+        return;
+    for (size_t b = 0; b < eqBands.size(); ++b)
+        if (eqActive[b])
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = (float) eqBands[b][0].processFlushingTiny (left[i]);
+                right[i] = (float) eqBands[b][1].processFlushingTiny (right[i]);
+            }
+}
+
+void EffectChain::roomStage (float* left, float* right, int n)
+{
+    auto* dryL = scratch[0].data();
+    auto* dryR = scratch[1].data();
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+    const auto selected = std::clamp (settings.room, 0, 3);
+    if (!impulses.isRoomReady (selected))
+    {
+        float* channels[2] { left, right };
+        algorithmicRoom.process (channels, 2, n);
+        mixRamp (roomRamp, left, right, dryL, dryR, n);
+        return;
+    }
+    convolverUsed = true;
+    auto* wetL = roomScratch[0].data();
+    auto* wetR = roomScratch[1].data();
+    std::copy (left, left + n, wetL);
+    std::copy (right, right + n, wetR);
+    impulses.convolver().process (wetL, wetR, n);
+    const auto k = clampPercent (settings.roomMix) * 0.8 / 100.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = (float) (roomRamp.next() * k);
+        left[i] = dryL[i] + wetL[i] * g;
+        right[i] = dryR[i] + wetR[i] * g;
+    }
+}
+
+void EffectChain::width (float* left, float* right, int n, bool mono)
+{
+    const auto w = std::clamp (settings.width, 0.0, 200.0) / 100.0;
+    if (mono)
+    {
+        smoothedWidth = w;
+        for (int i = 0; i < n; ++i)
+            left[i] = (left[i] + right[i]) * 0.5f;
+        return;
+    }
+    if (std::abs (w - 1.0) < 0.001 && std::abs (smoothedWidth - 1.0) < 0.001)
+    {
+        smoothedWidth = w;
+        return;
+    }
+    const auto k = 1.0 - std::exp (-1.0 / (rate * 0.02));
+    for (int i = 0; i < n; ++i)
+    {
+        smoothedWidth += (w - smoothedWidth) * k;
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (float) ((left[i] - right[i]) * 0.5f * smoothedWidth);
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}
+} // namespace corvane::guitar

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "dsp/biquad/Biquad.h"
+#include "dsp/delay/PingPongDelay.h"
+#include "dsp/drive/ToneBlock.h"
+#include "dsp/reverb/FdnReverb.h"
+#include "instruments/guitar/AmpModel.h"
+#include "instruments/guitar/CabinetFilters.h"
+#include "instruments/guitar/CabinetRoomImpulses.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace corvane::guitar
+{
+/** The effect fields of the engine's settings, compressor to width; percentages are 0..100. */
+struct EffectSettings
+{
+    bool compOn = false;
+    double compSustain = 40.0;
+    double compLevel = 50.0;
+    bool driveOn = false;
+    double driveGain = 35.0;
+    double driveTone = 50.0;
+    bool chorusOn = false;
+    double chorusRate = 30.0;
+    double chorusDepth = 45.0;
+    bool delayOn = false;
+    double delayTime = 360.0; ///< ms
+    double delayMix = 25.0;
+    bool ampOn = true;
+    std::int32_t ampModel = 0; ///< 0..4
+    double ampDrive = 0.0;
+    std::int32_t cab = 0; ///< 0..3, -1 for no cabinet
+    double eqLow = 0.0;   ///< dB
+    double eqMid = 0.0;
+    double eqTone = 0.0;
+    double eqPresence = 0.0;
+    double eqAir = 0.0;
+    double ampBlend = 1.0; ///< wet share 0..1
+    bool roomOn = false;
+    std::int32_t room = 0; ///< 0..3
+    double roomMix = 20.0;
+    double width = 100.0; ///< 0..200, 100 unchanged
+};
+
+/** The pedal board, amplifier, cabinet, room and output stage every guitar note passes, in the
+    fixed order compressor, drive, chorus, delay, amplifier section (model, cabinet, equaliser,
+    blend), room, width, soft clip. Stages fade in and out over 10 ms. */
+class EffectChain
+{
+public:
+    EffectChain();
+
+    /** Sizes everything for chunks of at most maxBlock samples and resets; the next selection
+        reloads both impulses. Not on the audio thread. */
+    void prepare (double sampleRate, int maxBlock);
+
+    /** Clears every state; stages jump to their switches. */
+    void reset();
+
+    /** Audio thread, once per block. */
+    void applySettings (const EffectSettings& settings);
+
+    /** In place; right may be null for a mono output. Nothing before prepare. Audio thread;
+        allocates and locks nothing. */
+    void process (float* left, float* right, int n);
+
+    /** Message thread: reads the libraries from their folders. */
+    void loadCabLibrary (const juce::File& folder) { impulses.loadCabLibrary (folder); }
+    void loadRoomLibrary (const juce::File& folder) { impulses.loadRoomLibrary (folder); }
+
+    /** Message thread (the timer, and once from prepare). */
+    void selectImpulses (int cab, int room) { impulses.selectImpulses (cab, room); }
+
+    CabinetRoomImpulses& impulseStages() { return impulses; }
+    double sampleRate() const { return rate; }
+
+private:
+    struct Ramp
+    {
+        double value = 0.0, step = 0.0;
+        bool on = false;
+        double next()
+        {
+            value = std::clamp (value + (on ? step : -step), 0.0, 1.0);
+            return value;
+        }
+        bool active() const { return on || value > 0.0; }
+        bool full() const { return on && value >= 1.0; }
+    };
+
+    void setRampTargets();
+    void processChunk (float* left, float* right, int n, bool mono);
+    void compressor (float* left, float* right, int n);
+    void drive (float* left, float* right, int n);
+    void chorus (float* left, float* right, int n);
+    bool amplifierSection (float* left, float* right, int n);
+    void amplifier (float* left, float* right, int n);
+    void cabinet (float* left, float* right, int n);
+    void equaliser (float* left, float* right, int n);
+    void roomStage (float* left, float* right, int n);
+    void width (float* left, float* right, int n, bool mono);
+    void mixRamp (Ramp& ramp, float* left, float* right, const float* dryLeft, const float* dryRight, int n);
+
+    EffectSettings settings;
+    double rate = 48000.0;
+    int maxChunk = 512;
+    bool prepared = false;
+
+    Ramp compRamp, driveRamp, chorusRamp, ampRamp, cabRamp, roomRamp;
+
+    double compThresholdDb = -20.0, compRatio = 3.0, compMakeUp = 1.0, compEnvelope = 0.0, compGain = 1.0;
+    double compAttack = 0.0, compRelease = 0.0;
+
+    std::array<dsp::BiquadState, 2> driveHighPass {}, driveLowPass {};
+    dsp::ToneBlock saturator;
+
+    std::array<std::vector<float>, 2> chorusLines;
+    int chorusWrite = 0;
+    double chorusPhase = 0.0;
+
+    dsp::PingPongDelay delay;
+
+    AmpModel activeAmp, fadingAmp;
+    int currentAmpModel = -1;
+    double currentAmpDrive = 0.0;
+    int crossfadeLength = 1, crossfadeCount = 0;
+
+    CabinetFilters cabinetFilters;
+    CabinetRoomImpulses impulses;
+    int currentCab = -1;
+
+    std::array<std::array<dsp::BiquadState, 2>, 5> eqBands {};
+    std::array<double, 5> eqGains {};
+    std::array<bool, 5> eqActive {};
+    bool eqAnyActive = false, eqRecompute = false;
+
+    dsp::FdnReverb algorithmicRoom;
+    int appliedRoom = -1;
+    double appliedRoomMix = 0.0;
+    bool convolverUsed = false;
+
+    double smoothedWidth = 1.0;
+
+    std::array<std::vector<float>, 5> scratch;
+    std::array<std::vector<float>, 2> roomScratch;
+};
+} // namespace corvane::guitar

@@ -1,0 +1,271 @@
+#include "instruments/guitar/RoomConvolver.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::guitar
+{
+namespace
+{
+struct StageShape
+{
+    int size;
+    int start;
+    int slots;
+};
+constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 } } };
+
+/** Bins 0..size of the real block, zero-padded to twice its size. */
+void transformBlock (const dsp::Fft& fft, const float* samples, int count, int size,
+                     std::vector<std::complex<double>>& scratch, std::complex<float>* out)
+{
+    std::fill (scratch.begin(), scratch.end(), std::complex<double>());
+    for (int i = 0; i < count; ++i)
+        scratch[(size_t) i] = samples[i];
+    fft.forward (scratch.data(), (size_t) (2 * size));
+    for (int k = 0; k <= size; ++k)
+        out[k] = std::complex<float> (scratch[(size_t) k]);
+}
+} // namespace
+
+RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channels, int channelCount,
+                                                      int frames, double fileRate, double engineRate)
+{
+    auto impulse = std::make_shared<Impulse>();
+    if (channels == nullptr || channelCount < 1 || frames < 1)
+        return impulse;
+
+    const auto resample = std::abs (fileRate - engineRate) > 1e-6 && fileRate > 0.0 && engineRate > 0.0;
+    auto total = frames;
+    if (resample)
+        total = (int) std::max (1.0, std::round ((double) frames * engineRate / fileRate));
+    total = std::min (total, maxLength);
+    impulse->length = total;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* source = channels[std::min (c, channelCount - 1)];
+        auto& response = impulse->response[(size_t) c];
+        response.assign ((size_t) total, 0.0f);
+        if (resample)
+        {
+            // Zeros after the source's end, for the interpolator's look-ahead.
+            const auto speed = fileRate / engineRate;
+            std::vector<float> padded ((size_t) (std::ceil (total * speed) + 16), 0.0f);
+            std::copy (source, source + std::min<size_t> ((size_t) frames, padded.size()), padded.begin());
+            juce::LagrangeInterpolator interpolator;
+            interpolator.process (speed, padded.data(), response.data(), total, (int) padded.size(), 0);
+        }
+        else
+        {
+            std::copy (source, source + std::min (total, frames), response.begin());
+        }
+    }
+
+    std::array<dsp::Fft, 2> ffts;
+    std::vector<std::complex<double>> scratch;
+    for (size_t s = 0; s < shapes.size(); ++s)
+    {
+        const auto& shape = shapes[s];
+        if (total <= shape.start)
+            continue;
+        ffts[s].prepare ((std::uint64_t) (2 * shape.size));
+        scratch.resize ((size_t) (2 * shape.size));
+        const auto count = std::min ((total - shape.start + shape.size - 1) / shape.size, shape.slots);
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& partitions = impulse->stages[(size_t) c][s];
+            partitions.size = shape.size;
+            partitions.start = shape.start;
+            partitions.count = count;
+            if (c == 1 && channelCount == 1)
+            {
+                partitions.bins = impulse->stages[0][s].bins;
+                continue;
+            }
+            partitions.bins.assign ((size_t) (count * (shape.size + 1)), {});
+            const auto& response = impulse->response[(size_t) c];
+            for (int p = 0; p < count; ++p)
+            {
+                const auto from = shape.start + p * shape.size;
+                transformBlock (ffts[s], response.data() + from, std::min (shape.size, total - from),
+                                shape.size, scratch,
+                                partitions.bins.data() + (size_t) p * (size_t) (shape.size + 1));
+            }
+        }
+    }
+    return impulse;
+}
+
+void RoomConvolver::setImpulse (ImpulsePtr impulse)
+{
+    std::vector<ImpulsePtr> released;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        length.store (impulse != nullptr ? impulse->length : 0);
+        published.store (impulse.get());
+        if (impulse != nullptr)
+            keepAlive.push_back (std::move (impulse));
+        const auto* kept = published.load();
+        const auto* inUse = active.load();
+        const auto* taking = adopting.load();
+        for (auto it = keepAlive.begin(); it != keepAlive.end();)
+        {
+            const auto* p = it->get();
+            if (p != kept && p != inUse && p != taking)
+            {
+                released.push_back (std::move (*it));
+                it = keepAlive.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    // Freed here, after the lock, so a long free never holds up another selection.
+    released.clear();
+}
+
+void RoomConvolver::prepare()
+{
+    for (size_t s = 0; s < shapes.size(); ++s)
+        ffts[s].prepare ((std::uint64_t) (2 * shapes[s].size));
+    for (auto& channel : states)
+        for (size_t s = 0; s < shapes.size(); ++s)
+        {
+            auto& state = channel[s];
+            state.history.assign ((size_t) (shapes[s].slots * (shapes[s].size + 1)), {});
+            state.previous.assign ((size_t) shapes[s].size, 0.0f);
+            state.current.assign ((size_t) shapes[s].size, 0.0f);
+            state.position = 0;
+        }
+    for (auto& ring : rings)
+        ring.assign ((size_t) ringSize, 0.0f);
+    scratch.assign ((size_t) (2 * shapes[1].size), {});
+    accumulator.assign ((size_t) (shapes[1].size + 1), {});
+    counter = 0;
+}
+
+void RoomConvolver::clear()
+{
+    for (auto& channel : states)
+        for (auto& state : channel)
+        {
+            std::fill (state.history.begin(), state.history.end(), std::complex<float>());
+            std::fill (state.previous.begin(), state.previous.end(), 0.0f);
+            std::fill (state.current.begin(), state.current.end(), 0.0f);
+            state.position = 0;
+        }
+    for (auto& ring : rings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+}
+
+void RoomConvolver::process (float* left, float* right, int n)
+{
+    if (n <= 0)
+        return;
+    if (rings[0].empty())
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+        return;
+    }
+
+    const auto* offered = published.load();
+    if (offered != active.load())
+    {
+        adopting.store (offered);
+        // The message thread may have replaced it meanwhile and released it: then wait for the next.
+        if (published.load() == offered)
+        {
+            active.store (offered);
+            clear();
+        }
+        adopting.store (nullptr);
+    }
+
+    const auto* impulse = active.load();
+    if (impulse == nullptr)
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+        counter += n;
+        return;
+    }
+
+    float* io[2] { left, right };
+    int done = 0;
+    while (done < n)
+    {
+        const auto inA = (int) (counter % shapes[0].size);
+        const auto inB = (int) (counter % shapes[1].size);
+        const auto piece = std::min (n - done, shapes[0].size - inA);
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* samples = io[c] + done;
+            std::copy (samples, samples + piece, states[(size_t) c][0].current.begin() + inA);
+            std::copy (samples, samples + piece, states[(size_t) c][1].current.begin() + inB);
+            auto& ring = rings[(size_t) c];
+            for (int j = 0; j < piece; ++j)
+            {
+                auto& slot = ring[(size_t) ((counter + j) & ringMask)];
+                samples[j] = slot;
+                slot = 0.0f;
+            }
+        }
+        counter += piece;
+        done += piece;
+        for (int s = 0; s < 2; ++s)
+            if (counter % shapes[(size_t) s].size == 0 && impulse->stages[0][(size_t) s].count > 0)
+                for (int c = 0; c < 2; ++c)
+                    runStage (c, s, counter / shapes[(size_t) s].size - 1);
+    }
+}
+
+void RoomConvolver::runStage (int channel, int stage, long long blockIndex)
+{
+    const auto& shape = shapes[(size_t) stage];
+    const auto size = shape.size;
+    const auto bins = size + 1;
+    const auto& partitions = active.load()->stages[(size_t) channel][(size_t) stage];
+    auto& state = states[(size_t) channel][(size_t) stage];
+    const auto& fft = ffts[(size_t) stage];
+    const auto points = (size_t) (2 * size);
+
+    for (int i = 0; i < size; ++i)
+    {
+        scratch[(size_t) i] = state.previous[(size_t) i];
+        scratch[(size_t) (size + i)] = state.current[(size_t) i];
+    }
+    fft.forward (scratch.data(), points);
+    state.position = (state.position + shape.slots - 1) % shape.slots;
+    auto* newest = state.history.data() + (size_t) state.position * (size_t) bins;
+    for (int k = 0; k < bins; ++k)
+        newest[k] = std::complex<float> (scratch[(size_t) k]);
+
+    std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
+    for (int p = 0; p < partitions.count; ++p)
+    {
+        const auto* h = partitions.bins.data() + (size_t) p * (size_t) bins;
+        const auto* x = state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins;
+        for (int k = 0; k < bins; ++k)
+            accumulator[(size_t) k] += std::complex<double> (h[k] * x[k]);
+    }
+
+    // The spectrum of a real signal: the upper bins mirror the lower ones.
+    for (int k = 0; k <= size; ++k)
+        scratch[(size_t) k] = accumulator[(size_t) k];
+    for (int k = 1; k < size; ++k)
+        scratch[points - (size_t) k] = std::conj (accumulator[(size_t) k]);
+    fft.transform (scratch.data(), points, true);
+
+    auto& ring = rings[(size_t) channel];
+    const auto base = (long long) size * blockIndex + shape.start + latency;
+    for (int i = 0; i < size; ++i)
+        ring[(size_t) ((base + i) & ringMask)] += (float) scratch[(size_t) (size + i)].real();
+    std::swap (state.previous, state.current);
+}
+} // namespace corvane::guitar

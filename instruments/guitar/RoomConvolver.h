@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dsp/spectrum/Fft.h"
+
+#include <array>
+#include <atomic>
+#include <complex>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace corvane::guitar
+{
+/** A long room response played by uniformly partitioned overlap-save convolution in two stages:
+    1024-sample partitions (2048-point transforms) for the first 4096 samples and 4096-sample ones
+    (8192-point) after them, both lined up so the output is the input convolved with the response,
+    delayed by 1024 samples. The impulse crosses to the audio thread by pointer with an adoption
+    handshake, and a keep-alive list makes sure the audio thread never sees one freed. */
+class RoomConvolver
+{
+public:
+    static constexpr int maxLength = 200704;
+    static constexpr int latency = 1024;
+
+    struct Partitions
+    {
+        int size = 0;
+        int start = 0;
+        int count = 0;
+        /** count spectra of size + 1 bins each. */
+        std::vector<std::complex<float>> bins;
+    };
+
+    /** Immutable once built. */
+    struct Impulse
+    {
+        std::array<std::vector<float>, 2> response;
+        int length = 0;
+        /** Per channel, stage A then stage B. */
+        std::array<std::array<Partitions, 2>, 2> stages;
+    };
+    using ImpulsePtr = std::shared_ptr<const Impulse>;
+
+    /** The response resampled to the engine's rate (at most maxLength samples) and partitioned;
+        one source channel serves both. Any thread but the audio thread. */
+    static ImpulsePtr makeImpulse (const float* const* channels, int channelCount, int frames,
+                                   double fileRate, double engineRate);
+
+    /** Publishes the impulse (or none) for the audio thread to adopt. Message thread. */
+    void setImpulse (ImpulsePtr impulse);
+
+    /** The length of the impulse last set, 0 for none. */
+    int currentLength() const { return length.load(); }
+
+    /** Sizes every buffer and clears the state. Not on the audio thread. */
+    void prepare();
+
+    /** In place. A changed impulse is adopted first, cutting the tail; with none, both channels
+        become silent. Audio thread; allocates and locks nothing. */
+    void process (float* left, float* right, int n);
+
+    /** Clears histories, blocks and output rings. */
+    void clear();
+
+private:
+    struct StageState
+    {
+        std::vector<std::complex<float>> history; // slots × (size + 1)
+        std::vector<float> previous, current;
+        int position = 0;
+    };
+
+    void runStage (int channel, int stage, long long blockIndex);
+
+    static constexpr int ringSize = 524288;
+    static constexpr int ringMask = ringSize - 1;
+
+    std::array<dsp::Fft, 2> ffts;
+    std::array<std::array<StageState, 2>, 2> states; // [channel][stage]
+    std::array<std::vector<float>, 2> rings;
+    std::vector<std::complex<double>> scratch;
+    std::vector<std::complex<double>> accumulator;
+    long long counter = 0;
+
+    std::atomic<const Impulse*> published { nullptr };
+    std::atomic<const Impulse*> active { nullptr };
+    std::atomic<const Impulse*> adopting { nullptr };
+    std::atomic<int> length { 0 };
+    std::vector<ImpulsePtr> keepAlive;
+    std::mutex mutex;
+};
+} // namespace corvane::guitar
