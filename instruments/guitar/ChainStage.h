@@ -2,6 +2,10 @@
 
 #include "instruments/guitar/EngineSettings.h"
 
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
 namespace corvane::guitar
 {
 /** What the guitar processor asks of its effect chain: prepared and reset with the processor, the
@@ -21,5 +25,7 @@ public:
     virtual void process (float* left, float* right, int length) = 0;
     /** Loads the impulses of the cabinet and room indices, or keeps them when they are loaded. */
     virtual void selectImpulses (int cab, int room) = 0;
+    /** Reads the impulse libraries from the factory-library roots, in their order. */
+    virtual void loadLibraries (const std::vector<juce::File>& roots) = 0;
 };
 } // namespace corvane::guitar

@@ -38,6 +38,17 @@ float softClip (float x)
 
 EffectChain::EffectChain() = default;
 
+void EffectChain::loadLibraries (const std::vector<juce::File>& roots)
+{
+    juce::Array<juce::File> searched;
+    for (const auto& root : roots)
+        searched.add (root);
+    impulses.loadCabLibrary (corvane::impulses::findImpulseLibraryFolder (
+        searched, CabinetRoomImpulses::cabinetFolder, "cabs.json"));
+    impulses.loadRoomLibrary (corvane::impulses::findImpulseLibraryFolder (
+        searched, CabinetRoomImpulses::roomFolder, "rooms.json"));
+}
+
 void EffectChain::prepare (double sampleRate, int maxBlock)
 {
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;

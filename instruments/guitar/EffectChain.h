@@ -7,6 +7,8 @@
 #include "instruments/guitar/AmpModel.h"
 #include "instruments/guitar/CabinetFilters.h"
 #include "instruments/guitar/CabinetRoomImpulses.h"
+#include "instruments/guitar/ChainStage.h"
+#include "instruments/guitar/EffectSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -16,65 +18,40 @@
 
 namespace corvane::guitar
 {
-/** The effect fields of the engine's settings, compressor to width; percentages are 0..100. */
-struct EffectSettings
-{
-    bool compOn = false;
-    double compSustain = 40.0;
-    double compLevel = 50.0;
-    bool driveOn = false;
-    double driveGain = 35.0;
-    double driveTone = 50.0;
-    bool chorusOn = false;
-    double chorusRate = 30.0;
-    double chorusDepth = 45.0;
-    bool delayOn = false;
-    double delayTime = 360.0; ///< ms
-    double delayMix = 25.0;
-    bool ampOn = true;
-    std::int32_t ampModel = 0; ///< 0..4
-    double ampDrive = 0.0;
-    std::int32_t cab = 0; ///< 0..3, -1 for no cabinet
-    double eqLow = 0.0;   ///< dB
-    double eqMid = 0.0;
-    double eqTone = 0.0;
-    double eqPresence = 0.0;
-    double eqAir = 0.0;
-    double ampBlend = 1.0; ///< wet share 0..1
-    bool roomOn = false;
-    std::int32_t room = 0; ///< 0..3
-    double roomMix = 20.0;
-    double width = 100.0; ///< 0..200, 100 unchanged
-};
-
 /** The pedal board, amplifier, cabinet, room and output stage every guitar note passes, in the
     fixed order compressor, drive, chorus, delay, amplifier section (model, cabinet, equaliser,
     blend), room, width, soft clip. Stages fade in and out over 10 ms. */
-class EffectChain
+class EffectChain : public ChainStage
 {
 public:
     EffectChain();
 
     /** Sizes everything for chunks of at most maxBlock samples and resets; the next selection
         reloads both impulses. Not on the audio thread. */
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (double sampleRate, int maxBlock) override;
 
     /** Clears every state; stages jump to their switches. */
-    void reset();
+    void reset() override;
 
     /** Audio thread, once per block. */
     void applySettings (const EffectSettings& settings);
+    void applySettings (const EngineSettings& engine) override
+    {
+        applySettings (static_cast<const EffectSettings&> (engine));
+    }
 
     /** In place; right may be null for a mono output. Nothing before prepare. Audio thread;
         allocates and locks nothing. */
-    void process (float* left, float* right, int n);
+    void process (float* left, float* right, int n) override;
 
     /** Message thread: reads the libraries from their folders. */
     void loadCabLibrary (const juce::File& folder) { impulses.loadCabLibrary (folder); }
     void loadRoomLibrary (const juce::File& folder) { impulses.loadRoomLibrary (folder); }
+    /** Both libraries from the first root that holds each. */
+    void loadLibraries (const std::vector<juce::File>& roots) override;
 
     /** Message thread (the timer, and once from prepare). */
-    void selectImpulses (int cab, int room) { impulses.selectImpulses (cab, room); }
+    void selectImpulses (int cab, int room) override { impulses.selectImpulses (cab, room); }
 
     CabinetRoomImpulses& impulseStages() { return impulses; }
     double sampleRate() const { return rate; }

@@ -45,6 +45,8 @@ Processor::Processor (shell::ShellSpec description, std::size_t sourceCount,
     }
     for (auto& key : sounding)
         key.store (false);
+    if (chain != nullptr)
+        chain->loadLibraries (factoryLibraryRoots());
     startTimer (10);
 }
 

@@ -1,5 +1,7 @@
 #include "instrument/melodic/tests/MelodicFixtures.h"
+#include "instruments/guitar/EffectChain.h"
 #include "instruments/guitar/Processor.h"
+#include "instruments/guitar/tests/CabinetLibraryFixture.h"
 #include "platform/UserDataFolder.h"
 #include "testing/AllocationCounter.h"
 
@@ -33,6 +35,7 @@ struct RecordingChain : ChainStage
     void reset() override {}
     void applySettings (const EngineSettings&) override {}
     void process (float*, float*, int) override { ++*processed; }
+    void loadLibraries (const std::vector<juce::File>&) override {}
     void selectImpulses (int cab, int room) override
     {
         if (selections->empty() || selections->back().cab != cab || selections->back().room != room)
@@ -372,6 +375,50 @@ TEST (GuitarProcessor, TheBlockAllocatesNothing)
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
     EXPECT_GT (peak, 0.01f);
+}
+TEST (GuitarProcessor, TheEffectChainReadsItsLibrariesFromTheFactoryRootsAndPlaysWithoutAllocating)
+{
+    // The libraries stand in the user's factory library, the first root searched.
+    Library library;
+    const auto roots = factoryLibraryRoots();
+    const auto cabs = roots.front().getChildFile (CabinetRoomImpulses::cabinetFolder);
+    const auto rooms = roots.front().getChildFile (CabinetRoomImpulses::roomFolder);
+    ASSERT_TRUE (cabs.createDirectory() && rooms.createDirectory());
+    for (const auto& file : library.folder.findChildFiles (juce::File::findFiles, false))
+        ASSERT_TRUE (file.copyFileTo (cabs.getChildFile (file.getFileName())) &&
+                     file.copyFileTo (rooms.getChildFile (file.getFileName())));
+
+    auto effects = std::make_unique<EffectChain>();
+    auto& stages = effects->impulseStages();
+    TestGuitar guitar (std::move (effects));
+    guitar.wanted.cab = 1;
+    guitar.wanted.roomOn = true;
+    guitar.wanted.room = 2;
+    guitar.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (stages.handledCabinet(), 1);
+    EXPECT_TRUE (stages.isRoomReady (2));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    corvane::testing::Counts counts;
+    {
+        const corvane::testing::CountingScope scope;
+        for (int block = 0; block < 50; ++block)
+        {
+            buffer.clear();
+            guitar.processBlock (buffer, midi);
+            midi.clear();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        }
+        counts = scope.counts();
+    }
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.locks, 0);
+    cabs.deleteRecursively();
+    rooms.deleteRecursively();
 }
 } // namespace
 } // namespace corvane::guitar
