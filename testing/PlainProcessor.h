@@ -5,10 +5,16 @@
 namespace corvane::testing
 {
 /** A processor that plays nothing and stores nothing, for a test that needs one only to own
-    parameters (a parameter tree with an undo manager, say). */
+    parameters (a parameter tree with an undo manager, say), or as the base of a test plug-in. */
 class PlainProcessor : public juce::AudioProcessor
 {
 public:
+    PlainProcessor() = default;
+    explicit PlainProcessor (const BusesProperties& buses)
+        : juce::AudioProcessor (buses)
+    {
+    }
+
     const juce::String getName() const override { return "test"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
