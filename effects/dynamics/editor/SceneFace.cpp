@@ -2,6 +2,7 @@
 
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/SceneControls.h"
+#include "plugin/drawing/Layers.h"
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
 #include "plugin/presets/PresetBrowserModel.h"
@@ -219,6 +220,31 @@ void paintReadouts (juce::Graphics& g, const drawing::Canvas& canvas, const juce
             drawing::drawTextNode (canvas, g, node, text, true, centred);
         else
             other (node);
+    }
+}
+
+void paintBackdropReadouts (
+    juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
+    const std::function<bool (const juce::var& node)>& special,
+    const std::function<std::optional<juce::String> (const juce::String& id)>& valueOf,
+    const juce::String& presetSample, const juce::String& presetName)
+{
+    const auto texts = theme["texts"];
+    const auto left = juce::Justification::centredLeft;
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        const auto node = texts[i];
+        if (!(bool) node["readout"] || !drawing::needsPainting (g, drawing::textNodeBounds (node)) ||
+            !canvas.holds (node) || special (node))
+            continue;
+        if (const auto knob = node["knob"].toString(); knob.contains (".parameter."))
+        {
+            if (const auto text = valueOf (drawing::parameterIdOf (knob)))
+                drawing::paintSceneText (g, node, *text, true, juce::Justification::centred);
+        }
+        else
+            drawing::paintSceneText (
+                g, node, node["text"].toString() == presetSample ? presetName : juce::String(), false, left);
     }
 }
 } // namespace corvane::dynamics

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The parts the dynamics effects' scene editors build their faces from alike. Message thread. */
@@ -128,4 +129,15 @@ struct KnobReadouts
 void paintReadouts (juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
                     const KnobReadouts& readouts, const juce::String& presetName,
                     const std::function<void (const juce::var& node)>& other);
+
+/** Draws the theme's readout texts that the canvas holds and this repaint touches, for the faces
+    that paint them over the backdrop: special sees each node first and answers true when it took
+    it (painted or skipped); then a parameter knob's text shows valueOf its id centred in its box
+    (nothing when valueOf has none), the node whose text is presetSample shows the preset name and
+    every other node its box blank, left-aligned. */
+void paintBackdropReadouts (
+    juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
+    const std::function<bool (const juce::var& node)>& special,
+    const std::function<std::optional<juce::String> (const juce::String& id)>& valueOf,
+    const juce::String& presetSample, const juce::String& presetName);
 } // namespace corvane::dynamics

@@ -621,32 +621,22 @@ private:
         const drawing::PaintMask::Scope masked (&painting.mask);
         painting.backdrop.paint (g, faceScene(), canvas.values, faceStateKey (watched, canvas.values),
                                  &canvas);
-        const auto texts = theme()["texts"];
-        for (int i = 0; i < texts.size(); ++i)
+        const auto valueOf = [this] (const juce::String& id) -> std::optional<juce::String>
+        { return valueText (id, rawValue (deesser, id.toRawUTF8())); };
+        const auto special = [&] (const juce::var& node)
         {
-            const auto node = texts[i];
-            if (!(bool) node["readout"] || !drawing::needsPainting (g, drawing::textNodeBounds (node)) ||
-                !canvas.holds (node) || isReductionText (node))
-                continue;
-            const auto knob = node["knob"].toString(), owner = node["owner"].toString();
-            if (knob.contains (".parameter."))
-            {
-                const auto id = drawing::parameterIdOf (knob);
-                drawing::paintSceneText (g, node, valueText (id, rawValue (deesser, id.toRawUTF8())), true,
-                                         juce::Justification::centred);
-            }
-            else if (owner.contains (".parameter.") && node["tag"].toString() == "STRONG")
-            {
-                const auto id = drawing::parameterIdOf (owner);
-                drawing::paintSceneText (g, widened (node),
-                                         valueText (id, rawValue (deesser, id.toRawUTF8())), true,
-                                         juce::Justification::centredRight);
-            }
-            else if (node["text"].toString() == "Vocal Tamer")
-                drawing::paintSceneText (g, node, shownPresetName, false, juce::Justification::centredLeft);
-            else
-                drawing::paintSceneText (g, node, {}, false, juce::Justification::centredLeft);
-        }
+            if (isReductionText (node))
+                return true;
+            const auto owner = node["owner"].toString();
+            if (node["knob"].toString().contains (".parameter.") || !owner.contains (".parameter.") ||
+                node["tag"].toString() != "STRONG")
+                return false;
+            drawing::paintSceneText (g, widened (node), *valueOf (drawing::parameterIdOf (owner)), true,
+                                     juce::Justification::centredRight);
+            return true;
+        };
+        dynamics::paintBackdropReadouts (g, canvas, theme(), special, valueOf, "Vocal Tamer",
+                                         shownPresetName);
     }
 
     Processor& deesser;

@@ -370,29 +370,19 @@ private:
         const drawing::PaintMask::Scope masked (&painting.mask);
         painting.backdrop.paint (g, faceScene(), canvas.values, faceStateKey (watched, canvas.values),
                                  &canvas);
-        const auto texts = theme()["texts"];
-        for (int i = 0; i < texts.size(); ++i)
-        {
-            const auto node = texts[i];
-            if (!(bool) node["readout"] || !drawing::needsPainting (g, drawing::textNodeBounds (node)) ||
-                !canvas.holds (node))
-                continue;
-            if (node["owner"].toString() == "gate.region.gain-reduction" &&
-                node["tag"].toString() == "STRONG")
-                continue;
-            const auto knob = node["knob"].toString();
-            if (knob.contains (".parameter."))
+        dynamics::paintBackdropReadouts (
+            g, canvas, theme(),
+            [] (const juce::var& node) {
+                return node["owner"].toString() == "gate.region.gain-reduction" &&
+                       node["tag"].toString() == "STRONG";
+            },
+            [this] (const juce::String& id) -> std::optional<juce::String>
             {
-                const auto id = drawing::parameterIdOf (knob);
                 if (auto* value = gate.parameterState().getRawParameterValue (id))
-                    drawing::paintSceneText (g, node, formatValue (id, value->load()), true,
-                                             juce::Justification::centred);
-            }
-            else if (node["text"].toString() == "Vocal Gate")
-                drawing::paintSceneText (g, node, shownPresetName, false, juce::Justification::centredLeft);
-            else
-                drawing::paintSceneText (g, node, {}, false, juce::Justification::centredLeft);
-        }
+                    return formatValue (id, value->load());
+                return std::nullopt;
+            },
+            "Vocal Gate", shownPresetName);
     }
 
     Processor& gate;
