@@ -17,6 +17,22 @@ struct StageShape
 };
 constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 } } };
 
+/** acc[k] += h[k]·x[k]: each product in float exactly as std::complex<float> forms it, summed in
+    double, written out so the compiler can run the bins side by side. */
+void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
+                  int bins)
+{
+    const auto* hf = reinterpret_cast<const float*> (h);
+    const auto* xf = reinterpret_cast<const float*> (x);
+    auto* a = reinterpret_cast<double*> (acc);
+    for (int k = 0; k < 2 * bins; k += 2)
+    {
+        const float hr = hf[k], hi = hf[k + 1], xr = xf[k], xi = xf[k + 1];
+        a[k] += (double) (hr * xr - hi * xi);
+        a[k + 1] += (double) (hr * xi + hi * xr);
+    }
+}
+
 /** Bins 0..size of the real block, zero-padded to twice its size. */
 void transformBlock (const dsp::Fft& fft, const float* samples, int count, int size,
                      std::vector<std::complex<double>>& scratch, std::complex<float>* out)
@@ -146,6 +162,9 @@ void RoomConvolver::prepare()
         ring.assign ((size_t) ringSize, 0.0f);
     scratch.assign ((size_t) (2 * shapes[1].size), {});
     accumulator.assign ((size_t) (shapes[1].size + 1), {});
+    for (auto& sum : pendingSums)
+        sum.assign ((size_t) (shapes[1].size + 1), {});
+    pendingDone = { 0, 0 };
     counter = 0;
 }
 
@@ -161,6 +180,9 @@ void RoomConvolver::clear()
         }
     for (auto& ring : rings)
         std::fill (ring.begin(), ring.end(), 0.0f);
+    for (auto& sum : pendingSums)
+        std::fill (sum.begin(), sum.end(), std::complex<double>());
+    pendingDone = { 0, 0 };
 }
 
 void RoomConvolver::process (float* left, float* right, int n)
@@ -218,10 +240,40 @@ void RoomConvolver::process (float* left, float* right, int n)
         }
         counter += piece;
         done += piece;
+        // The long stage's older partitions are summed ahead, a share per sample, so its turn
+        // costs one partition and the transforms rather than the whole response at once.
+        if (impulse->stages[0][1].count > 1)
+        {
+            const auto size = shapes[1].size;
+            const auto into = (int) (counter % size);
+            const auto older = impulse->stages[0][1].count - 1;
+            const auto due = into == 0 ? older : (int) ((long long) older * into / size);
+            for (int c = 0; c < 2; ++c)
+                sumAhead (c, due);
+        }
         for (int s = 0; s < 2; ++s)
             if (counter % shapes[(size_t) s].size == 0 && impulse->stages[0][(size_t) s].count > 0)
                 for (int c = 0; c < 2; ++c)
                     runStage (c, s, counter / shapes[(size_t) s].size - 1);
+    }
+}
+
+void RoomConvolver::sumAhead (int channel, int upTo)
+{
+    const auto& shape = shapes[1];
+    const auto bins = shape.size + 1;
+    const auto& partitions = active.load()->stages[(size_t) channel][1];
+    const auto& state = states[(size_t) channel][1];
+    auto& sum = pendingSums[(size_t) channel];
+    // At the next turn the newest block takes the slot before the current one, so partition p
+    // reads the slot that is p - 1 after the current one, already written.
+    for (auto& p = pendingDone[(size_t) channel]; p < std::min (upTo, partitions.count - 1); ++p)
+    {
+        const auto partition = p + 1;
+        multiplyAdd (partitions.bins.data() + (size_t) partition * (size_t) bins,
+                     state.history.data() +
+                         (size_t) ((state.position + partition - 1) % shape.slots) * (size_t) bins,
+                     sum.data(), bins);
     }
 }
 
@@ -246,13 +298,22 @@ void RoomConvolver::runStage (int channel, int stage, long long blockIndex)
     for (int k = 0; k < bins; ++k)
         newest[k] = std::complex<float> (scratch[(size_t) k]);
 
-    std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
-    for (int p = 0; p < partitions.count; ++p)
+    if (stage == 1)
     {
-        const auto* h = partitions.bins.data() + (size_t) p * (size_t) bins;
-        const auto* x = state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins;
-        for (int k = 0; k < bins; ++k)
-            accumulator[(size_t) k] += std::complex<double> (h[k] * x[k]);
+        // Partitions 1 onwards were summed ahead; the newest block's comes last.
+        auto& sum = pendingSums[(size_t) channel];
+        std::copy (sum.begin(), sum.begin() + bins, accumulator.begin());
+        std::fill (sum.begin(), sum.end(), std::complex<double>());
+        pendingDone[(size_t) channel] = 0;
+        multiplyAdd (partitions.bins.data(), newest, accumulator.data(), bins);
+    }
+    else
+    {
+        std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
+        for (int p = 0; p < partitions.count; ++p)
+            multiplyAdd (partitions.bins.data() + (size_t) p * (size_t) bins,
+                         state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins,
+                         accumulator.data(), bins);
     }
 
     // The spectrum of a real signal: the upper bins mirror the lower ones.

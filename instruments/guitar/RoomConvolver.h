@@ -71,6 +71,8 @@ private:
     };
 
     void runStage (int channel, int stage, long long blockIndex);
+    /** Adds the long stage's partitions 1 to upTo of the next turn into the channel's pending sum. */
+    void sumAhead (int channel, int upTo);
 
     static constexpr int ringSize = 524288;
     static constexpr int ringMask = ringSize - 1;
@@ -80,6 +82,8 @@ private:
     std::array<std::vector<float>, 2> rings;
     std::vector<std::complex<double>> scratch;
     std::vector<std::complex<double>> accumulator;
+    std::array<std::vector<std::complex<double>>, 2> pendingSums; // per channel, long stage
+    std::array<int, 2> pendingDone {};
     long long counter = 0;
 
     std::atomic<const Impulse*> published { nullptr };
