@@ -23,6 +23,8 @@ FretboardView::FretboardView (Processor& guitar, Config settings)
 {
     setComponentID ("fretboard");
     setTooltip ("Click or drag across the strings to play");
+    // A press takes the focus, so a window losing it mid-press tells the view to let go.
+    setWantsKeyboardFocus (true);
 }
 
 FretboardView::~FretboardView()
