@@ -47,6 +47,7 @@ TEST (RoomConvolver, EqualsDirectConvolutionDelayed)
         { "stage A only, mono", 3000, 1, { 64 } },
         { "both stages, stereo, uneven blocks", 20000, 2, { 300, 1, 1024, 4097, 7 } },
         { "a full first stage and one more", 4097, 2, { 512 } },
+        { "the long stage's turn spread over small blocks", 13000, 2, { 64, 1, 63 } },
     };
     for (const auto& c : cases)
     {
