@@ -85,6 +85,22 @@ TEST (RoomConvolver, EqualsDirectConvolutionDelayed)
     }
 }
 
+TEST (RoomConvolver, AFullLengthRoomPlaysWithoutAllocatingOrLocking)
+{
+    const auto h = noise (RoomConvolver::maxLength, 6, 3.0f / (float) RoomConvolver::maxLength);
+    const float* channels[] { h.data() };
+    RoomConvolver convolver;
+    convolver.prepare();
+    convolver.setImpulse (
+        RoomConvolver::makeImpulse (channels, 1, RoomConvolver::maxLength, 48000.0, 48000.0));
+    auto left = noise (48000, 7);
+    auto right = noise (48000, 8);
+    const testing::CountingScope scope;
+    run (convolver, left, right, { 64, 1, 4096, 300 });
+    EXPECT_EQ (scope.counts().allocations, 0);
+    EXPECT_EQ (scope.counts().locks, 0);
+}
+
 TEST (RoomConvolver, PartitionsAndResampling)
 {
     const auto h = noise (9000, 5);
