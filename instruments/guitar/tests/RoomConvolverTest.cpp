@@ -95,8 +95,9 @@ TEST (RoomConvolver, AFullLengthRoomPlaysWithoutAllocatingOrLocking)
         RoomConvolver::makeImpulse (channels, 1, RoomConvolver::maxLength, 48000.0, 48000.0));
     auto left = noise (48000, 7);
     auto right = noise (48000, 8);
+    const std::vector<int> blocks { 64, 1, 4096, 300 };
     const testing::CountingScope scope;
-    run (convolver, left, right, { 64, 1, 4096, 300 });
+    run (convolver, left, right, blocks);
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
 }
