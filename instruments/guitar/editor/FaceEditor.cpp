@@ -188,6 +188,8 @@ void FaceEditor::bindTarget (drawing::Target& target, const juce::String& id)
     if (choice == nullptr)
         return;
     const int count = choice->choices.size();
+    if (count < 1)
+        return;
     if (action.startsWith ("choice.") && action.substring (7).containsOnly ("0123456789") &&
         action.length() > 7)
     {
