@@ -196,6 +196,77 @@ TEST (StepBoard, ARestPaintsInTheRestColourAndTheFootlessTrackEmpty)
     EXPECT_TRUE (testing::pixelMatches (drawn, 33, 80, juce::Colours::green));
 }
 
+TEST (StepBoard, MarksThePlayingStep)
+{
+    Widgets w;
+    StepBoard::Style style;
+    style.playhead = juce::Colours::red;
+    StepBoard board (w.guitar, w.guitar.parameterState(), style);
+    board.setSize (181, 118); // columns 20 wide, column i from x = 23 i
+    const auto marked = [&board] (int column)
+    {
+        const auto image = board.createComponentSnapshot (board.getLocalBounds(), true, 1.0f);
+        return testing::pixelMatches (image, column * 23 + 3, 116, juce::Colours::red);
+    };
+    EXPECT_FALSE (marked (0)) << "no pattern plays";
+
+    // At 120 with two steps a beat, a step lasts 12000 samples: step 10 of 16 plays after 10.5.
+    w.guitar.wanted.patternPlay = true;
+    w.guitar.wanted.syncToHost = false;
+    w.guitar.wanted.tempo = 120.0;
+    w.guitar.wanted.stepsPerBeat = 2;
+    w.guitar.play (246); // 125952 samples
+    ASSERT_EQ (w.guitar.currentPatternStep(), 10);
+    EXPECT_TRUE (marked (2));
+    EXPECT_EQ (board.paintedStep(), 2);
+    for (const int other : { 0, 1, 3, 7 })
+        EXPECT_FALSE (marked (other)) << other;
+}
+
+TEST (FretboardView, ProductMarksAndLabelsShowOnAllowedCells)
+{
+    Widgets w;
+    auto config = evenNeck();
+    config.label = juce::Colour (0xff00ff00); // unlike any colour of the board
+    FretboardView view (w.guitar, config);
+    view.setSize (1265, 190);
+    const float q = 1265.0f / 24.5f;
+    int mode = 0;
+    view.labelMode = [&mode] { return mode; };
+    view.markFor = [] (int row, int fret, int)
+    {
+        FretboardView::Mark mark;
+        if (row == 0 && fret == 3)
+            mark = { 2, juce::Colours::yellow, {} };
+        if (row == 2 && fret == 7)
+            mark = { 3, juce::Colours::orange, {} };
+        return mark;
+    };
+    const auto cellCentre = [&] (int row, int fret)
+    { return juce::Point<int> ((int) std::lround (q * (float) fret), 12 + 24 * row); };
+    const auto labelInk = [&] (int row, int fret)
+    {
+        const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+        const auto c = cellCentre (row, fret);
+        return testing::pixelsNear (image, { c.x - 20, c.y - 10, 40, 20 }, config.label, 60);
+    };
+
+    auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (
+        testing::pixelMatches (image, cellCentre (0, 3).x, cellCentre (0, 3).y, juce::Colours::yellow));
+    // A ring leaves its centre to the board and draws at the marker's radius.
+    EXPECT_FALSE (
+        testing::pixelMatches (image, cellCentre (2, 7).x, cellCentre (2, 7).y, juce::Colours::orange));
+    EXPECT_TRUE (testing::pixelMatches (image, cellCentre (2, 7).x + 9, cellCentre (2, 7).y,
+                                        juce::Colours::orange, 40));
+
+    EXPECT_EQ (labelInk (1, 5), 0) << "no labels in mode 0";
+    mode = 1;
+    EXPECT_GT (labelInk (1, 5), 0);
+    view.fretAllowed = [] (int fret) { return fret != 5; };
+    EXPECT_EQ (labelInk (1, 5), 0) << "a refused fret is dimmed, not labelled";
+}
+
 TEST (FretboardView, PressesPlayTheCellsNote)
 {
     Widgets w;
