@@ -3,6 +3,7 @@
 #include "plugin/drawing/FaceSupport.h"
 #include "plugin/drawing/tests/SyntheticFace.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
 
@@ -456,10 +457,14 @@ TEST (GuitarFaceEditor, TheFaceScalesDownToFitButNeverBeyondItsDefault)
 TEST (GuitarFaceEditor, SetParameterValueIsOneGestureAndIgnoresMissingIds)
 {
     Face f;
+    testing::ParameterGestures gestures (f.guitar);
     f.editor->setParameterValue ("level", 12.0f);
     EXPECT_EQ (f.raw ("level"), 10.0f) << "clamped by the range";
     f.editor->setParameterValue ("nothing", 1.0f);
     EXPECT_EQ (f.editor->setIds, (juce::StringArray { "level" }));
+    const auto index = f.parameter ("level").getParameterIndex();
+    EXPECT_EQ (gestures.begun, std::vector<int> { index });
+    EXPECT_EQ (gestures.ended, std::vector<int> { index });
 }
 } // namespace
 } // namespace corvane::guitar
