@@ -9,28 +9,24 @@
 // 64, as x_realtime, beside BM_PlainLoop (the same 32 samples interpolated into one pair). Goal: at
 // least 100× real time at 512, and 64 within 1.3× of 512's cost per sample.
 
+#include "instrument/benchmarks/VoicePackBench.h"
 #include "instrument/melodic/PackLoading.h"
 #include "instrument/melodic/Processor.h"
-#include "sampler/packs/PackReader.h"
 #include "sampler/samples/ResidentSample.h"
 #include "sampler/samples/tests/WavFixtures.h"
 #include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 
 namespace
 {
 using namespace corvane;
 
-constexpr double rate = 48000.0;
-constexpr int voiceCount = 32;
-constexpr int firstNote = 44;
-constexpr std::uint64_t frames = 4 * 48000;
-constexpr std::uint64_t loopStart = 1000;
+constexpr double rate = benchmarks::voiceRate;
+constexpr int voiceCount = benchmarks::voiceCount;
+constexpr int firstNote = benchmarks::firstVoiceNote;
 
 sampler::Instrument regionsInstrument (std::size_t regions)
 {
@@ -72,45 +68,14 @@ void BM_Queue (benchmark::State& state)
 }
 BENCHMARK (BM_Queue)->Arg (16)->Arg (65536)->Unit (benchmark::kMicrosecond);
 
-/** 32 sox-made 4-second stereo looping sources, one key each, written once per process. */
-struct PackOnDisk
+/** The pack, written once per process and removed at exit. */
+struct PackOnDisk : benchmarks::VoicePackOnDisk
 {
     PackOnDisk()
+        : benchmarks::VoicePackOnDisk (sampler::fixtures::freshFolder ("melodic-bench") / "pack")
     {
-        auto manifest =
-            nlohmann::json::parse (R"({ "formatVersion": 1, "id": "bench.melodic", "name": "Bench",
-            "category": "Grand", "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
-            "sources": [], "regions": [] })");
-        for (int v = 0; v < voiceCount; ++v)
-        {
-            const auto id = "s" + std::to_string (v);
-            sampler::fixtures::countingWav (folder / (id + ".wav"), frames, 2);
-            manifest["sources"].push_back (
-                { { "id", id },
-                  { "kind", "sample" },
-                  { "file", id + ".wav" },
-                  { "sampleRate", 48000 },
-                  { "frames", frames },
-                  { "channels", 2 },
-                  { "rootKey", 60 },
-                  { "slot", 0 },
-                  { "loop", { { "mode", "continuous" }, { "start", loopStart }, { "end", frames } } } });
-            const int key = firstNote + v;
-            manifest["regions"].push_back ({ { "source", id },
-                                             { "keyLow", key },
-                                             { "keyHigh", key },
-                                             { "velLow", 1 },
-                                             { "velHigh", 127 },
-                                             { "trigger", "attack" },
-                                             { "oneShot", false },
-                                             { "keyTracking", true },
-                                             { "position", { { "kind", "keyboard" }, { "key", key } } } });
-        }
-        std::ofstream (folder / "pack.json") << manifest.dump (2);
     }
     ~PackOnDisk() { std::filesystem::remove_all (folder.parent_path()); }
-
-    std::filesystem::path folder = sampler::fixtures::freshFolder ("melodic-bench") / "pack";
 };
 
 const PackOnDisk& pack()
@@ -137,50 +102,9 @@ private:
     }
 };
 
-void reportRealTime (benchmark::State& state, int block)
-{
-    state.counters["x_realtime"] =
-        benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_PlainLoop (benchmark::State& state)
 {
-    const int block = (int) state.range (0);
-    sampler::ProductProfile profile;
-    profile.views = { "keyboard" };
-    profile.memoryBudget = UINT64_MAX;
-    auto instrument = sampler::parse (pack().folder, profile);
-    std::vector<std::vector<sampler::StereoFrame>> data (voiceCount);
-    for (int v = 0; v < voiceCount; ++v)
-        for (std::uint64_t i = 0; i < frames; ++i)
-            data[(std::size_t) v].push_back (instrument.samples[(std::size_t) v]->frame (i).value);
-    std::vector<double> position (voiceCount, 0.0);
-    std::vector<float> left ((std::size_t) block), right ((std::size_t) block);
-    for (auto _ : state)
-    {
-        std::fill (left.begin(), left.end(), 0.0f);
-        std::fill (right.begin(), right.end(), 0.0f);
-        for (int v = 0; v < voiceCount; ++v)
-        {
-            const auto* d = data[(std::size_t) v].data();
-            const double step = std::exp2 ((firstNote + v - 60) / 12.0);
-            double p = position[(std::size_t) v];
-            for (int f = 0; f < block; ++f)
-            {
-                if (p >= (double) (frames - 1))
-                    p -= (double) (frames - 1 - loopStart);
-                const auto i0 = (std::size_t) p;
-                const auto t = (float) (p - (double) i0);
-                left[(std::size_t) f] += (d[i0].left + (d[i0 + 1].left - d[i0].left) * t) * 0.5f;
-                right[(std::size_t) f] += (d[i0].right + (d[i0 + 1].right - d[i0].right) * t) * 0.5f;
-                p += step;
-            }
-            position[(std::size_t) v] = p;
-        }
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-    }
-    reportRealTime (state, block);
+    benchmarks::runPlainVoiceLoop (state, pack().folder);
 }
 BENCHMARK (BM_PlainLoop)->Arg (512)->Arg (64);
 
@@ -206,7 +130,7 @@ void BM_Product (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.counters["voices"] = product.soundingVoices();
-    reportRealTime (state, block);
+    benchmarks::reportVoiceRealTime (state, block);
 }
 BENCHMARK (BM_Product)->Arg (512)->Arg (64);
 } // namespace

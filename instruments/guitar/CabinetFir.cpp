@@ -5,6 +5,20 @@
 
 namespace corvane::guitar
 {
+namespace
+{
+/** Σ h·x over count taps, a multiple of 8, in eight running sums: one chain of additions would
+    wait on every previous one, and the compiler may not reorder a float sum by itself. */
+float dot (const float* h, const float* x, int count)
+{
+    std::array<float, 8> sums {};
+    for (int k = 0; k < count; k += 8)
+        for (int j = 0; j < 8; ++j)
+            sums[(size_t) j] += h[k + j] * x[k + j];
+    return ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+}
+} // namespace
+
 std::vector<float> cabinetTaps (const float* samples, int frames, double fileRate, double engineRate)
 {
     if (samples == nullptr || frames < 1 || !(fileRate > 0.0) || !(engineRate > 0.0))
@@ -59,21 +73,8 @@ bool CabinetFir::process (float* left, float* right, int n, int model)
         position = position == 0 ? maxTaps - 1 : position - 1;
         historyL[(size_t) position] = historyL[(size_t) (position + maxTaps)] = left[i];
         historyR[(size_t) position] = historyR[(size_t) (position + maxTaps)] = right[i];
-        const auto* xl = historyL.data() + position;
-        float yl = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            yl += h[(size_t) k] * xl[k];
-        left[i] = yl * outputGain;
-        if (same)
-        {
-            right[i] = left[i];
-            continue;
-        }
-        const auto* xr = historyR.data() + position;
-        float yr = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            yr += h[(size_t) k] * xr[k];
-        right[i] = yr * outputGain;
+        left[i] = dot (h.data(), historyL.data() + position, taps) * outputGain;
+        right[i] = same ? left[i] : dot (h.data(), historyR.data() + position, taps) * outputGain;
     }
     return true;
 }

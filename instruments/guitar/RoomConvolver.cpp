@@ -17,6 +17,22 @@ struct StageShape
 };
 constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 } } };
 
+/** acc[k] += h[k]·x[k]: each product in float exactly as std::complex<float> forms it, summed in
+    double, written out so the compiler can run the bins side by side. */
+void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
+                  int bins)
+{
+    const auto* hf = reinterpret_cast<const float*> (h);
+    const auto* xf = reinterpret_cast<const float*> (x);
+    auto* a = reinterpret_cast<double*> (acc);
+    for (int k = 0; k < 2 * bins; k += 2)
+    {
+        const float hr = hf[k], hi = hf[k + 1], xr = xf[k], xi = xf[k + 1];
+        a[k] += (double) (hr * xr - hi * xi);
+        a[k + 1] += (double) (hr * xi + hi * xr);
+    }
+}
+
 /** Bins 0..size of the real block, zero-padded to twice its size. */
 void transformBlock (const dsp::Fft& fft, const float* samples, int count, int size,
                      std::vector<std::complex<double>>& scratch, std::complex<float>* out)
@@ -146,6 +162,14 @@ void RoomConvolver::prepare()
         ring.assign ((size_t) ringSize, 0.0f);
     scratch.assign ((size_t) (2 * shapes[1].size), {});
     accumulator.assign ((size_t) (shapes[1].size + 1), {});
+    for (auto& sum : pendingSums)
+        sum.assign ((size_t) (shapes[1].size + 1), {});
+    for (auto& input : turnInput)
+        input.assign ((size_t) (2 * shapes[1].size), 0.0f);
+    for (auto& spectrum : turnSpectra)
+        spectrum.assign ((size_t) (2 * shapes[1].size), {});
+    pendingDone = { 0, 0 };
+    turnStep = turnSteps;
     counter = 0;
 }
 
@@ -161,6 +185,10 @@ void RoomConvolver::clear()
         }
     for (auto& ring : rings)
         std::fill (ring.begin(), ring.end(), 0.0f);
+    for (auto& sum : pendingSums)
+        std::fill (sum.begin(), sum.end(), std::complex<double>());
+    pendingDone = { 0, 0 };
+    turnStep = turnSteps;
 }
 
 void RoomConvolver::process (float* left, float* right, int n)
@@ -203,6 +231,15 @@ void RoomConvolver::process (float* left, float* right, int n)
         const auto inA = (int) (counter % shapes[0].size);
         const auto inB = (int) (counter % shapes[1].size);
         const auto piece = std::min (n - done, shapes[0].size - inA);
+        // The long stage's turn runs a transform a piece, all that is left once this piece would
+        // read where its output goes.
+        if (turnStep < turnSteps)
+        {
+            runTurnStep();
+            const auto due = (long long) shapes[1].size * (turnBlock + 1) + latency;
+            while (turnStep < turnSteps && counter + piece > due)
+                runTurnStep();
+        }
         for (int c = 0; c < 2; ++c)
         {
             auto* samples = io[c] + done;
@@ -218,54 +255,136 @@ void RoomConvolver::process (float* left, float* right, int n)
         }
         counter += piece;
         done += piece;
-        for (int s = 0; s < 2; ++s)
-            if (counter % shapes[(size_t) s].size == 0 && impulse->stages[0][(size_t) s].count > 0)
-                for (int c = 0; c < 2; ++c)
-                    runStage (c, s, counter / shapes[(size_t) s].size - 1);
+        // The long stage's older partitions are summed ahead, a share per sample, so its turn
+        // costs one partition and the transforms rather than the whole response at once.
+        if (impulse->stages[0][1].count > 1)
+        {
+            const auto size = shapes[1].size;
+            const auto into = (int) (counter % size);
+            const auto older = impulse->stages[0][1].count - 1;
+            const auto due = into == 0 ? older : (int) ((long long) older * into / size);
+            for (int c = 0; c < 2; ++c)
+                if (turnStep >= 2 * c + 2) // the channel's last turn has used its sum
+                    sumAhead (c, due);
+        }
+        if (counter % shapes[0].size == 0 && impulse->stages[0][0].count > 0)
+            for (int c = 0; c < 2; ++c)
+                runStage (c, counter / shapes[0].size - 1);
+        if (counter % shapes[1].size == 0 && impulse->stages[0][1].count > 0)
+            startTurn (counter / shapes[1].size - 1);
     }
 }
 
-void RoomConvolver::runStage (int channel, int stage, long long blockIndex)
+void RoomConvolver::sumAhead (int channel, int upTo)
+{
+    const auto& shape = shapes[1];
+    const auto bins = shape.size + 1;
+    const auto& partitions = active.load()->stages[(size_t) channel][1];
+    const auto& state = states[(size_t) channel][1];
+    auto& sum = pendingSums[(size_t) channel];
+    // At the next turn the newest block takes the slot before the current one, so partition p
+    // reads the slot that is p - 1 after the current one, already written.
+    for (auto& p = pendingDone[(size_t) channel]; p < std::min (upTo, partitions.count - 1); ++p)
+    {
+        const auto partition = p + 1;
+        multiplyAdd (partitions.bins.data() + (size_t) partition * (size_t) bins,
+                     state.history.data() +
+                         (size_t) ((state.position + partition - 1) % shape.slots) * (size_t) bins,
+                     sum.data(), bins);
+    }
+}
+
+const std::complex<float>* RoomConvolver::forwardTransform (int channel, int stage, const float* previous,
+                                                            const float* current,
+                                                            std::complex<double>* spectrum)
 {
     const auto& shape = shapes[(size_t) stage];
     const auto size = shape.size;
-    const auto bins = size + 1;
-    const auto& partitions = active.load()->stages[(size_t) channel][(size_t) stage];
     auto& state = states[(size_t) channel][(size_t) stage];
-    const auto& fft = ffts[(size_t) stage];
-    const auto points = (size_t) (2 * size);
-
     for (int i = 0; i < size; ++i)
     {
-        scratch[(size_t) i] = state.previous[(size_t) i];
-        scratch[(size_t) (size + i)] = state.current[(size_t) i];
+        spectrum[i] = previous[i];
+        spectrum[size + i] = current[i];
     }
-    fft.forward (scratch.data(), points);
+    ffts[(size_t) stage].forward (spectrum, (size_t) (2 * size));
     state.position = (state.position + shape.slots - 1) % shape.slots;
-    auto* newest = state.history.data() + (size_t) state.position * (size_t) bins;
-    for (int k = 0; k < bins; ++k)
-        newest[k] = std::complex<float> (scratch[(size_t) k]);
+    auto* newest = state.history.data() + (size_t) state.position * (size_t) (size + 1);
+    for (int k = 0; k <= size; ++k)
+        newest[k] = std::complex<float> (spectrum[k]);
+    return newest;
+}
 
-    std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
-    for (int p = 0; p < partitions.count; ++p)
-    {
-        const auto* h = partitions.bins.data() + (size_t) p * (size_t) bins;
-        const auto* x = state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins;
-        for (int k = 0; k < bins; ++k)
-            accumulator[(size_t) k] += std::complex<double> (h[k] * x[k]);
-    }
-
+void RoomConvolver::inverseTransform (int channel, int stage, const std::complex<double>* sum,
+                                      std::complex<double>* spectrum, long long blockIndex)
+{
+    const auto& shape = shapes[(size_t) stage];
+    const auto size = shape.size;
+    const auto points = (size_t) (2 * size);
     // The spectrum of a real signal: the upper bins mirror the lower ones.
     for (int k = 0; k <= size; ++k)
-        scratch[(size_t) k] = accumulator[(size_t) k];
+        spectrum[k] = sum[k];
     for (int k = 1; k < size; ++k)
-        scratch[points - (size_t) k] = std::conj (accumulator[(size_t) k]);
-    fft.transform (scratch.data(), points, true);
+        spectrum[points - (size_t) k] = std::conj (sum[k]);
+    ffts[(size_t) stage].transform (spectrum, points, true);
 
     auto& ring = rings[(size_t) channel];
     const auto base = (long long) size * blockIndex + shape.start + latency;
     for (int i = 0; i < size; ++i)
-        ring[(size_t) ((base + i) & ringMask)] += (float) scratch[(size_t) (size + i)].real();
+        ring[(size_t) ((base + i) & ringMask)] += (float) spectrum[size + i].real();
+}
+
+void RoomConvolver::runStage (int channel, long long blockIndex)
+{
+    const auto& shape = shapes[0];
+    const auto bins = shape.size + 1;
+    const auto& partitions = active.load()->stages[(size_t) channel][0];
+    auto& state = states[(size_t) channel][0];
+    forwardTransform (channel, 0, state.previous.data(), state.current.data(), scratch.data());
+    std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
+    for (int p = 0; p < partitions.count; ++p)
+        multiplyAdd (partitions.bins.data() + (size_t) p * (size_t) bins,
+                     state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins,
+                     accumulator.data(), bins);
+    inverseTransform (channel, 0, accumulator.data(), scratch.data(), blockIndex);
     std::swap (state.previous, state.current);
+}
+
+void RoomConvolver::startTurn (long long blockIndex)
+{
+    while (turnStep < turnSteps)
+        runTurnStep();
+    const auto size = shapes[1].size;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& state = states[(size_t) c][1];
+        auto& input = turnInput[(size_t) c];
+        std::copy (state.previous.begin(), state.previous.end(), input.begin());
+        std::copy (state.current.begin(), state.current.end(), input.begin() + size);
+        std::swap (state.previous, state.current);
+    }
+    turnBlock = blockIndex;
+    turnStep = 0;
+}
+
+void RoomConvolver::runTurnStep()
+{
+    const auto channel = turnStep / 2;
+    const auto size = shapes[1].size;
+    auto& sum = pendingSums[(size_t) channel];
+    auto* spectrum = turnSpectra[(size_t) channel].data();
+    if (turnStep % 2 == 0)
+    {
+        // Partitions 1 onwards were summed ahead; the newest block's comes last.
+        const auto& input = turnInput[(size_t) channel];
+        const auto* newest = forwardTransform (channel, 1, input.data(), input.data() + size, spectrum);
+        multiplyAdd (active.load()->stages[(size_t) channel][1].bins.data(), newest, sum.data(), size + 1);
+    }
+    else
+    {
+        inverseTransform (channel, 1, sum.data(), spectrum, turnBlock);
+        std::fill (sum.begin(), sum.end(), std::complex<double>());
+        pendingDone[(size_t) channel] = 0;
+    }
+    ++turnStep;
 }
 } // namespace corvane::guitar

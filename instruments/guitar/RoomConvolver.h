@@ -70,7 +70,20 @@ private:
         int position = 0;
     };
 
-    void runStage (int channel, int stage, long long blockIndex);
+    /** The short stage's turn, whole. */
+    void runStage (int channel, long long blockIndex);
+    /** Transforms the two blocks into the stage's newest history slot; returns that slot. */
+    const std::complex<float>* forwardTransform (int channel, int stage, const float* previous,
+                                                 const float* current, std::complex<double>* spectrum);
+    /** Back from the summed spectrum into the output ring, where the block's part belongs. */
+    void inverseTransform (int channel, int stage, const std::complex<double>* sum,
+                           std::complex<double>* spectrum, long long blockIndex);
+    /** The long stage's turn: its input is kept, then each channel transforms forward and back,
+        one step at a time, so no single block carries all four transforms. */
+    void startTurn (long long blockIndex);
+    void runTurnStep();
+    /** Adds the long stage's partitions 1 to upTo of the next turn into the channel's pending sum. */
+    void sumAhead (int channel, int upTo);
 
     static constexpr int ringSize = 524288;
     static constexpr int ringMask = ringSize - 1;
@@ -80,6 +93,13 @@ private:
     std::array<std::vector<float>, 2> rings;
     std::vector<std::complex<double>> scratch;
     std::vector<std::complex<double>> accumulator;
+    std::array<std::vector<std::complex<double>>, 2> pendingSums; // per channel, long stage
+    std::array<int, 2> pendingDone {};
+    static constexpr int turnSteps = 4;
+    std::array<std::vector<float>, 2> turnInput;                  // per channel, both blocks
+    std::array<std::vector<std::complex<double>>, 2> turnSpectra; // per channel
+    long long turnBlock = 0;
+    int turnStep = turnSteps;
     long long counter = 0;
 
     std::atomic<const Impulse*> published { nullptr };

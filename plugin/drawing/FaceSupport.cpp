@@ -1,5 +1,6 @@
 #include "plugin/drawing/FaceSupport.h"
 
+#include "design/tokens/Theme.h"
 #include "plugin/drawing/Layers.h"
 
 #include <cmath>
@@ -47,6 +48,64 @@ void paintReadout (juce::Graphics& g, const juce::var& item,
     const auto plain = parameter->convertFrom0to1 (parameter->getValue());
     paintSceneText (g, item, readoutValueText (plain, parameter->getLabel()), true,
                     juce::Justification::centred);
+}
+
+void paintKnobReadouts (juce::Graphics& g, const ReadoutFace& face)
+{
+    if (face.scene == nullptr)
+        return;
+    const auto& scene = *face.scene;
+    if (face.backdrop != nullptr)
+        face.backdrop->paint (g, scene, face.values, face.conditionKey, face.component);
+    const auto theme = themeOf (scene.root);
+    if (const auto* texts = theme["texts"].getArray())
+        for (const auto& text : *texts)
+        {
+            if (!(bool) text["readout"] || !conditionHolds (text, face.values))
+                continue;
+            if (face.drawReadout && face.drawReadout (g, text))
+                continue;
+            paintReadout (g, text, face.findParameter);
+        }
+    if (face.shownPage == 0)
+        return;
+    g.setColour (pageBlankColour (tokens::themeId (tokens::currentTheme())));
+    for (const auto& area : face.coverRegions)
+        g.fillRect (area);
+    if (!face.pageTabIds.isEmpty())
+    {
+        if (face.shownPage > 0 && face.shownPage < face.pageTabIds.size())
+            paintButtonLayers (g, scene, face.values, face.pageTabIds, face.shownPage);
+    }
+    else if (face.pageTabId.isNotEmpty())
+    {
+        paintButtonTexts (g, scene, face.values, face.pageTabId);
+    }
+}
+
+void paintButtonTexts (juce::Graphics& g, const Scene& scene, const ValueSource& values,
+                       const juce::String& ownerId)
+{
+    const auto ink = Scene::themeRole (scene.root, "--kit-value-ink");
+    const juce::String colour = "rgba(" + juce::String (ink.getRed()) + ", " + juce::String (ink.getGreen()) +
+                                ", " + juce::String (ink.getBlue()) + ", " +
+                                juce::String (ink.getFloatAlpha()) + ")";
+    juce::Array<juce::var> owned;
+    if (const auto* texts = themeOf (scene.root)["texts"].getArray())
+        for (const auto& text : *texts)
+            if (text["owner"].toString() == ownerId)
+            {
+                auto copy = text.clone();
+                if (auto* object = copy.getDynamicObject())
+                    object->setProperty ("colour", colour);
+                owned.add (copy);
+            }
+    if (owned.isEmpty())
+        return;
+    auto* node = new juce::DynamicObject();
+    node->setProperty ("layers", juce::Array<juce::var>());
+    node->setProperty ("texts", owned);
+    paintLayers (g, scene, juce::var (node), values);
 }
 
 FacePlacement placeFace (juce::Point<int> editorSize, juce::Point<float> designSize, float defaultWidth)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Scene.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <vector>
 
 namespace corvane::drawing
 {
@@ -23,6 +25,34 @@ juce::String formatSigned (float value, int decimals);
     own text when it names no parameter; nothing when the parameter is missing. */
 void paintReadout (juce::Graphics& g, const juce::var& item,
                    const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter);
+
+/** What a face with knob readouts and pages over it paints from, and the editor's answers. */
+struct ReadoutFace
+{
+    const Scene* scene = nullptr;
+    ValueSource values;
+    juce::String conditionKey;
+    BackdropCache* backdrop = nullptr;
+    juce::Component* component = nullptr;
+    /** Offered each readout text first; true when it drew the text. May be empty. */
+    std::function<bool (juce::Graphics&, const juce::var&)> drawReadout;
+    std::function<juce::RangedAudioParameter*(const juce::String&)> findParameter;
+    int shownPage = 0; ///< 0 while the face shows
+    /** Face areas a shown page covers besides its own, blanked while it shows. */
+    std::vector<juce::Rectangle<int>> coverRegions;
+    /** Entry i is the tab of page i; when empty, pageTabId is the one tab lit while any page shows. */
+    juce::StringArray pageTabIds;
+    juce::String pageTabId;
+};
+
+/** The backdrop, the readout texts whose conditions hold (each offered to drawReadout, else drawn
+    as paintReadout draws it), the covered areas blanked while a page shows, and last the shown
+    page's tab. Design units. */
+void paintKnobReadouts (juce::Graphics& g, const ReadoutFace& face);
+
+/** Draws the current theme's texts owned by the target in the role "--kit-value-ink". */
+void paintButtonTexts (juce::Graphics& g, const Scene& scene, const ValueSource& values,
+                       const juce::String& ownerId);
 
 /** How a face of design size sits in an editor: scaled to fit, never wider than defaultWidth. */
 struct FacePlacement

@@ -168,6 +168,80 @@ TEST (GuitarProcessor, TogglingPatternPlayEndsEveryNoteAtTheStart)
     }
 }
 
+/** A host transport at a quarter-note position, playing or stopped. */
+struct PositionPlayHead : juce::AudioPlayHead
+{
+    double bpm = 120.0, quarterNotes = 0.0;
+    bool playing = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (playing);
+        info.setPpqPosition (quarterNotes);
+        return info;
+    }
+};
+
+TEST (GuitarProcessor, ThePatternFollowsTheHostPosition)
+{
+    Fixture f;
+    PositionPlayHead head;
+    f.guitar.setPlayHead (&head);
+    auto& wanted = f.guitar.wanted;
+    wanted.patternPlay = true;
+    wanted.syncToHost = true;
+    wanted.tempo = 60.0; // the host's 120 must win while it plays
+    wanted.stepsPerBeat = 2;
+    wanted.patternMode = 1; // up through the held keys
+    wanted.stepVelocity.fill (100);
+
+    // Note-ons with the absolute sample they sound at; the host moves 512 samples a block.
+    std::vector<std::pair<std::int64_t, int>> played;
+    std::int64_t clock = 0;
+    const auto run = [&] (int blocks, juce::MidiBuffer midi = {})
+    {
+        for (int b = 0; b < blocks; ++b, clock += 512)
+        {
+            f.block (512, b == 0 ? midi : juce::MidiBuffer());
+            for (const auto& note : f.notes())
+                if (note.noteOn)
+                    played.emplace_back (clock + note.position, note.note);
+            head.quarterNotes += 512.0 / 24000.0;
+        }
+    };
+
+    // At a quarter note of 0.75 the next step (half a quarter each) starts 6000 samples on.
+    head.quarterNotes = 0.75;
+    juce::MidiBuffer keys;
+    for (const int key : { 55, 48, 52 })
+        keys.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    run (60, keys);
+    ASSERT_GE (played.size(), 3u);
+    EXPECT_EQ (played[0], std::make_pair (std::int64_t { 6000 }, 48));
+    EXPECT_EQ (played[1], std::make_pair (std::int64_t { 18000 }, 52));
+    EXPECT_EQ (played[2], std::make_pair (std::int64_t { 30000 }, 55));
+    // 60 blocks end at quarter 0.75 + 1.28: step 4 of the 16-step cycle.
+    EXPECT_EQ (f.guitar.currentPatternStep(), 4);
+
+    // The host jumps back to the start: the next step sounds at once, on the block's first sample.
+    played.clear();
+    head.quarterNotes = 0.0;
+    const auto jumpedAt = clock;
+    run (1);
+    ASSERT_EQ (played.size(), 1u);
+    EXPECT_EQ (played[0].first, jumpedAt);
+    EXPECT_EQ (f.guitar.currentPatternStep(), 0);
+
+    // A stopped host leaves the pattern to its own tempo: a step every 24000 samples at 60.
+    played.clear();
+    head.playing = false;
+    run (120);
+    ASSERT_GE (played.size(), 2u);
+    EXPECT_EQ (played[1].first - played[0].first, 24000);
+}
+
 TEST (GuitarProcessor, TwoHundredNotesInOneBlockAllEnd)
 {
     Fixture f;

@@ -47,6 +47,7 @@ TEST (RoomConvolver, EqualsDirectConvolutionDelayed)
         { "stage A only, mono", 3000, 1, { 64 } },
         { "both stages, stereo, uneven blocks", 20000, 2, { 300, 1, 1024, 4097, 7 } },
         { "a full first stage and one more", 4097, 2, { 512 } },
+        { "the long stage's turn spread over small blocks", 13000, 2, { 64, 1, 63 } },
     };
     for (const auto& c : cases)
     {
@@ -82,6 +83,23 @@ TEST (RoomConvolver, EqualsDirectConvolutionDelayed)
         }
         EXPECT_LT (worst, 2e-3);
     }
+}
+
+TEST (RoomConvolver, AFullLengthRoomPlaysWithoutAllocatingOrLocking)
+{
+    const auto h = noise (RoomConvolver::maxLength, 6, 3.0f / (float) RoomConvolver::maxLength);
+    const float* channels[] { h.data() };
+    RoomConvolver convolver;
+    convolver.prepare();
+    convolver.setImpulse (
+        RoomConvolver::makeImpulse (channels, 1, RoomConvolver::maxLength, 48000.0, 48000.0));
+    auto left = noise (48000, 7);
+    auto right = noise (48000, 8);
+    const std::vector<int> blocks { 64, 1, 4096, 300 };
+    const testing::CountingScope scope;
+    run (convolver, left, right, blocks);
+    EXPECT_EQ (scope.counts().allocations, 0);
+    EXPECT_EQ (scope.counts().locks, 0);
 }
 
 TEST (RoomConvolver, PartitionsAndResampling)
