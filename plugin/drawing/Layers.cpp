@@ -205,6 +205,60 @@ void paintLayers (juce::Graphics& g, const Scene& scene, const juce::var& theme,
     }
 }
 
+namespace
+{
+/** The items of list whose key names the owner, as their pressed look when pressed. */
+juce::Array<juce::var> ownedItems (const juce::var& list, const char* key, const juce::String& owner,
+                                   bool pressed, const juce::String& pressedInk)
+{
+    juce::Array<juce::var> owned;
+    if (const auto* items = list.getArray())
+        for (const auto& item : *items)
+        {
+            if (item[key].toString() != owner)
+                continue;
+            if (!pressed)
+            {
+                owned.add (item);
+                continue;
+            }
+            auto copy = item.clone();
+            auto* object = copy.getDynamicObject();
+            if (object == nullptr)
+                continue;
+            if (item.hasProperty ("text"))
+                object->setProperty ("colour", pressedInk);
+            const auto look = item["pressed"];
+            if (auto* pressedLook = look.getDynamicObject())
+                for (const auto& property : pressedLook->getProperties())
+                    object->setProperty (property.name, property.value);
+            owned.add (copy);
+        }
+    return owned;
+}
+} // namespace
+
+void paintButtonLayers (juce::Graphics& g, const Scene& scene, const ValueSource& values,
+                        const juce::StringArray& buttonIds, int pressedIndex)
+{
+    const auto theme = themeOf (scene.root);
+    const auto ink = Scene::themeRole (scene.root, "--kit-value-ink");
+    const auto pressedInk = "rgba(" + juce::String (ink.getRed()) + ", " + juce::String (ink.getGreen()) +
+                            ", " + juce::String (ink.getBlue()) + ", " + juce::String (ink.getFloatAlpha()) +
+                            ")";
+    for (int i = 0; i < buttonIds.size(); ++i)
+    {
+        if (buttonIds[i].isEmpty())
+            continue;
+        const bool pressed = i == pressedIndex;
+        auto* node = new juce::DynamicObject();
+        node->setProperty ("layers",
+                           ownedItems (theme["layers"], "controlId", buttonIds[i], pressed, pressedInk));
+        node->setProperty ("texts", ownedItems (theme["texts"], "owner", buttonIds[i], pressed, pressedInk));
+        paintLayers (g, scene, juce::var (node), values);
+    }
+}
+
 void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& layer)
 {
     const auto file = layer["file"].toString();

@@ -10,6 +10,13 @@ namespace corvane::drawing
     order, skipping items whose condition fails and readout texts. Design units. */
 void paintLayers (juce::Graphics& g, const Scene& scene, const juce::var& theme, const ValueSource& values);
 
+/** Draws the current theme's layers ("controlId") and texts ("owner") of each listed button, in
+    list order, as paintLayers would. The button at pressedIndex is drawn pressed: each of its items
+    takes the properties of its own "pressed" object, and its texts without a pressed "colour" take
+    the role "--kit-value-ink". Any other index draws every button as the scene gives it. */
+void paintButtonLayers (juce::Graphics& g, const Scene& scene, const ValueSource& values,
+                        const juce::StringArray& buttonIds, int pressedIndex);
+
 /** Draws an embedded bitmap (clip, fit, position, mask) or SVG art layer. */
 void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& layer);
 
