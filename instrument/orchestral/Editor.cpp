@@ -62,6 +62,8 @@ void showMenuAt (plugin::MenuWithAnswer menu, juce::Component& anchor, int minim
 Editor::Editor (Player player, EditorConstants constants)
     : juce::AudioProcessorEditor (player.processor)
     , menus (showMenuAt)
+    , saves ([] (juce::Component& owner, presets::PresetLibrary& library, std::function<void()> afterSave)
+             { presets::showSaveDialog (owner, library, std::move (afterSave)); })
     , link (std::move (player))
     , setup (std::move (constants))
     , lookScope (*this)
@@ -69,6 +71,9 @@ Editor::Editor (Player player, EditorConstants constants)
     , pageStack (faceCanvas)
 {
     pageStack.pageBounds = setup.pageArea;
+    // The scene's first layer covers the whole face, so its picture needs no alpha and repaints
+    // copy it rather than blend it.
+    backdropA.opaque = true;
     searchField.setName ({});
     searchField.setPasswordCharacter (0);
     editorSize.emplace (*this, link.processor.parameterState(), setup.sizes);
@@ -269,12 +274,12 @@ void Editor::presetMenu (juce::Component& anchor)
                  { "Save preset as...",
                    [this]
                    {
-                       presets::showSaveDialog (*this, link.presets,
-                                                [safe = juce::Component::SafePointer<Editor> (this)]
-                                                {
-                                                    if (safe != nullptr)
-                                                        safe->refreshPresetName();
-                                                });
+                       saves (*this, link.presets,
+                              [safe = juce::Component::SafePointer<Editor> (this)]
+                              {
+                                  if (safe != nullptr)
+                                      safe->refreshPresetName();
+                              });
                    } },
                  { "Mark as a favourite",
                    [this]

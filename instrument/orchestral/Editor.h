@@ -133,6 +133,10 @@ public:
         them here). */
     using MenuSink = std::function<void (plugin::MenuWithAnswer, juce::Component& anchor, int minimumWidth)>;
     MenuSink menus;
+    /** Where the Save dialog opens: presets::showSaveDialog unless replaced. */
+    using SaveSink = std::function<void (juce::Component& owner, presets::PresetLibrary& library,
+                                         std::function<void()> afterSave)>;
+    SaveSink saves;
 
     const EditorConstants& constants() const { return setup; }
     const Player& player() const { return link; }

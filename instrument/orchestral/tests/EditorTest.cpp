@@ -251,6 +251,14 @@ TEST (OrchestralEditor, PresetActionsMenuHasItsEightEntries)
     EXPECT_EQ (rig.editor->shownPresetName(), "Deep Bed");
 
     rig.click ("test.unmapped.gear");
+    rig.answer (2);
+    ASSERT_TRUE (rig.saved) << "Save preset as... opens the Save dialog";
+    EXPECT_EQ (rig.saveOwner, rig.editor.get());
+    ASSERT_TRUE (rig.instrument.library.saveUserPreset ("Saved Here", {}));
+    rig.saved();
+    EXPECT_EQ (rig.editor->shownPresetName(), "Saved Here");
+
+    rig.click ("test.unmapped.gear");
     rig.answer (5); // Compare B keeps A's values and starts B from them
     setFromHost (rig.instrument, "tone", 90);
     rig.click ("test.unmapped.gear");
