@@ -533,13 +533,14 @@ bool Editor::refresh()
     const auto name = link.presets.currentName();
     bool moved = values.size() != snapshot.size();
     for (std::size_t i = 0; !moved && i < values.size(); ++i)
-        moved = !(values[i] == snapshot[i]);
-    const auto description = moved || name != presetName ? juce::String() : describeParameters();
-    if (moved || name != presetName || description != lastDescription)
+        moved = !(values[i] == snapshot[i]); // a NaN always differs
+    moved = moved || name != presetName;
+    const auto description = describeParameters();
+    if (moved || description != lastDescription)
     {
         snapshot = values;
         presetName = name;
-        lastDescription = describeParameters();
+        lastDescription = description;
         faceCanvas.repaint();
         overlayCanvas.repaint();
         for (auto& display : displays)

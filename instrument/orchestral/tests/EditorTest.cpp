@@ -57,8 +57,12 @@ TEST_P (OrchestralEditorThemes, SceneBecomesComponentsAtTheirIdsAndBounds)
     ASSERT_NE (keyboard, nullptr);
     EXPECT_EQ (keyboard->getComponentID(), "test.keyboard");
     EXPECT_EQ (keyboard->getBounds(), juce::Rectangle<int> (320, 880, 1040, 120));
-    EXPECT_EQ (rig.editor->displayList().size(), 3u)
-        << "the keyboard and both wheels; a keyboard with an id and an unknown selector build nothing";
+    EXPECT_EQ (rig.editor->displayList().size(), 4u)
+        << "the keyboard, the product's slider and both wheels; a keyboard with an id and an unknown "
+           "selector build nothing";
+    auto* slider = childWithId (face, "test.parameter.reverb.slider");
+    ASSERT_NE (dynamic_cast<juce::Slider*> (slider), nullptr) << "built by the product's hook";
+    EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (1100, 300, 200, 20));
     EXPECT_EQ (childWithId (face, "test.keys"), nullptr);
     auto* pitch = childWithId (face, "test.unmapped.pitch-wheel");
     ASSERT_NE (dynamic_cast<Wheel*> (pitch), nullptr);
@@ -102,6 +106,8 @@ TEST_P (OrchestralEditorThemes, FacePaintsBackdropBrandReadoutsAndPressedTab)
     EXPECT_EQ (pixelsNear (image, { 1224, 10, 120, 40 }, colours.ink), 0) << where;
     EXPECT_GT (pixelsNear (image, { 600, 300, 80, 30 }, colours.text), 10) << where << " the tone readout";
     EXPECT_GT (pixelsNear (image, { 20, 100, 120, 30 }, colours.text), 10) << where << " the preset name";
+    EXPECT_GT (pixelsNear (image, { 100, 400, 80, 30 }, colours.text), 10)
+        << where << " dynamics over its knob";
     EXPECT_GT (pixelsNear (image, { 20, 10, 50, 30 }, colours.ink), 10)
         << where << " page 0's tab is pressed";
     EXPECT_EQ (pixelsNear (image, { 140, 10, 50, 30 }, colours.ink), 0) << where;
@@ -118,6 +124,13 @@ TEST_P (OrchestralEditorThemes, FacePaintsBackdropBrandReadoutsAndPressedTab)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllThemes, OrchestralEditorThemes, ::testing::Values (0, 1, 2));
+
+TEST (OrchestralEditor, KnobValueInkIsTheKnobsArcOrTheThemeInk)
+{
+    EditorFixture rig (1);
+    EXPECT_EQ (rig.editor->knobValueInk ("dynamics"), juce::Colour (0xff112233));
+    EXPECT_EQ (rig.editor->knobValueInk ("legato"), sceneColoursFor ("dark").ink);
+}
 
 TEST (OrchestralEditor, FitsTheFaceNeverAboveItsDesignSize)
 {

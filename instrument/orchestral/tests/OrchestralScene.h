@@ -271,7 +271,9 @@ inline std::string sceneTheme (const std::string& themeId)
         "\"}, {\"id\": \"\", \"selector\": \".inst-keyboard\", \"bounds\": [320.4, 880, 1040, 120]}, "
         "{\"id\": "
         "\"test.keys\", \"selector\": \".inst-keyboard\", \"bounds\": [320, 700, 600, 60]}, {\"id\": \"x\", "
-        "\"selector\": \".inst-unknown\", \"bounds\": [0, 0, 10, 10]}]";
+        "\"selector\": \".inst-unknown\", \"bounds\": [0, 0, 10, 10]}, {\"id\": "
+        "\"test.parameter.reverb.slider\", "
+        "\"selector\": \".inst-slider\", \"bounds\": [1100, 300, 200.4, 20]}]";
 
     const auto regions = "[{\"id\": \"test.region.library\", \"bounds\": [10.4, 590, 120, 220]}]";
 
@@ -328,6 +330,14 @@ inline EditorConstants testConstants()
         { Match::id, "test.unmapped.preset-search", TargetAction::focusSearch, "", 0 },
     };
     c.focusRange = [] { return juce::Range<int> (48, 60); };
+    c.displays = [] (Editor&, const juce::var& record) -> std::unique_ptr<juce::Component>
+    {
+        if (record["selector"].toString() != ".inst-slider")
+            return nullptr;
+        auto slider = std::make_unique<juce::Slider>();
+        slider->setComponentID (record["id"].toString());
+        return slider;
+    };
     plugin::FxRackPage::Stage eq;
     eq.label = "EQ";
     eq.powerId = "fxeq";
