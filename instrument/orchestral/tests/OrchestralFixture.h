@@ -66,6 +66,8 @@ struct EditorFixture
     {
         tokens::setTheme (theme);
         editor = std::make_unique<Editor> (playerFor (instrument, notes), testConstants());
+        // The editor's look-and-feel scope applies whatever appearance an earlier test stored.
+        tokens::setTheme (theme);
         editor->menus = [this] (plugin::MenuWithAnswer request, juce::Component& anchor, int width) {
             shown.push_back ({ std::move (request), &anchor, width });
         };

@@ -183,9 +183,13 @@ inline std::string sceneTheme (const std::string& themeId)
     const auto text = [&] (double order, const std::string& words, const std::string& box,
                            juce::Colour colour, const std::string& extra)
     {
+        // The line box is the box itself, so plain and readout texts land in the same place.
+        juce::StringArray edges;
+        edges.addTokens (juce::String (box).removeCharacters ("[]"), ",", "");
         return "{\"text\": \"" + words + "\", \"order\": " + std::to_string (order) +
-               ", \"x\": " + box.substr (1, box.find (',') - 1) +
-               ", \"y\": 0, \"width\": 0, \"height\": 0, \"box\": " + box + ", \"colour\": \"" +
+               ", \"x\": " + edges[0].trim().toStdString() + ", \"y\": " + edges[1].trim().toStdString() +
+               ", \"width\": " + edges[2].trim().toStdString() +
+               ", \"height\": " + edges[3].trim().toStdString() + ", \"box\": " + box + ", \"colour\": \"" +
                cssOf (colour) + "\", \"font\": \"Inter\", \"size\": 24, \"weight\": \"700\"" + extra + "}";
     };
     std::string layers = "[" + surface (0, "[0, 0, 1536, 1024]", c.base, "");
