@@ -152,6 +152,8 @@ public:
     const std::vector<std::unique_ptr<juce::Component>>& displayList() const { return displays; }
     const std::vector<std::unique_ptr<juce::Component>>& regionList() const { return regions; }
     Keyboard* keyboardDisplay() const { return keyboard; }
+    /** The keys the last refresh found pressed or held. */
+    const std::bitset<128>& highlightedKeys() const { return keySet; }
     float faceScale() const { return scale; }
     int facePaints() const { return paints; }
 

@@ -432,6 +432,37 @@ TEST (OrchestralEditor, PagesAreBuiltOnceAndCoverTheControlsUnderThem)
     EXPECT_TRUE (reverb->isVisible()) << "back on page 0";
 }
 
+TEST (OrchestralEditor, RefreshHighlightsThePressedAndHeldKeysOfTheRange)
+{
+    EditorFixture rig;
+    auto* keyboard = rig.editor->keyboardDisplay();
+    ASSERT_NE (keyboard, nullptr);
+    rig.notes.held[30] = true;
+    rig.notes.held[10] = true; // below the keyboard's range
+    keyboard->pressAt ({ 5.0f, 110.0f });
+    rig.editor->refresh();
+    auto expected = std::bitset<128>().set (21).set (30);
+    EXPECT_EQ (rig.editor->highlightedKeys(), expected);
+    rig.notes.held[30] = false;
+    rig.editor->refresh();
+    EXPECT_EQ (rig.editor->highlightedKeys(), expected.reset (30));
+}
+
+TEST (OrchestralEditor, BrandTitleSitsOnItsBaseline)
+{
+    EditorFixture rig;
+    const auto image = faceImage (*rig.editor);
+    const auto text = sceneColoursFor ("dorvik").text;
+    int bottom = -1, top = 1024;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 1224; x < 1400; ++x)
+            if (near (image.getPixelAt (x, y), text, 40))
+                bottom = std::max (bottom, y), top = std::min (top, y);
+    // Bounds y 10, height 40, size 32: baseline 10 + (40 - 1.21 × 32) / 2 + 0.96875 × 32 = 41.64.
+    EXPECT_NEAR (bottom, 41, 1) << "\"Test\" has no descenders";
+    EXPECT_GT (top, 10);
+}
+
 TEST (OrchestralEditor, ClosingWithAKeyHeldQueuesItsNoteOff)
 {
     EditorFixture rig;
