@@ -377,6 +377,34 @@ TEST (OrchestralEditor, RefreshRepaintsOnlyWhenWhatTheFaceShowsMoved)
     EXPECT_FALSE (editor.refresh());
 }
 
+/** Runs the message loop until the condition holds, for at most 20 s; whether it held. */
+bool dispatchUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+TEST (OrchestralEditor, OnScreenAHostChangeReachesTheFaceThroughTheRefresh)
+{
+    EditorFixture rig;
+    auto& editor = *rig.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (dispatchUntil ([&editor] { return editor.facePaints() > 0; }));
+    const auto shown = editor.facePaints();
+
+    setFromHost (rig.instrument, "tone", 12);
+    EXPECT_TRUE (editor.refresh());
+    EXPECT_TRUE (dispatchUntil ([&editor, shown] { return editor.facePaints() > shown; }));
+    editor.removeFromDesktop();
+}
+
 TEST (OrchestralEditor, BackdropRendersAgainOnlyForConditionsThemeOrSize)
 {
     ThemeGuard guard;
