@@ -103,6 +103,8 @@ TEST (OrchestralKeyboard, PaintsKeysHeldAndPressedInTheInkAndShadesTheFocusRange
         const juce::String where = tokens::themeId (theme);
 
         EXPECT_TRUE (near (pixel (whiteKeyFoot (plain, 65)), juce::Colour (255, 253, 248), 2)) << where;
+        EXPECT_TRUE (near (pixel (whiteKeyFoot (plain, 55)), juce::Colour (255, 253, 248), 2))
+            << where << " without a focus range nothing is shaded";
         EXPECT_TRUE (near (pixel (whiteKeyFoot (plain, 67)), colours.ink, 2)) << where << " held";
         EXPECT_TRUE (near (pixel (whiteKeyFoot (plain, 72)), colours.ink, 2)) << where << " pressed";
         EXPECT_TRUE (near (image.getPixelAt (10, 30), juce::Colour (29, 36, 42), 2)) << where;
