@@ -185,7 +185,6 @@ private:
     juce::StringArray conditionParameters;
     juce::String lastDescription, category, presetName;
     std::vector<float> snapshot;
-    bool snapshotTaken = false;
     std::bitset<128> keySet;
     std::vector<int> brandDisplays;
     std::unique_ptr<presets::CompareSlots> compare;
