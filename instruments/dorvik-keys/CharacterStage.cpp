@@ -92,7 +92,10 @@ void CharacterStage::prepare (double rate, int maximumBlockSize, const Character
 
 void CharacterStage::setSettings (const CharacterSettings& settings)
 {
-    target = sanitise (settings);
+    const auto next = sanitise (settings);
+    if (next != target)
+        settled = false;
+    target = next;
     designShelves();
 }
 
@@ -100,6 +103,7 @@ void CharacterStage::applySettingsNow (const CharacterSettings& settings)
 {
     target = firstStage = smoothed = sanitise (settings);
     modulation = modulationGoal = 0.0;
+    settled = true;
     tailSamples = 0;
     silentSamples = 0;
 
@@ -123,6 +127,7 @@ void CharacterStage::applySettingsNow (const CharacterSettings& settings)
 
     saturator.setParameters (0.004 * target[warmth] * target[warmth], 1.0, 0.0);
     saturator.reset();
+    chorusMotionFor = chorusModulationFor = -1.0;
     updateChorus (0.0);
     chorus.reset();
     lfo.reset();
@@ -132,12 +137,18 @@ void CharacterStage::applySettingsNow (const CharacterSettings& settings)
 void CharacterStage::setModulation (double value)
 {
     modulationGoal = std::isfinite (value) ? std::clamp (value, 0.0, 1.0) : 0.0;
+    if (modulationGoal != modulation)
+        settled = false;
 }
 
 void CharacterStage::snapEnvelopeTimes()
 {
     for (const auto macro : { attack, release })
-        firstStage[macro] = smoothed[macro] = target[macro];
+        if (firstStage[macro] != target[macro] || smoothed[macro] != target[macro])
+        {
+            firstStage[macro] = smoothed[macro] = target[macro];
+            settled = false; // the others may have settled with them; the next step finds out
+        }
 }
 
 double CharacterStage::attackSeconds() const
@@ -166,16 +177,22 @@ void CharacterStage::designShelves()
 
 void CharacterStage::smoothParameters()
 {
+    if (settled)
+        return;
     for (std::size_t i = 0; i < macroCount; ++i)
     {
         glide (firstStage[i], target[i], smoothing);
         glide (smoothed[i], firstStage[i], smoothing);
     }
     glide (modulation, modulationGoal, smoothing);
+    settled = smoothed == target && firstStage == target && modulation == modulationGoal;
 }
 
 void CharacterStage::smoothShelf (std::size_t stage)
 {
+    // A settled stage would move by nothing.
+    if (shelfNow[stage] == shelfGoal[stage] && shelfMiddle[stage] == shelfGoal[stage])
+        return;
     dsp::Biquad::smoothTowards (shelfMiddle[stage], shelfGoal[stage], smoothing);
     dsp::Biquad::smoothTowards (shelfNow[stage], shelfMiddle[stage], smoothing);
     shelfFilters[stage * 2].coefficients = shelfNow[stage];
@@ -185,6 +202,10 @@ void CharacterStage::smoothShelf (std::size_t stage)
 void CharacterStage::updateChorus (double modulationTargetValue)
 {
     const double m = target[motion];
+    if (m == chorusMotionFor && modulationTargetValue == chorusModulationFor)
+        return;
+    chorusMotionFor = m;
+    chorusModulationFor = modulationTargetValue;
     const double h = m + (1.0 - m) * modulationTargetValue;
     dsp::TempoModulator::Settings s;
     s.rate = 0.5 * std::pow (12.0, m);
@@ -233,7 +254,7 @@ void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sou
             smoothParameters();
             wl[k] = left[k];
             wr[k] = right != nullptr ? right[k] : left[k];
-            lfo.advance();
+            lfo.step();
             phase[k] = lfo.phase();
         }
         chorus.process (wl, wr, n, phase);
@@ -254,25 +275,34 @@ void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sou
 
         if (const double b0 = smoothed[blend]; b0 != 0.5 && twoSources)
         {
-            const double b = clampOr (b0, 0.0, 1.0, 0.5);
-            double g1 = 1.0, g2 = 1.0;
-            if (b <= 0.0)
-                g2 = 0.0;
-            else if (b >= 1.0)
-                g1 = 0.0;
-            else if (b < 0.5)
-                g2 = std::sin (pi * b);
-            else if (b > 0.5)
-                g1 = std::cos (pi * (b - 0.5));
-            x = g1 * sources[0].left[k] + g2 * sources[1].left[k];
-            y = g1 * sources[0].right[k] + g2 * sources[1].right[k];
+            if (b0 != blendFor)
+            {
+                blendFor = b0;
+                const double b = clampOr (b0, 0.0, 1.0, 0.5);
+                blendGain1 = blendGain2 = 1.0;
+                if (b <= 0.0)
+                    blendGain2 = 0.0;
+                else if (b >= 1.0)
+                    blendGain1 = 0.0;
+                else if (b < 0.5)
+                    blendGain2 = std::sin (pi * b);
+                else if (b > 0.5)
+                    blendGain1 = std::cos (pi * (b - 0.5));
+            }
+            x = blendGain1 * sources[0].left[k] + blendGain2 * sources[1].left[k];
+            y = blendGain1 * sources[0].right[k] + blendGain2 * sources[1].right[k];
             if (right == nullptr)
                 x = y = (x + y) * 0.5;
         }
 
         if (const double w = smoothed[wood]; w != 0.0)
         {
-            const double amount = 0.18 * std::pow (w, 1.5);
+            if (w != woodFor)
+            {
+                woodFor = w;
+                woodAmount = 0.18 * std::pow (w, 1.5);
+            }
+            const double amount = woodAmount;
             const double xl = x, yr = y;
             x += (woodFilters[0].process (xl) + 0.8 * woodFilters[2].process (xl) +
                   0.6 * woodFilters[4].process (xl)) *
@@ -309,7 +339,12 @@ void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sou
             const double dream = 2.0 * smoothed[blend] - 1.0;
             s += dream * dream * 0.1;
         }
-        send[(std::size_t) k] = (float) (std::pow (std::min (s, 1.0), 1.5) * 0.25);
+        if (s != sendFor)
+        {
+            sendFor = s;
+            sendLevel = std::pow (std::min (s, 1.0), 1.5) * 0.25;
+        }
+        send[(std::size_t) k] = (float) sendLevel;
     }
 
     if (warmthActive)

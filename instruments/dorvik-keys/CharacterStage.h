@@ -105,6 +105,14 @@ private:
     int maximumBlock = 512;
     std::vector<float> workLeft, workRight, reverbLeft, reverbRight, gainLeft, gainRight, send;
     std::vector<double> phases;
+    // What the per-sample powers and sines of the active path gave for the smoothed values they
+    // were last computed from: settled values cost none.
+    double lfoRateFor = -1.0, lfoRate = 0.0;
+    double blendFor = -1.0, blendGain1 = 1.0, blendGain2 = 1.0;
+    double woodFor = -1.0, woodAmount = 0.0;
+    double sendFor = -1.0, sendLevel = 0.0;
+    double chorusMotionFor = -1.0, chorusModulationFor = -1.0; ///< what the chorus settings hold
+    bool settled = false;                                      ///< every smoothed value sits on its target
     std::int64_t tailSamples = 0;
     std::int32_t silentSamples = 0;
     bool prepared = false;

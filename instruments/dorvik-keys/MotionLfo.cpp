@@ -38,13 +38,17 @@ void MotionLfo::setSettings (const Settings& given)
 
 float MotionLfo::advance()
 {
+    step();
+    return valueAt (phase());
+}
+
+void MotionLfo::step()
+{
     const double before = fraction (position + settings.phaseOffset);
     const double hz = settings.tempoSync ? tempo / settings.beatsPerCycle / 60.0 : settings.rateHz;
     position = fraction (position + hz / rate);
-    const double after = fraction (position + settings.phaseOffset);
-    if (before > after)
+    if (before > fraction (position + settings.phaseOffset))
         draw();
-    return valueAt (after);
 }
 
 double MotionLfo::phase() const

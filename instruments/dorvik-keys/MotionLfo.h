@@ -38,6 +38,8 @@ public:
 
     /** One sample on; the value at the new phase. A wrap of the offset phase draws a new random value. */
     float advance();
+    /** advance without computing the value, for a caller that reads only the phase. */
+    void step();
     /** The offset phase, 0..1. */
     double phase() const;
     float valueAt (double q) const;
