@@ -13,10 +13,10 @@
 #include "instrument/melodic/Processor.h"
 #include "instruments/dorvik-keys/KeysParameters.h"
 #include "instruments/dorvik-keys/KeysProcessor.h"
+#include "instruments/dorvik-keys/tests/KeysPackManifest.h"
 #include "sampler/samples/tests/WavFixtures.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -35,32 +35,9 @@ struct PackOnDisk
 {
     PackOnDisk()
     {
-        auto manifest = nlohmann::json::parse (R"({ "formatVersion": 1, "id": "bench.keys", "name": "Bench",
-            "category": "Electric", "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
-            "sources": [], "regions": [] })");
         for (int s = 0; s < 2; ++s)
-        {
-            const auto id = "s" + std::to_string (s);
-            sampler::fixtures::countingWav (folder / (id + ".wav"), frames, 2);
-            manifest["sources"].push_back (
-                { { "id", id },
-                  { "kind", "sample" },
-                  { "file", id + ".wav" },
-                  { "sampleRate", 48000 },
-                  { "frames", frames },
-                  { "channels", 2 },
-                  { "rootKey", 60 },
-                  { "loop", { { "mode", "continuous" }, { "start", loopStart }, { "end", frames } } } });
-            manifest["regions"].push_back ({ { "source", id },
-                                             { "keyLow", 0 },
-                                             { "keyHigh", 127 },
-                                             { "velLow", 1 },
-                                             { "velHigh", 127 },
-                                             { "trigger", "attack" },
-                                             { "oneShot", false },
-                                             { "keyTracking", true },
-                                             { "position", { { "kind", "keyboard" }, { "key", 60 } } } });
-        }
+            sampler::fixtures::countingWav (folder / ("src" + std::to_string (s) + ".wav"), frames, 2);
+        const auto manifest = keys::fixtures::keysPackManifest ("bench.keys", 2, frames, loopStart);
         std::ofstream (folder / "pack.json") << manifest.dump (2);
     }
     ~PackOnDisk() { std::filesystem::remove_all (folder.parent_path()); }

@@ -5,6 +5,7 @@
 
 #include "instrument/melodic/tests/MelodicFixtures.h"
 #include "instruments/dorvik-keys/KeysProcessor.h"
+#include "instruments/dorvik-keys/tests/KeysPackManifest.h"
 #include "platform/UserDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ inline juce::File userLibrary()
 }
 
 /** A two-source keyboard pack (sox-made constant levels 0.25 and 0.5 on every key) in the folder,
-    with that id and, unless empty, that products list. */
+    with that id and that products list (none when empty). */
 inline juce::File writePack (const juce::File& folder, const std::string& id,
                              std::vector<std::string> products = { "dorvik" })
 {
@@ -27,8 +28,10 @@ inline juce::File writePack (const juce::File& folder, const std::string& id,
     for (std::size_t k = 0; k < 2; ++k)
         melodic::fixtures::constantWav (path / ("src" + std::to_string (k) + ".wav"), 0.25f * (float) (k + 1),
                                         96000);
-    auto manifest = melodic::fixtures::manifestOf (id, "Pack " + id, 2, 96000);
-    if (!products.empty())
+    auto manifest = keysPackManifest (id, 1, 96000);
+    if (products.empty())
+        manifest.erase ("products");
+    else
         manifest["products"] = products;
     folder.getChildFile ("pack.json").replaceWithText (manifest.dump (2));
     return folder;

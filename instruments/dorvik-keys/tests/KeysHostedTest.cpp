@@ -1,7 +1,6 @@
+#include "instruments/dorvik-keys/tests/KeysPackManifest.h"
 #include "sampler/samples/tests/WavFixtures.h"
 #include "testing/HostedProductSuite.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -25,11 +24,6 @@ std::filesystem::path writePack (const std::string& id)
 {
     const auto pack = userLibrary() / id;
     std::filesystem::create_directories (pack);
-    auto manifest = nlohmann::json::parse (R"({ "formatVersion": 1, "name": "Glass", "category": "Electric",
-        "products": ["dorvik"],
-        "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
-        "sources": [], "regions": [] })");
-    manifest["id"] = id;
     constexpr int frames = 48000;
     for (int source = 0; source < 2; ++source)
     {
@@ -40,25 +34,9 @@ std::filesystem::path writePack (const std::string& id)
                 (std::uint64_t) (std::uint16_t) (std::int16_t) std::lround (
                     9000.0 * std::sin (i * (0.0572 + 0.03 * source)) * std::exp (-i / 30000.0)),
                 2);
-        const auto name = "src" + std::to_string (source);
-        sampler::fixtures::soxWav (pack / (name + ".wav"), raw, "signed", 16, 1);
-        manifest["sources"].push_back ({ { "id", name },
-                                         { "kind", "sample" },
-                                         { "file", name + ".wav" },
-                                         { "sampleRate", 48000 },
-                                         { "frames", frames },
-                                         { "channels", 1 },
-                                         { "rootKey", 60 } });
-        manifest["regions"].push_back ({ { "source", name },
-                                         { "keyLow", 0 },
-                                         { "keyHigh", 127 },
-                                         { "velLow", 1 },
-                                         { "velHigh", 127 },
-                                         { "trigger", "attack" },
-                                         { "oneShot", false },
-                                         { "keyTracking", true },
-                                         { "position", { { "kind", "keyboard" }, { "key", 60 } } } });
+        sampler::fixtures::soxWav (pack / ("src" + std::to_string (source) + ".wav"), raw, "signed", 16, 1);
     }
+    const auto manifest = keys::fixtures::keysPackManifest (id, 1, frames);
     std::ofstream (pack / "pack.json") << manifest.dump (2);
     return pack;
 }
