@@ -163,15 +163,32 @@ juce::var Processor::makePresetExtra() const
     return juce::var (extra);
 }
 
+juce::String Processor::currentPresetName() const
+{
+    if (library->current >= 0 && library->current < (int) library->entries.size())
+        return library->entries[(std::size_t) library->current].name;
+    if (library->currentRetired >= 0 && library->currentRetired < (int) library->retired.size())
+        return library->retired[(std::size_t) library->currentRetired].name;
+    return {};
+}
+
 void Processor::addToSavedState (juce::ValueTree& savedCopy)
 {
     melodic::Processor::addToSavedState (savedCopy);
     // Into the copy only: the host may save on any thread while the message thread edits the tree.
+    // The library belongs to the message thread; a save elsewhere names what it last saw there.
     juce::String name;
-    if (library->current >= 0 && library->current < (int) library->entries.size())
-        name = library->entries[(std::size_t) library->current].name;
-    else if (library->currentRetired >= 0 && library->currentRetired < (int) library->retired.size())
-        name = library->retired[(std::size_t) library->currentRetired].name;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        name = currentPresetName();
+        const juce::ScopedLock lock (presetNameLock);
+        lastPresetName = name;
+    }
+    else
+    {
+        const juce::ScopedLock lock (presetNameLock);
+        name = lastPresetName;
+    }
     savedCopy.setProperty (presetNameKey, name, nullptr);
 }
 
@@ -208,7 +225,26 @@ juce::String Processor::completeMacroParameters (const void* data, int sizeInByt
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    library->restoreSelection (completeMacroParameters (data, sizeInBytes));
+    const auto name = completeMacroParameters (data, sizeInBytes);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        reselectPreset (name);
+        return;
+    }
+    // The library is the message thread's: a restore elsewhere re-selects there.
+    juce::MessageManager::callAsync (
+        [processor = juce::WeakReference<Processor> (this), name]
+        {
+            if (auto* alive = processor.get())
+                alive->reselectPreset (name);
+        });
+}
+
+void Processor::reselectPreset (const juce::String& name)
+{
+    library->restoreSelection (name);
+    const juce::ScopedLock lock (presetNameLock);
+    lastPresetName = currentPresetName();
 }
 
 void Processor::prepareEffects (double rate, int maximumBlock)

@@ -110,6 +110,10 @@ private:
     void selectPack (const juce::File& folder);
     void applyPresetExtra (const juce::var& extra);
     juce::var makePresetExtra() const;
+    /** The selected factory, user or retired preset's name; empty when none. Message thread. */
+    juce::String currentPresetName() const;
+    /** Selects the preset of that name without applying it. Message thread. */
+    void reselectPreset (const juce::String& name);
 
     CharacterStage stage;
     std::array<ControlEvent, ringSize> ring {};
@@ -120,7 +124,10 @@ private:
     double lastAttackSeconds = -1.0, lastReleaseSeconds = -1.0;
     std::array<std::atomic<float>*, 9> macroValues {};
     std::unique_ptr<presets::PresetLibrary> library;
+    juce::CriticalSection presetNameLock;
+    juce::String lastPresetName; ///< the name a save on another thread writes; under presetNameLock
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Processor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace corvane::keys

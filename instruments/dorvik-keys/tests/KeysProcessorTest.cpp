@@ -3,6 +3,7 @@
 #include "testing/AllocationCounter.h"
 
 #include <cmath>
+#include <thread>
 
 namespace corvane::keys
 {
@@ -298,6 +299,33 @@ TEST (KeysState, ThePresetNameIsSavedIntoTheCopyOnly)
     processor.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (library.current, 1);
     EXPECT_FALSE (processor.parameterState().state.hasProperty ("presetName"));
+}
+
+TEST (KeysState, ASaveOrRestoreOffTheMessageThreadLeavesTheLibraryToIt)
+{
+    CleanLibrary clean;
+    Processor processor;
+    auto& library = processor.presetLibrary();
+    ASSERT_TRUE (library.load (2));
+    fixtures::saveState (processor); // on the message thread: the name is known
+    ASSERT_TRUE (library.load (3));
+
+    juce::MemoryBlock saved;
+    std::thread ([&] { processor.getStateInformation (saved); }).join();
+    EXPECT_EQ (fixtures::treeOf (saved).getProperty ("presetName").toString(), "Slow Rooms")
+        << "the name last seen on the message thread";
+
+    const auto state = fixtures::saveState (processor);
+    library.current = -1;
+    std::thread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }).join();
+    EXPECT_EQ (library.current, -1) << "not re-selected off the message thread";
+    EXPECT_TRUE (melodic::fixtures::waitFor (
+        [&]
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            return library.current == 3;
+        }))
+        << "re-selected on it";
 }
 
 TEST (KeysState, ThePresetNameReselectsWithoutChangingAValue)
