@@ -30,8 +30,9 @@ struct Playing
 TEST (KeysProcessor, DescribesItselfAndItsDefaults)
 {
     CleanLibrary clean;
-    Processor processor;
+    Probe processor;
     EXPECT_EQ (processor.getName(), "Dorvik Keys");
+    EXPECT_EQ (processor.melodicEngine().sampleBudget(), 536870912u) << "twice the base's";
     EXPECT_EQ (processor.getTailLengthSeconds(), 12.8);
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.hasEditor());
