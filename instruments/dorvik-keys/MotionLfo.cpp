@@ -20,6 +20,7 @@ void MotionLfo::prepare (double sampleRate)
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     position = 0.0;
     randomValue = 0.0;
+    updateIncrement();
 }
 
 void MotionLfo::reset()
@@ -34,6 +35,19 @@ void MotionLfo::setSettings (const Settings& given)
     settings.rateHz = std::max (settings.rateHz, 0.0);
     settings.beatsPerCycle = std::max (settings.beatsPerCycle, 0.000001);
     settings.phaseOffset = fraction (settings.phaseOffset);
+    updateIncrement();
+}
+
+void MotionLfo::setTempo (double bpm)
+{
+    tempo = bpm;
+    updateIncrement();
+}
+
+void MotionLfo::updateIncrement()
+{
+    const double hz = settings.tempoSync ? tempo / settings.beatsPerCycle / 60.0 : settings.rateHz;
+    increment = hz / rate;
 }
 
 float MotionLfo::advance()
@@ -45,8 +59,7 @@ float MotionLfo::advance()
 void MotionLfo::step()
 {
     const double before = fraction (position + settings.phaseOffset);
-    const double hz = settings.tempoSync ? tempo / settings.beatsPerCycle / 60.0 : settings.rateHz;
-    position = fraction (position + hz / rate);
+    position = fraction (position + increment);
     if (before > fraction (position + settings.phaseOffset))
         draw();
 }

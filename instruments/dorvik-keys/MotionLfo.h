@@ -34,7 +34,7 @@ public:
     /** Phase 0 and a fresh random value. */
     void reset();
     void setSettings (const Settings& settings);
-    void setTempo (double bpm) { tempo = bpm; }
+    void setTempo (double bpm);
 
     /** One sample on; the value at the new phase. A wrap of the offset phase draws a new random value. */
     float advance();
@@ -46,11 +46,13 @@ public:
 
 private:
     void draw();
+    void updateIncrement();
 
     Settings settings;
     double rate = 44100.0;
     double position = 0.0;
     double tempo = 120.0;
+    double increment = 1.0 / 44100.0; ///< cycles per sample
     double randomValue = 0.0;
     std::uint32_t randomState = 2654435769u;
 };
