@@ -1,5 +1,4 @@
-#include "instruments/dorvik-keys/tests/KeysPackManifest.h"
-#include "sampler/samples/tests/WavFixtures.h"
+#include "instruments/dorvik-keys/tests/KeysHostedPack.h"
 #include "testing/HostedProductSuite.h"
 
 #include <cmath>
@@ -19,31 +18,10 @@ std::filesystem::path userLibrary()
            "Corvane" / "factory-library";
 }
 
-/** A two-source keyboard pack of sox-made sines over every key, written once per process. */
-std::filesystem::path writePack (const std::string& id)
-{
-    const auto pack = userLibrary() / id;
-    std::filesystem::create_directories (pack);
-    constexpr int frames = 48000;
-    for (int source = 0; source < 2; ++source)
-    {
-        sampler::fixtures::Bytes raw;
-        for (int i = 0; i < frames; ++i)
-            sampler::fixtures::putLe (
-                raw,
-                (std::uint64_t) (std::uint16_t) (std::int16_t) std::lround (
-                    9000.0 * std::sin (i * (0.0572 + 0.03 * source)) * std::exp (-i / 30000.0)),
-                2);
-        sampler::fixtures::soxWav (pack / ("src" + std::to_string (source) + ".wav"), raw, "signed", 16, 1);
-    }
-    const auto manifest = keys::fixtures::keysPackManifest (id, 1, frames);
-    std::ofstream (pack / "pack.json") << manifest.dump (2);
-    return pack;
-}
-
 std::filesystem::path defaultPack()
 {
-    static const auto pack = writePack ("corvane.factory.keys.glass-air");
+    static const auto pack = corvane::keys::fixtures::writeSinePack (
+        userLibrary() / "corvane.factory.keys.glass-air", "corvane.factory.keys.glass-air");
     return pack;
 }
 
@@ -121,21 +99,7 @@ TEST (DorvikKeysHosted, PlaysItsDefaultPackFromTheUsersFactoryLibrary)
 {
     auto keys = product().load();
     ASSERT_NE (keys, nullptr);
-    ScopedHostedNotes notes { product().notes };
-    juce::AudioBuffer<float> buffer (2, 512);
-    double energy = 0.0;
-    for (int block = 0; block < 4; ++block)
-    {
-        buffer.clear();
-        juce::MidiBuffer midi;
-        if (block == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
-        keys->processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < 512; ++k)
-                energy += (double) buffer.getSample (c, k) * buffer.getSample (c, k);
-    }
-    EXPECT_GT (energy, 1e-2);
+    EXPECT_GT (corvane::keys::fixtures::noteEnergy (*keys), 1e-2);
     EXPECT_TRUE (chunkText (saveState (*keys)).contains (juce::String (defaultPack().string())));
 }
 } // namespace
