@@ -391,5 +391,26 @@ TEST (CharacterStage, EnvelopeTimesReportTheirDefaultsAsThePacksOwn)
         EXPECT_DOUBLE_EQ (stage.releaseSeconds(), c.releaseSeconds) << c.releaseMs;
     }
 }
+TEST (CharacterStage, EveryMacroAtEveryRateGivesFiniteOutputAndPreparesAgain)
+{
+    CharacterSettings loud { 1.0, 1.0, 1.0, 1.0, 2000.0, 1.0, 5000.0, 1.0, 2 };
+    CharacterStage stage;
+    for (const double sampleRate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+        for (const int block : { 1, 37, 512 })
+        {
+            stage.prepare (sampleRate, block, loud);
+            stage.setModulation (1.0);
+            std::mt19937 random (1);
+            Segment segment (block);
+            for (int b = 0; b < 4096 / block + 1; ++b)
+            {
+                segment.fillNoise (random);
+                segment.run (stage);
+                for (std::size_t k = 0; k < segment.left.size(); ++k)
+                    ASSERT_TRUE (std::isfinite (segment.left[k]) && std::isfinite (segment.right[k]))
+                        << sampleRate << " Hz, block " << block;
+            }
+        }
+}
 } // namespace
 } // namespace corvane::keys
