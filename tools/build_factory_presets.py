@@ -4,7 +4,8 @@
 Usage: build_factory_presets.py TABLE MAIN NAMESPACE EXTRA_JSON [RETIRED_JSON]
 
 TABLE is tab-separated: list ("defaults", "main", "extra" or "retired"), name, category, the
-values as id=number separated by spaces, then optional description and replacedBy columns. The
+values as id=number separated by spaces, then optional description, replacedBy and extra columns
+(the extra as key=text separated by spaces, stored as the preset's "extra" object). The
 "defaults" row holds every parameter of the lists, in order; every preset sets all of them, taking
 the default where its row lists none. A "defaults" row naming a list adds parameters that only
 that list's presets set. An id may hold ranges in braces, "p{1-3}s{01-16}", one id per number
@@ -70,7 +71,7 @@ def read_table(path):
             if not line or line.startswith("#"):
                 continue
             # A row may end after any column; the ones it leaves out are empty.
-            kind, name, category, values, description, replaced_by = (line.split("\t") + [""] * 6)[:6]
+            kind, name, category, values, description, replaced_by, extra = (line.split("\t") + [""] * 7)[:7]
             if kind == "defaults" and name:
                 list_defaults[name] = parse_values(values)
                 continue
@@ -111,6 +112,8 @@ def read_table(path):
                 entry["description"] = description
             if kind == "retired":
                 entry["replacedBy"] = replaced_by
+            if extra:
+                entry["extra"] = dict(item.partition("=")[::2] for item in extra.split())
             lists[kind].append(entry)
     return lists
 

@@ -1,0 +1,415 @@
+#include "instruments/dorvik-keys/CharacterStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::keys
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double shelfQ = 0.70710678;
+constexpr double silenceThreshold = 1e-12;
+constexpr double idleLevel = 1e-7;
+constexpr int idleSamples = 2048;
+
+double clampOr (double value, double low, double high, double fallback)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+/** One smoothing step that lands exactly on its goal once within 1e-9. */
+void glide (double& value, double goal, double k)
+{
+    value += (goal - value) * k;
+    if (std::abs (goal - value) < 1e-9)
+        value = goal;
+}
+
+dsp::BiquadCoefficients shelf (dsp::BiquadShape shape, double hz, double gainDb, double rate)
+{
+    return dsp::Biquad::coefficients ({ (std::int32_t) shape, hz, gainDb, shelfQ }, rate);
+}
+} // namespace
+
+CharacterStage::Values CharacterStage::sanitise (const CharacterSettings& s)
+{
+    Values v {};
+    v[warmth] = clampOr (s.warmth, 0.0, 1.0, 0.0);
+    v[wood] = clampOr (s.wood, 0.0, 1.0, 0.0);
+    v[motion] = clampOr (s.motion, 0.0, 1.0, 0.0);
+    v[space] = clampOr (s.space, 0.0, 1.0, 0.0);
+    v[attack] = clampOr (s.attackMs, 0.0, 2000.0, 0.0);
+    v[tone] = clampOr (s.tone, 0.0, 1.0, 0.5);
+    v[release] = clampOr (s.releaseMs, 0.0, 5000.0, 50.0);
+    v[blend] = clampOr (s.blend, 0.0, 1.0, 0.5);
+    if (s.mode == 0)
+    {
+        v[wood] = std::min (v[wood] + 0.2, 1.0);
+        v[attack] = std::min (v[attack] + 8.0, 2000.0);
+    }
+    else if (s.mode == 2)
+    {
+        v[motion] = std::min (v[motion] + 0.12, 1.0);
+        v[space] = std::min (v[space] + 0.15, 1.0);
+        v[blend] = std::min (v[blend] + 0.1, 1.0);
+    }
+    return v;
+}
+
+void CharacterStage::prepare (double rate, int maximumBlockSize, const CharacterSettings& settings)
+{
+    sampleRate = rate;
+    maximumBlock = std::max (1, maximumBlockSize);
+    smoothing = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));
+    for (auto* buffer : { &workLeft, &workRight, &reverbLeft, &reverbRight, &gainLeft, &gainRight, &send })
+        buffer->assign ((std::size_t) maximumBlock, 0.0f);
+    phases.assign ((std::size_t) maximumBlock, 0.0);
+
+    saturator.setParameters (0.0, 1.0, 0.0);
+    saturator.prepare (sampleRate);
+    lfo.prepare (sampleRate);
+    chorus.prepare (sampleRate);
+    dsp::FdnReverb::Settings room;
+    room.decay = 1.8;
+    room.size = 0.85;
+    room.damping = 6000.0;
+    room.preDelayMs = 12.0;
+    room.mix = 1.0;
+    room.width = 1.0;
+    room.diffusion = 1.0;
+    reverb.setParameters (room);
+    reverb.prepare (sampleRate);
+
+    prepared = true;
+    applySettingsNow (settings);
+
+    // The saturator's first block builds what it caches; do that here, not on the first note.
+    float silentLeft = 0.0f, silentRight = 0.0f;
+    saturator.process (&silentLeft, &silentRight, 1, false);
+    saturator.reset();
+}
+
+void CharacterStage::setSettings (const CharacterSettings& settings)
+{
+    const auto next = sanitise (settings);
+    if (next != target)
+        settled = false;
+    target = next;
+    designShelves();
+}
+
+void CharacterStage::applySettingsNow (const CharacterSettings& settings)
+{
+    target = firstStage = smoothed = sanitise (settings);
+    modulation = modulationGoal = 0.0;
+    settled = true;
+    tailSamples = 0;
+    silentSamples = 0;
+
+    const double woodHz[] = { 180.0, 500.0, 1100.0 };
+    for (std::size_t band = 0; band < 3; ++band)
+        for (std::size_t side = 0; side < 2; ++side)
+        {
+            auto& filter = woodFilters[band * 2 + side];
+            filter.coefficients = dsp::Biquad::design ({ 0, woodHz[band], 0.0, 2.0 }, sampleRate);
+            filter.reset();
+        }
+
+    designShelves();
+    shelfMiddle = shelfNow = shelfGoal;
+    for (std::size_t stage = 0; stage < 4; ++stage)
+        for (std::size_t side = 0; side < 2; ++side)
+        {
+            shelfFilters[stage * 2 + side].coefficients = shelfNow[stage];
+            shelfFilters[stage * 2 + side].reset();
+        }
+
+    saturator.setParameters (0.004 * target[warmth] * target[warmth], 1.0, 0.0);
+    saturator.reset();
+    chorusMotionFor = chorusModulationFor = -1.0;
+    updateChorus (0.0);
+    chorus.reset();
+    lfo.reset();
+    reverb.reset();
+}
+
+void CharacterStage::setModulation (double value)
+{
+    modulationGoal = std::isfinite (value) ? std::clamp (value, 0.0, 1.0) : 0.0;
+    if (modulationGoal != modulation)
+        settled = false;
+}
+
+void CharacterStage::snapEnvelopeTimes()
+{
+    for (const auto macro : { attack, release })
+        if (firstStage[macro] != target[macro] || smoothed[macro] != target[macro])
+        {
+            firstStage[macro] = smoothed[macro] = target[macro];
+            settled = false; // the others may have settled with them; the next step finds out
+        }
+}
+
+double CharacterStage::attackSeconds() const
+{
+    return smoothed[attack] == 0.0 ? -1.0 : smoothed[attack] / 1000.0;
+}
+
+double CharacterStage::releaseSeconds() const
+{
+    return smoothed[release] == 50.0 ? -1.0 : smoothed[release] / 1000.0;
+}
+
+double CharacterStage::tremoloDepth() const
+{
+    return ((1.0 - smoothed[motion]) * modulation + smoothed[motion]) * 0.2;
+}
+
+void CharacterStage::designShelves()
+{
+    using dsp::BiquadShape;
+    shelfGoal[0] = shelf (BiquadShape::lowShelf, 180.0, 3.0 * target[warmth], sampleRate);
+    shelfGoal[1] = shelf (BiquadShape::highShelf, 4000.0, -3.0 * target[warmth], sampleRate);
+    shelfGoal[2] = shelf (BiquadShape::lowShelf, 1000.0, -(target[tone] - 0.5) * 12.0, sampleRate);
+    shelfGoal[3] = shelf (BiquadShape::highShelf, 1000.0, (target[tone] - 0.5) * 12.0, sampleRate);
+}
+
+void CharacterStage::smoothParameters()
+{
+    if (settled)
+        return;
+    for (std::size_t i = 0; i < macroCount; ++i)
+    {
+        glide (firstStage[i], target[i], smoothing);
+        glide (smoothed[i], firstStage[i], smoothing);
+    }
+    glide (modulation, modulationGoal, smoothing);
+    settled = smoothed == target && firstStage == target && modulation == modulationGoal;
+}
+
+void CharacterStage::smoothShelf (std::size_t stage)
+{
+    // A settled stage would move by nothing.
+    if (shelfNow[stage] == shelfGoal[stage] && shelfMiddle[stage] == shelfGoal[stage])
+        return;
+    dsp::Biquad::smoothTowards (shelfMiddle[stage], shelfGoal[stage], smoothing);
+    dsp::Biquad::smoothTowards (shelfNow[stage], shelfMiddle[stage], smoothing);
+    shelfFilters[stage * 2].coefficients = shelfNow[stage];
+    shelfFilters[stage * 2 + 1].coefficients = shelfNow[stage];
+}
+
+void CharacterStage::updateChorus (double modulationTargetValue)
+{
+    const double m = target[motion];
+    if (m == chorusMotionFor && modulationTargetValue == chorusModulationFor)
+        return;
+    chorusMotionFor = m;
+    chorusModulationFor = modulationTargetValue;
+    const double h = m + (1.0 - m) * modulationTargetValue;
+    dsp::TempoModulator::Settings s;
+    s.rate = 0.5 * std::pow (12.0, m);
+    s.depth = 2.0 * h;
+    s.delay = 8.0;
+    s.spread = 1.0;
+    s.mix = 0.12 * h;
+    s.voices = 2;
+    s.feedback = 0.0;
+    s.stereoWidth = 1.0;
+    s.tone = 20000.0;
+    s.input = 0.0;
+    s.output = 0.0;
+    s.phase = 90.0;
+    s.eqLow = s.eqMid = s.eqHigh = 0.0;
+    s.colour = 0.0;
+    s.shape = dsp::TempoModulator::sine;
+    s.character = dsp::TempoModulator::clean;
+    s.division = 1;
+    s.tempoBpm = 120.0;
+    s.sync = false;
+    chorusTarget = s;
+    chorus.setParameters (s);
+}
+
+void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sourceCount, float* left,
+                              float* right, int count)
+{
+    if (!prepared || left == nullptr || count <= 0)
+        return;
+    const int n = std::min (maximumBlock, count);
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    double* const phase = phases.data();
+
+    const bool neutral = smoothed[warmth] == 0.0 && smoothed[wood] == 0.0 && smoothed[motion] == 0.0 &&
+                         smoothed[space] == 0.0 && smoothed[tone] == 0.5 && smoothed[blend] == 0.5 &&
+                         target[warmth] == 0.0 && target[wood] == 0.0 && target[motion] == 0.0 &&
+                         target[space] == 0.0 && target[tone] == 0.5 && target[blend] == 0.5 &&
+                         modulation == 0.0 && modulationGoal == 0.0 && tailSamples <= 0;
+    if (neutral)
+    {
+        // The chorus and LFO keep their course on a copy, so leaving neutral never jumps.
+        for (int k = 0; k < n; ++k)
+        {
+            smoothParameters();
+            wl[k] = left[k];
+            wr[k] = right != nullptr ? right[k] : left[k];
+            lfo.step();
+            phase[k] = lfo.phase();
+        }
+        chorus.process (wl, wr, n, phase);
+        return;
+    }
+
+    updateChorus (modulationGoal);
+    saturator.setParameters (0.004 * target[warmth] * target[warmth], 1.0, 0.0);
+    const bool warmthActive = smoothed[warmth] != 0.0 || target[warmth] != 0.0;
+    const bool toneActive = smoothed[tone] != 0.5 || target[tone] != 0.5;
+    const bool twoSources = sources != nullptr && sourceCount >= 2;
+
+    for (int k = 0; k < n; ++k)
+    {
+        smoothParameters();
+        double x = left[k];
+        double y = right != nullptr ? right[k] : left[k];
+
+        if (const double b0 = smoothed[blend]; b0 != 0.5 && twoSources)
+        {
+            if (b0 != blendFor)
+            {
+                blendFor = b0;
+                const double b = clampOr (b0, 0.0, 1.0, 0.5);
+                blendGain1 = blendGain2 = 1.0;
+                if (b <= 0.0)
+                    blendGain2 = 0.0;
+                else if (b >= 1.0)
+                    blendGain1 = 0.0;
+                else if (b < 0.5)
+                    blendGain2 = std::sin (pi * b);
+                else if (b > 0.5)
+                    blendGain1 = std::cos (pi * (b - 0.5));
+            }
+            x = blendGain1 * sources[0].left[k] + blendGain2 * sources[1].left[k];
+            y = blendGain1 * sources[0].right[k] + blendGain2 * sources[1].right[k];
+            if (right == nullptr)
+                x = y = (x + y) * 0.5;
+        }
+
+        if (const double w = smoothed[wood]; w != 0.0)
+        {
+            if (w != woodFor)
+            {
+                woodFor = w;
+                woodAmount = 0.18 * std::pow (w, 1.5);
+            }
+            const double amount = woodAmount;
+            const double xl = x, yr = y;
+            x += (woodFilters[0].process (xl) + 0.8 * woodFilters[2].process (xl) +
+                  0.6 * woodFilters[4].process (xl)) *
+                 amount;
+            y += (woodFilters[1].process (yr) + 0.8 * woodFilters[3].process (yr) +
+                  0.6 * woodFilters[5].process (yr)) *
+                 amount;
+        }
+
+        if (warmthActive)
+            for (std::size_t stage = 0; stage < 2; ++stage)
+            {
+                smoothShelf (stage);
+                x = shelfFilters[stage * 2].process (x);
+                y = shelfFilters[stage * 2 + 1].process (y);
+            }
+
+        wl[k] = (float) x;
+        wr[k] = (float) y;
+
+        lfo.setSettings (
+            { MotionLfo::sine, false, 0.5 * std::pow (12.0, smoothed[motion]), 1.0, 0.0, false });
+        const double v = lfo.advance();
+        const double p = lfo.phase();
+        phase[k] = p;
+
+        const double d = tremoloDepth();
+        gainLeft[(std::size_t) k] = (float) (1.0 - (0.5 * v + 0.5) * d);
+        gainRight[(std::size_t) k] = (float) (1.0 - (0.5 * std::sin (2.0 * pi * (p + 0.25)) + 0.5) * d);
+
+        double s = smoothed[space];
+        if (smoothed[blend] > 0.5)
+        {
+            const double dream = 2.0 * smoothed[blend] - 1.0;
+            s += dream * dream * 0.1;
+        }
+        if (s != sendFor)
+        {
+            sendFor = s;
+            sendLevel = std::pow (std::min (s, 1.0), 1.5) * 0.25;
+        }
+        send[(std::size_t) k] = (float) sendLevel;
+    }
+
+    if (warmthActive)
+        saturator.process (wl, wr, n, false);
+
+    if (toneActive)
+        for (int k = 0; k < n; ++k)
+            for (std::size_t stage = 2; stage < 4; ++stage)
+            {
+                smoothShelf (stage);
+                wl[k] = (float) shelfFilters[stage * 2].process (wl[k]);
+                wr[k] = (float) shelfFilters[stage * 2 + 1].process (wr[k]);
+            }
+
+    chorus.process (wl, wr, n, phase);
+
+    float* const rl = reverbLeft.data();
+    float* const rr = reverbRight.data();
+    double peak = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+        wl[k] *= gainLeft[(std::size_t) k];
+        wr[k] *= gainRight[(std::size_t) k];
+        rl[k] = send[(std::size_t) k] * wl[k];
+        rr[k] = send[(std::size_t) k] * wr[k];
+        peak = std::max (peak, (double) std::max (std::abs (rl[k]), std::abs (rr[k])));
+    }
+
+    if (peak > silenceThreshold)
+        tailSamples = (std::int64_t) std::llround (reverb.tailLengthSeconds() * sampleRate);
+    bool reverbRan = false;
+    if (peak > silenceThreshold || tailSamples > 0)
+    {
+        float* channels[] = { rl, rr };
+        reverb.process (channels, 2, n);
+        tailSamples = std::max<std::int64_t> (0, tailSamples - n);
+        reverbRan = true;
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float wetLeft = reverbRan ? rl[k] : 0.0f;
+        const float wetRight = reverbRan ? rr[k] : 0.0f;
+        if (right != nullptr)
+        {
+            left[k] = wl[k] + wetLeft;
+            right[k] = wr[k] + wetRight;
+        }
+        else
+            left[k] = (wl[k] + wr[k] + wetLeft + wetRight) * 0.5f;
+    }
+
+    if (peak <= silenceThreshold && reverbRan)
+    {
+        bool audible = false;
+        for (int k = 0; k < n && !audible; ++k)
+            audible = std::abs (rl[k]) >= idleLevel || std::abs (rr[k]) >= idleLevel;
+        if (audible)
+            silentSamples = 0;
+        else if ((silentSamples += n) >= idleSamples)
+        {
+            tailSamples = 0;
+            silentSamples = 0;
+            reverb.reset();
+        }
+    }
+}
+} // namespace corvane::keys
