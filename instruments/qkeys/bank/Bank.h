@@ -19,8 +19,8 @@ struct BankSound
     std::string packPath;    // bank-relative "path" as written; empty for a factory pack
     std::string packFactory; // "factory" folder name as written; empty for a bank-relative pack
     std::string packId;
-    std::string packHash; // "sha256:" and 64 hexadecimal digits, or empty
-    juce::File packFolder; // empty when a factory pack is found in no factory root
+    std::string packHash;   // "sha256:" and 64 hexadecimal digits, or empty
+    juce::File packFolder;  // empty when a factory pack is found in no factory root
     bool installed = false; // packFolder holds a pack.json at the time of reading
     double gainDb = 0.0;
     int keyLow = -1; // -1 when no key range was given

@@ -16,17 +16,18 @@ nlohmann::json::parser_callback_t rejectDuplicateKeys()
     // stack is shared.
     auto open = std::make_shared<std::vector<std::set<std::string>>>();
 
-    return [open] (int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    return [open] (int, nlohmann::json::parse_event_t event, nlohmann::json& parsed)
+    {
         using Event = nlohmann::json::parse_event_t;
 
         if (event == Event::object_start)
             open->emplace_back();
-        else if (event == Event::object_end && ! open->empty())
+        else if (event == Event::object_end && !open->empty())
             open->pop_back();
-        else if (event == Event::key && ! open->empty())
+        else if (event == Event::key && !open->empty())
         {
             const auto& key = parsed.get_ref<const std::string&>();
-            if (! open->back().insert (key).second)
+            if (!open->back().insert (key).second)
                 throw std::runtime_error ("duplicate object key: " + key);
         }
 
@@ -34,9 +35,10 @@ nlohmann::json::parser_callback_t rejectDuplicateKeys()
     };
 }
 
-void checkFields (const nlohmann::json& value, std::initializer_list<const char*> allowed, const std::string& ctx)
+void checkFields (const nlohmann::json& value, std::initializer_list<const char*> allowed,
+                  const std::string& ctx)
 {
-    if (! value.is_object())
+    if (!value.is_object())
         throw std::runtime_error (ctx + " must be an object");
 
     // The object's map keeps its keys in byte-wise order, so the first stranger found is the
@@ -47,7 +49,7 @@ void checkFields (const nlohmann::json& value, std::initializer_list<const char*
         for (const auto* name : allowed)
             known = known || member.key() == name;
 
-        if (! known)
+        if (!known)
             throw std::runtime_error (ctx + ": unknown or reserved field: " + member.key());
     }
 }
@@ -56,19 +58,22 @@ std::string readNonEmptyString (const nlohmann::json& value, const char* name, c
 {
     if (value.is_object())
         if (const auto found = value.find (name); found != value.end() && found->is_string())
-            if (const auto& text = found->get_ref<const std::string&>(); ! text.empty())
+            if (const auto& text = found->get_ref<const std::string&>(); !text.empty())
                 return text;
 
     throw std::runtime_error (ctx + ": " + name + " must be a nonempty string");
 }
 
-std::int64_t readInt (const nlohmann::json& value, std::int64_t lower, std::int64_t upper, const std::string& ctx)
+std::int64_t readInt (const nlohmann::json& value, std::int64_t lower, std::int64_t upper,
+                      const std::string& ctx)
 {
-    if (! value.is_number_integer())
+    if (!value.is_number_integer())
         throw std::runtime_error (ctx + " must be an integer");
 
-    const auto outside = [&] {
-        return std::runtime_error (ctx + " must be from " + std::to_string (lower) + " to " + std::to_string (upper));
+    const auto outside = [&]
+    {
+        return std::runtime_error (ctx + " must be from " + std::to_string (lower) + " to " +
+                                   std::to_string (upper));
     };
 
     if (value.is_number_unsigned())
@@ -97,19 +102,20 @@ std::string sixDecimals (double number)
 
 double readNumber (const nlohmann::json& value, double lower, double upper, const std::string& ctx)
 {
-    if (! value.is_number())
+    if (!value.is_number())
         throw std::runtime_error (ctx + " must be a number");
 
     const auto number = value.get<double>();
-    if (! std::isfinite (number) || number < lower || number > upper)
-        throw std::runtime_error (ctx + " must be from " + sixDecimals (lower) + " to " + sixDecimals (upper));
+    if (!std::isfinite (number) || number < lower || number > upper)
+        throw std::runtime_error (ctx + " must be from " + sixDecimals (lower) + " to " +
+                                  sixDecimals (upper));
 
     return number;
 }
 
 std::array<float, 4> readFourNumbers (const nlohmann::json& value, const std::string& ctx)
 {
-    if (! value.is_array() || value.size() != 4)
+    if (!value.is_array() || value.size() != 4)
         throw std::runtime_error (ctx + " must be four numbers");
 
     std::array<float, 4> numbers {};

@@ -15,7 +15,8 @@ nlohmann::json::parser_callback_t rejectDuplicateKeys();
 
 /** Throws ctx + " must be an object", or ctx + ": unknown or reserved field: " + key for the
     byte-wise first member not among the allowed names. */
-void checkFields (const nlohmann::json& value, std::initializer_list<const char*> allowed, const std::string& ctx);
+void checkFields (const nlohmann::json& value, std::initializer_list<const char*> allowed,
+                  const std::string& ctx);
 
 /** The member's string; throws ctx + ": " + name + " must be a nonempty string" when the value is
     not an object or the member is missing, not a string or empty. */
@@ -23,7 +24,8 @@ std::string readNonEmptyString (const nlohmann::json& value, const char* name, c
 
 /** A JSON integer within the bounds; throws ctx + " must be an integer" or
     ctx + " must be from " + lower + " to " + upper. */
-std::int64_t readInt (const nlohmann::json& value, std::int64_t lower, std::int64_t upper, const std::string& ctx);
+std::int64_t readInt (const nlohmann::json& value, std::int64_t lower, std::int64_t upper,
+                      const std::string& ctx);
 
 /** A finite JSON number within the bounds; throws ctx + " must be a number" or
     ctx + " must be from " + lower + " to " + upper, the bounds with six decimals. */

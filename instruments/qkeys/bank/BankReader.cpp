@@ -35,7 +35,8 @@ std::string resolvedText (const juce::File& file)
 
 bool isDriveQualified (const std::string& path)
 {
-    return path.size() >= 2 && path[1] == ':' && ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
 json parseBankFile (const juce::File& file)
@@ -92,7 +93,7 @@ void readPack (const json& element, const juce::File& folder, const std::vector<
                const std::string& ctx, BankSound& sound)
 {
     const auto found = element.find ("pack");
-    if (found == element.end() || ! found->is_object())
+    if (found == element.end() || !found->is_object())
         fail (ctx + ": pack must be an object");
 
     const auto& pack = *found;
@@ -104,7 +105,7 @@ void readPack (const json& element, const juce::File& folder, const std::vector<
     if (pack.contains ("hash"))
     {
         sound.packHash = readNonEmptyString (pack, "hash", packCtx);
-        if (! isPackHash (sound.packHash))
+        if (!isPackHash (sound.packHash))
             fail (ctx + ": pack hash must be sha256: and 64 hex digits");
     }
 
@@ -122,12 +123,13 @@ void readPack (const json& element, const juce::File& folder, const std::vector<
         sound.packFolder = findFactoryPack (sound.packFactory, factoryRoots);
     }
 
-    sound.installed = sound.packFolder != juce::File() && sound.packFolder.getChildFile ("pack.json").existsAsFile();
+    sound.installed =
+        sound.packFolder != juce::File() && sound.packFolder.getChildFile ("pack.json").existsAsFile();
 }
 
 void readKnobs (const json& knobs, const std::string& ctx, BankSound& sound)
 {
-    if (! knobs.is_array() || knobs.size() != 4)
+    if (!knobs.is_array() || knobs.size() != 4)
         fail (ctx + ": knobs must be four entries");
 
     for (size_t i = 0; i < 4; ++i)
@@ -136,7 +138,8 @@ void readKnobs (const json& knobs, const std::string& ctx, BankSound& sound)
         checkFields (knob, { "id", "label", "default" }, ctx + ".knobs");
         readNonEmptyString (knob, "id", ctx + ".knobs");
         readNonEmptyString (knob, "label", ctx + ".knobs");
-        sound.knobDefaults[i] = static_cast<float> (readNumber (knob.at ("default"), 0.0, 1.0, ctx + ": knob default"));
+        sound.knobDefaults[i] =
+            static_cast<float> (readNumber (knob.at ("default"), 0.0, 1.0, ctx + ": knob default"));
     }
 
     sound.hasKnobs = true;
@@ -145,11 +148,12 @@ void readKnobs (const json& knobs, const std::string& ctx, BankSound& sound)
 BankSound readSound (const json& element, const Bank& bank, const std::vector<juce::File>& factoryRoots)
 {
     const auto ctx = contextOf (element, "sound ");
-    checkFields (element, { "id", "slot", "category", "name", "pack", "art", "gainDb", "keyRange", "knobs" }, ctx);
+    checkFields (element, { "id", "slot", "category", "name", "pack", "art", "gainDb", "keyRange", "knobs" },
+                 ctx);
 
     BankSound sound;
     sound.id = readNonEmptyString (element, "id", ctx);
-    if (! isWellFormedId (sound.id))
+    if (!isWellFormedId (sound.id))
         fail (ctx + ": the id is not well formed");
     for (const auto& earlier : bank.sounds)
         if (earlier.id == sound.id)
@@ -188,7 +192,8 @@ BankSound readSound (const json& element, const Bank& bank, const std::vector<ju
     return sound;
 }
 
-void readPresetLayer (const json& layers, const char* letter, const Bank& bank, const std::string& ctx, PresetLayer& layer)
+void readPresetLayer (const json& layers, const char* letter, const Bank& bank, const std::string& ctx,
+                      PresetLayer& layer)
 {
     const auto found = layers.find (letter);
     if (found == layers.end())
@@ -214,7 +219,7 @@ void readPresetLayer (const json& layers, const char* letter, const Bank& bank, 
 
     if (const auto enabled = found->find ("enabled"); enabled != found->end())
     {
-        if (! enabled->is_boolean())
+        if (!enabled->is_boolean())
             fail (ctx + ": enabled must be a boolean");
         layer.enabled = enabled->get<bool>();
     }
@@ -237,7 +242,7 @@ BankPreset readPreset (const json& element, const Bank& bank)
     preset.category = readNonEmptyString (element, "category", ctx);
     preset.mode = readNonEmptyString (element, "mode", ctx);
 
-    if (! isWellFormedId (preset.id))
+    if (!isWellFormedId (preset.id))
         fail (ctx + ": the id is not well formed");
     for (const auto& earlier : bank.presets)
         if (earlier.id == preset.id)
@@ -265,7 +270,7 @@ BankPreset readPreset (const json& element, const Bank& bank)
     }
 
     const auto layers = element.find ("layers");
-    if (layers == element.end() || ! layers->is_object())
+    if (layers == element.end() || !layers->is_object())
         fail (ctx + ": layers must be an object");
     checkFields (*layers, { "A", "B" }, ctx + ".layers");
     readPresetLayer (*layers, "A", bank, ctx, preset.layerA);
@@ -273,10 +278,10 @@ BankPreset readPreset (const json& element, const Bank& bank)
 
     if (preset.mode == "single")
     {
-        if (! (preset.singleLayer == "A" ? preset.layerA : preset.layerB).present)
+        if (!(preset.singleLayer == "A" ? preset.layerA : preset.layerB).present)
             fail (ctx + ": single preset names an empty layer");
     }
-    else if (! preset.layerA.present || ! preset.layerB.present)
+    else if (!preset.layerA.present || !preset.layerB.present)
         fail (ctx + ": a layer or split preset needs both layers");
 
     return preset;
@@ -310,7 +315,7 @@ juce::File checkBankPath (const juce::File& bankFolder, const std::string& path,
 Bank readBank (const juce::File& folder, const std::vector<juce::File>& factoryRoots)
 {
     const auto file = folder.getChildFile (bankFileName);
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         fail ("no qkeys-bank.json in " + folder.getFullPathName().toStdString());
     if (file.getSize() > maxBankFileBytes)
         fail ("qkeys-bank.json is above the 4 MiB limit");
@@ -322,27 +327,28 @@ Bank readBank (const juce::File& folder, const std::vector<juce::File>& factoryR
         fail ("format is not corvane.qkeys.bank");
 
     const auto version = root.find ("version");
-    if (version == root.end() || ! version->is_number_integer())
+    if (version == root.end() || !version->is_number_integer())
         fail ("version must be an integer");
-    if (version->is_number_unsigned() ? version->get<std::uint64_t>() != 1 : version->get<std::int64_t>() != 1)
+    if (version->is_number_unsigned() ? version->get<std::uint64_t>() != 1
+                                      : version->get<std::int64_t>() != 1)
         fail ("unsupported version " + version->dump());
 
     Bank bank;
     bank.id = readNonEmptyString (root, "id", "bank");
     bank.name = readNonEmptyString (root, "name", "bank");
     bank.folder = folder;
-    if (! isWellFormedId (bank.id))
+    if (!isWellFormedId (bank.id))
         fail ("bank id is not well formed: " + bank.id);
 
     const auto sounds = root.find ("sounds");
-    if (sounds == root.end() || ! sounds->is_array())
+    if (sounds == root.end() || !sounds->is_array())
         fail ("sounds must be a list");
     for (const auto& element : *sounds)
         bank.sounds.push_back (readSound (element, bank, factoryRoots));
 
     if (const auto presets = root.find ("presets"); presets != root.end())
     {
-        if (! presets->is_array())
+        if (!presets->is_array())
             fail ("presets must be a list");
         for (const auto& element : *presets)
             bank.presets.push_back (readPreset (element, bank));

@@ -12,12 +12,13 @@ void dropDuplicateSound (Bank& bank, std::set<std::string>& soundIds, std::vecto
     const auto folder = bank.folder.getFullPathName().toStdString();
     auto& sounds = bank.sounds;
     sounds.erase (std::remove_if (sounds.begin(), sounds.end(),
-                                  [&] (const BankSound& sound) {
+                                  [&] (const BankSound& sound)
+                                  {
                                       if (soundIds.insert (sound.id).second)
                                           return false;
                                       if (warnings != nullptr)
-                                          warnings->push_back (folder + ": duplicate sound id " + sound.id
-                                                               + " (the first one found is used)");
+                                          warnings->push_back (folder + ": duplicate sound id " + sound.id +
+                                                               " (the first one found is used)");
                                       return true;
                                   }),
                   sounds.end());
@@ -26,13 +27,13 @@ void dropDuplicateSound (Bank& bank, std::set<std::string>& soundIds, std::vecto
 void scanBankFolder (const juce::File& folder, const std::vector<juce::File>& factoryRoots, ScanIds& ids,
                      std::vector<Bank>& banks, std::vector<std::string>* warnings)
 {
-    if (! folder.getChildFile (bankFileName).existsAsFile())
+    if (!folder.getChildFile (bankFileName).existsAsFile())
         return;
 
     try
     {
         auto bank = readBank (folder, factoryRoots);
-        if (! ids.banks.insert (bank.id).second)
+        if (!ids.banks.insert (bank.id).second)
             throw std::runtime_error ("duplicate bank id " + bank.id + " (the first one found is used)");
         dropDuplicateSound (bank, ids.sounds, warnings);
         banks.push_back (std::move (bank));
@@ -44,24 +45,25 @@ void scanBankFolder (const juce::File& folder, const std::vector<juce::File>& fa
     }
 }
 
-std::vector<Bank> scanBanks (const std::vector<juce::File>& bankRoots, const std::vector<juce::File>& factoryRoots,
-                             std::vector<std::string>* warnings)
+std::vector<Bank> scanBanks (const std::vector<juce::File>& bankRoots,
+                             const std::vector<juce::File>& factoryRoots, std::vector<std::string>* warnings)
 {
     ScanIds ids;
     std::vector<Bank> banks;
 
     for (const auto& root : bankRoots)
     {
-        if (root.getFullPathName().isEmpty() || ! root.isDirectory())
+        if (root.getFullPathName().isEmpty() || !root.isDirectory())
             continue;
 
         scanBankFolder (root, factoryRoots, ids, banks, warnings);
 
-        auto folders = root.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes);
+        auto folders =
+            root.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes);
         // UTF-8 bytes sort as their code points do.
-        std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b) {
-            return a.getFileName().toStdString() < b.getFileName().toStdString();
-        });
+        std::sort (folders.begin(), folders.end(),
+                   [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName().toStdString() < b.getFileName().toStdString(); });
         for (const auto& folder : folders)
             scanBankFolder (folder, factoryRoots, ids, banks, warnings);
     }

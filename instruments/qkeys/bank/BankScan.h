@@ -14,7 +14,8 @@ namespace corvane::qkeys
     subfolders in code-point order of their names. A rejected bank, a bank id seen before and a
     sound id seen before become warning lines (the folder's path, ": " and why) when warnings is
     given; nothing bad in a bank throws. Message thread, under the processor lock. */
-std::vector<Bank> scanBanks (const std::vector<juce::File>& bankRoots, const std::vector<juce::File>& factoryRoots,
+std::vector<Bank> scanBanks (const std::vector<juce::File>& bankRoots,
+                             const std::vector<juce::File>& factoryRoots,
                              std::vector<std::string>* warnings = nullptr);
 
 /** The ids one scan has seen so far. */

@@ -31,8 +31,8 @@ bool digestFile (const juce::File& file, const StopCheck& shouldStop, std::strin
 {
     digest.clear();
     juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return ! stopped (shouldStop);
+    if (!stream.openedOk())
+        return !stopped (shouldStop);
 
     juce::HeapBlock<char> buffer (readSize);
     Sha256 sha;
@@ -59,11 +59,12 @@ bool isInside (const fs::path& target, const std::string& root)
 class PackWalk
 {
 public:
-    PackWalk (const fs::path& folder, const StopCheck& stop) : shouldStop (stop)
+    PackWalk (const fs::path& folder, const StopCheck& stop)
+        : shouldStop (stop)
     {
         std::error_code error;
         root = fs::canonical (folder, error).string();
-        if (! error)
+        if (!error)
         {
             onWalk.push_back (root);
             complete = walk (folder, {});
@@ -81,7 +82,7 @@ private:
     bool walk (const fs::path& folder, const std::string& prefix)
     {
         std::error_code error;
-        for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        for (fs::directory_iterator it (folder, error), end; !error && it != end; it.increment (error))
         {
             if (stopped (shouldStop))
                 return false;
@@ -95,12 +96,13 @@ private:
 
             std::error_code statError;
             const auto isFolder = fs::is_directory (path, statError);
-            if (prefix.empty() && name == ".installed.json" && ! isFolder)
+            if (prefix.empty() && name == ".installed.json" && !isFolder)
                 continue;
 
             std::error_code realError;
             const auto real = fs::canonical (path, realError);
-            if (fs::is_symlink (fs::symlink_status (path, statError)) && (realError || ! isInside (real, root)))
+            if (fs::is_symlink (fs::symlink_status (path, statError)) &&
+                (realError || !isInside (real, root)))
             {
                 lines[relative].clear();
                 continue;
@@ -113,12 +115,13 @@ private:
                 onWalk.push_back (real.string());
                 const auto finished = walk (path, relative);
                 onWalk.pop_back();
-                if (! finished)
+                if (!finished)
                     return false;
             }
             else if (fs::is_regular_file (path, statError))
             {
-                if (! digestFile (juce::File (juce::String::fromUTF8 (path.c_str())), shouldStop, lines[relative]))
+                if (!digestFile (juce::File (juce::String::fromUTF8 (path.c_str())), shouldStop,
+                                 lines[relative]))
                     return false;
             }
         }
@@ -130,7 +133,8 @@ bool readFrames (const nlohmann::json& frames, std::int64_t& count)
 {
     if (frames.is_number_unsigned())
     {
-        if (frames.get<std::uint64_t>() > static_cast<std::uint64_t> (std::numeric_limits<std::int64_t>::max()))
+        if (frames.get<std::uint64_t>() >
+            static_cast<std::uint64_t> (std::numeric_limits<std::int64_t>::max()))
             return false;
         count = frames.get<std::int64_t>();
         return true;
@@ -144,7 +148,7 @@ bool readFrames (const nlohmann::json& frames, std::int64_t& count)
     {
         const auto value = frames.get<double>();
         // 2^63 and above does not fit the count.
-        if (! std::isfinite (value) || value < 0.0 || value >= 9223372036854775808.0)
+        if (!std::isfinite (value) || value < 0.0 || value >= 9223372036854775808.0)
             return false;
         count = static_cast<std::int64_t> (value);
         return true;
@@ -183,7 +187,7 @@ std::string hashPack (const juce::File& packFolder, const StopCheck& shouldStop)
         return "sha256:" + Sha256().finishHex();
 
     const PackWalk pack (fs::path (packFolder.getFullPathName().toStdString()), shouldStop);
-    if (! pack.complete)
+    if (!pack.complete)
         return {};
 
     Sha256 sha;
@@ -199,15 +203,15 @@ std::string hashPack (const juce::File& packFolder, const StopCheck& shouldStop)
 std::int64_t estimatePackMemory (const juce::File& packFolder)
 {
     const auto manifest = packFolder.getChildFile ("pack.json");
-    if (! manifest.existsAsFile() || static_cast<std::uintmax_t> (manifest.getSize()) > maxManifestBytes)
+    if (!manifest.existsAsFile() || static_cast<std::uintmax_t> (manifest.getSize()) > maxManifestBytes)
         return 0;
 
     const auto root = nlohmann::json::parse (manifest.loadFileAsString().toStdString(), nullptr, false);
-    if (! root.is_object() || ! root.contains ("sources"))
+    if (!root.is_object() || !root.contains ("sources"))
         return 0;
 
     const auto& sources = root["sources"];
-    if (! sources.is_array() && ! sources.is_object() && ! sources.is_null())
+    if (!sources.is_array() && !sources.is_object() && !sources.is_null())
         return 0;
 
     std::int64_t total = 0;
@@ -215,12 +219,13 @@ std::int64_t estimatePackMemory (const juce::File& packFolder)
     {
         std::int64_t frames = 0;
         int channels = 0;
-        if (! source.is_object() || ! source.contains ("channels") || ! source.contains ("frames")
-            || ! readChannels (source["channels"], channels) || ! readFrames (source["frames"], frames))
+        if (!source.is_object() || !source.contains ("channels") || !source.contains ("frames") ||
+            !readChannels (source["channels"], channels) || !readFrames (source["frames"], frames))
             return 0;
 
         std::int64_t bytes = 0;
-        if (__builtin_mul_overflow (frames, channels == 1 ? 4 : 8, &bytes) || __builtin_add_overflow (total, bytes, &total))
+        if (__builtin_mul_overflow (frames, channels == 1 ? 4 : 8, &bytes) ||
+            __builtin_add_overflow (total, bytes, &total))
             total = std::numeric_limits<std::int64_t>::max();
     }
     return total;

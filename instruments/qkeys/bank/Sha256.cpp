@@ -12,7 +12,8 @@ struct Sha256::Context
     ~Context() { EVP_MD_CTX_free (digest); }
 };
 
-Sha256::Sha256() : context (std::make_unique<Context>())
+Sha256::Sha256()
+    : context (std::make_unique<Context>())
 {
     if (context->digest == nullptr || EVP_DigestInit_ex (context->digest, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error ("SHA-256 is not available");
