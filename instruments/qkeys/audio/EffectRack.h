@@ -1,0 +1,94 @@
+#pragma once
+
+#include "dsp/delay/PingPongDelay.h"
+#include "dsp/modulation/TempoModulator.h"
+#include "dsp/reverb/FdnReverb.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvane::qkeys
+{
+/** The last stage before the output gain: comp, motion, delay and space in that order. The bloom
+    target sends the mix into the space even while it is off. Each effect rings out after it is
+    switched off (space 12 s, delay at least 8 s and until its echoes have died away, motion and
+    comp 1 s), and the whole rack is skipped while nothing is active. Audio thread, except prepare;
+    allocates nothing there. */
+class EffectRack
+{
+public:
+    /** Built by the processor each block; fractions 0..1 unless stated. */
+    struct Settings
+    {
+        bool spaceOn = false;
+        double spacePreDelayMs = 20.0;
+        double spaceSize = 0.5;
+        double spaceDamping = 0.5;
+        double spaceMix = 0.25;
+        bool delayOn = false;
+        double delayTimeMs = 375.0;
+        double delayFeedback = 0.35;
+        double delayMix = 0.25;
+        bool motionOn = false;
+        double motionRateHz = 0.6;
+        double motionDepth = 0.5;
+        double motionSpread = 0.5;
+        double motionMix = 0.3;
+        bool compOn = false;
+        double compAmount = 0.3;
+        double compAttackMs = 10.0;
+        double compReleaseMs = 120.0;
+        double compMix = 1.0;
+        double bloom = 0.0;
+    };
+
+    EffectRack();
+
+    void prepare (double sampleRate, int blockSize);
+
+    /** Once per block; clamps the record and configures the blocks. */
+    void setParameters (const Settings& settings);
+
+    /** In place, both channels. */
+    void process (float* left, float* right, int count);
+
+    void reset();
+
+    bool idle() const;
+    bool spaceActive() const;
+
+    const dsp::FdnReverb& reverb() const { return space; }
+    const dsp::TempoModulator& modulator() const { return motion; }
+    /** The compressor's target gain in dB for a detector level, at an amount 0..1. */
+    static double compressorTargetDb (double envelope, double amount);
+    double compressorGainDb() const { return compGainDb; }
+
+private:
+    void processComp (float* left, float* right, int count);
+    void processDelay (float* left, float* right, int count);
+    void endDelayTrail();
+    bool delayWanted() const { return settings.delayOn && settings.delayMix > 0.0; }
+    bool motionWanted() const { return settings.motionOn && settings.motionMix > 0.0; }
+    std::uint64_t seconds (double s) const { return static_cast<std::uint64_t> (s * rate + 0.5); }
+
+    Settings settings;
+    dsp::FdnReverb space;
+    dsp::PingPongDelay delay;
+    dsp::TempoModulator motion;
+    double rate = 48000.0;
+    std::uint64_t spaceTail = 0, delayTail = 0, motionTail = 0, compTail = 0;
+    dsp::FdnReverb::Settings sentReverb;
+    bool reverbSent = false;
+
+    // The delay's echoes ring out after it is switched off: fed silence at its last wet level until
+    // they have stayed below -90 dBFS for one delay time.
+    double delayWet = 0.0;
+    bool delayTrailing = false;
+    std::uint64_t quietSamples = 0;
+    std::vector<float> echoLeft, echoRight;
+
+    double envelope = 0.0, compGainDb = 0.0, compMixNow = 0.0;
+    double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
+    double limiterGain = 1.0, limiterRelease = 0.0;
+};
+} // namespace corvane::qkeys
