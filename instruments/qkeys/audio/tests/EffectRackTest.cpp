@@ -18,6 +18,16 @@ EffectRack preparedRack (const EffectRack::Settings& settings)
     return rack;
 }
 
+EffectRack::Settings delayOn (double timeMs, double feedback)
+{
+    EffectRack::Settings on;
+    on.delayOn = true;
+    on.delayTimeMs = timeMs;
+    on.delayFeedback = feedback;
+    on.delayMix = 1.0;
+    return on;
+}
+
 /** Samples the rack keeps working after the settings change to after, counted in blocks of 480. */
 size_t ringOut (EffectRack& rack, const EffectRack::Settings& after, size_t limit)
 {
@@ -40,11 +50,7 @@ TEST (EffectRackTest, EverythingOffPassesTheSignalBitForBit)
 {
     auto rack = preparedRack ({});
     EXPECT_TRUE (rack.idle());
-    const auto input = noise (0.7, 4096);
-    auto s = input;
-    runBlocks (rack, s, 512);
-    EXPECT_EQ (s.left, input.left);
-    EXPECT_EQ (s.right, input.right);
+    EXPECT_TRUE (passesUnchanged (rack, noise (0.7, 4096)));
 }
 
 TEST (EffectRackTest, BloomAndTheSpaceSetTheReverb)
@@ -101,11 +107,7 @@ TEST (EffectRackTest, AmountZeroChangesNothingButTheLimiter)
     comp.compOn = true;
     comp.compAmount = 0.0;
     auto rack = preparedRack (comp);
-    const auto input = noise (0.9, 8192);
-    auto s = input;
-    runBlocks (rack, s, 512);
-    EXPECT_EQ (s.left, input.left);
-    EXPECT_EQ (s.right, input.right);
+    EXPECT_TRUE (passesUnchanged (rack, noise (0.9, 8192)));
 }
 
 TEST (EffectRackTest, LoudInputNeverLeavesTheLimiterAbove098)
@@ -156,11 +158,7 @@ TEST (EffectRackTest, EachEffectRingsOutForItsTail)
 
 TEST (EffectRackTest, LongEchoesRingOutUntilTheyFallBelowMinus90dBFS)
 {
-    EffectRack::Settings on;
-    on.delayOn = true;
-    on.delayTimeMs = 1000.0;
-    on.delayFeedback = 0.9;
-    on.delayMix = 1.0;
+    const auto on = delayOn (1000.0, 0.9);
     auto rack = preparedRack (on);
     Stereo hit (48000);
     for (size_t i = 0; i < 2400; ++i)
@@ -201,11 +199,7 @@ TEST (EffectRackTest, LongEchoesRingOutUntilTheyFallBelowMinus90dBFS)
 
 TEST (EffectRackTest, TheDelayStopsEchoingNewInputOnceSwitchedOff)
 {
-    EffectRack::Settings on;
-    on.delayOn = true;
-    on.delayTimeMs = 100.0;
-    on.delayFeedback = 0.0;
-    on.delayMix = 1.0;
+    const auto on = delayOn (100.0, 0.0);
     auto rack = preparedRack (on);
     Stereo quiet (9600);
     runBlocks (rack, quiet, 480);

@@ -48,11 +48,7 @@ TEST (LayerToneTest, NeutralKnobsLeaveEitherLayerUntouchedAndReturnAtOnce)
         auto tone = preparedTone (layer, 0.5, layer == 0 ? 0.5 : 0.0, 0.0, 0.0);
         EXPECT_TRUE (tone.idle()) << layer;
 
-        const auto input = noise (0.5, 4096);
-        auto s = input;
-        runBlocks (tone, s, 512);
-        EXPECT_EQ (s.left, input.left) << layer;
-        EXPECT_EQ (s.right, input.right) << layer;
+        EXPECT_TRUE (passesUnchanged (tone, noise (0.5, 4096))) << layer;
     }
 }
 

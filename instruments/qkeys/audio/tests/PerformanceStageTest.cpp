@@ -73,11 +73,7 @@ TEST (PerformanceStageTest, PianoAtCharacterZeroKeepsAFullWidthAndMakesNoWidthMo
     const auto full = performanceTargets (0, 0.0, { 0.5, 1.0, 0.0, 0.0, 0.0, 0.0 });
     auto stage = preparedStage (full.width, full.drive, full.air, full.punch);
     EXPECT_TRUE (stage.idle());
-    const auto input = noise (0.5, 4096);
-    auto s = input;
-    runBlocks (stage, s, 512);
-    EXPECT_EQ (s.left, input.left);
-    EXPECT_EQ (s.right, input.right);
+    EXPECT_TRUE (passesUnchanged (stage, noise (0.5, 4096)));
 
     const auto none = performanceTargets (0, 0.0, { 0.5, 0.0, 0.0, 0.0, 0.0, 0.0 });
     auto mono = preparedStage (none.width, none.drive, none.air, none.punch);

@@ -87,4 +87,13 @@ void runBlocks (Stage& stage, Stereo& s, int blockSize)
 {
     runBlocks (stage, s, blockSize, [] {});
 }
+
+/** True when the stage gives back every sample of the signal bit for bit. */
+template <typename Stage>
+bool passesUnchanged (Stage& stage, const Stereo& input, int blockSize = 512)
+{
+    auto s = input;
+    runBlocks (stage, s, blockSize);
+    return s.left == input.left && s.right == input.right;
+}
 } // namespace corvane::qkeys::signals
