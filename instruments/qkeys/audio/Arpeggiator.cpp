@@ -13,6 +13,7 @@ void Arpeggiator::prepare (double sampleRate)
 void Arpeggiator::reset()
 {
     clock.reset();
+    clockStopped = true;
     sounding = -1;
     held = 0;
     stepCounter = 0;
@@ -116,8 +117,13 @@ int Arpeggiator::process (int count, const Settings& settings, const HostPositio
     if (!settings.on || held == 0)
     {
         stopSounding (0);
-        clockSettings.playing = false;
-        clock.process (count, clockSettings, host, clockEvents.data(), capacityOfClock);
+        // A clock stopped already has nothing to clear.
+        if (!clockStopped)
+        {
+            clockSettings.playing = false;
+            clock.process (count, clockSettings, host, clockEvents.data(), capacityOfClock);
+            clockStopped = true;
+        }
         if (!settings.on)
             stepCounter = 0;
         wasRunning = settings.on;
@@ -125,6 +131,7 @@ int Arpeggiator::process (int count, const Settings& settings, const HostPositio
     }
 
     clockSettings.playing = true;
+    clockStopped = false;
     const auto steps = clock.process (count, clockSettings, host, clockEvents.data(), capacityOfClock);
     for (int i = 0; i < steps && capacity - written >= 2; ++i)
     {

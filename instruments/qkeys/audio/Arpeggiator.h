@@ -96,6 +96,7 @@ private:
     std::int32_t stepCounter = 0;
     int sounding = -1;
     bool wasRunning = false;
+    bool clockStopped = true;
     std::array<dsp::StepSequencer::Event, 64> clockEvents {};
 };
 } // namespace corvane::qkeys

@@ -40,7 +40,7 @@ void EffectRack::prepare (double sampleRate, int blockSize)
     mixSlew = 1.0 / (0.01 * rate);
     limiterRelease = 1.0 - std::exp (-1.0 / (0.05 * rate));
     reverbSent = false;
-    setParameters (settings);
+    apply (requested);
     reset();
 }
 
@@ -56,30 +56,39 @@ void EffectRack::reset()
     limiterGain = 1.0;
 }
 
-bool EffectRack::spaceActive() const
+void EffectRack::refreshTails()
 {
-    return (settings.spaceOn && settings.spaceMix > 0.0) || settings.bloom > 0.0;
+    if (sentReverb.mix > 0.0)
+        spaceTail = seconds (12.0);
+    if (delayWanted())
+    {
+        delayTail = seconds (8.0);
+        delayTrailing = true;
+        quietSamples = 0;
+    }
+    if (motionWanted())
+        motionTail = seconds (1.0);
+    if (settings.compOn)
+        compTail = seconds (1.0);
 }
 
-bool EffectRack::idle() const
+void EffectRack::apply (const Settings& given)
 {
-    return spaceTail == 0 && delayTail == 0 && motionTail == 0 && compTail == 0 && !delayTrailing &&
-           !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
-}
-
-void EffectRack::setParameters (const Settings& given)
-{
+    requested = given;
     auto& s = settings;
     s = given;
-    s.spacePreDelayMs = std::clamp (s.spacePreDelayMs, 0.0, 200.0);
+    // A value that is not a number takes the lower end of its range.
+    const auto clamp = [] (double& value, double low, double high)
+    { value = std::isnan (value) ? low : std::clamp (value, low, high); };
+    clamp (s.spacePreDelayMs, 0.0, 200.0);
     for (auto* fraction : { &s.spaceSize, &s.spaceDamping, &s.spaceMix, &s.delayMix, &s.motionDepth,
                             &s.motionSpread, &s.motionMix, &s.compAmount, &s.compMix, &s.bloom })
-        *fraction = std::clamp (*fraction, 0.0, 1.0);
-    s.delayTimeMs = std::clamp (s.delayTimeMs, 50.0, 1000.0);
-    s.delayFeedback = std::clamp (s.delayFeedback, 0.0, 0.9);
-    s.motionRateHz = std::clamp (s.motionRateHz, 0.05, 8.0);
-    s.compAttackMs = std::clamp (s.compAttackMs, 1.0, 100.0);
-    s.compReleaseMs = std::clamp (s.compReleaseMs, 20.0, 1000.0);
+        clamp (*fraction, 0.0, 1.0);
+    clamp (s.delayTimeMs, 50.0, 1000.0);
+    clamp (s.delayFeedback, 0.0, 0.9);
+    clamp (s.motionRateHz, 0.05, 8.0);
+    clamp (s.compAttackMs, 1.0, 100.0);
+    clamp (s.compReleaseMs, 20.0, 1000.0);
 
     attackCoefficient = 1.0 - std::exp (-1.0 / (s.compAttackMs * 0.001 * rate));
     releaseCoefficient = 1.0 - std::exp (-1.0 / (s.compReleaseMs * 0.001 * rate));
@@ -98,16 +107,11 @@ void EffectRack::setParameters (const Settings& given)
         sentReverb = room;
         reverbSent = true;
     }
-    if (room.mix > 0.0)
-        spaceTail = seconds (12.0);
 
     if (delayWanted())
     {
         delayWet = s.delayMix * 0.8;
         delay.setParameters (delayWet, s.delayTimeMs * 0.001, s.delayFeedback);
-        delayTail = seconds (8.0);
-        delayTrailing = true;
-        quietSamples = 0;
     }
     else if (delayTrailing)
         delay.setParameters (delayWet, s.delayTimeMs * 0.001, s.delayFeedback);
@@ -133,11 +137,8 @@ void EffectRack::setParameters (const Settings& given)
     mod.tempoBpm = 120.0;
     mod.sync = false;
     motion.setParameters (mod);
-    if (motionWanted())
-        motionTail = seconds (1.0);
 
-    if (s.compOn)
-        compTail = seconds (1.0);
+    refreshTails();
 }
 
 double EffectRack::compressorTargetDb (double level, double amount)
@@ -153,11 +154,8 @@ double EffectRack::compressorTargetDb (double level, double amount)
     return -threshold * u * 0.4 - u * k;
 }
 
-void EffectRack::process (float* left, float* right, int count)
+void EffectRack::processActive (float* left, float* right, int count)
 {
-    if (count <= 0 || idle())
-        return;
-
     if (settings.compOn || compTail != 0)
         processComp (left, right, count);
 

@@ -40,22 +40,54 @@ public:
         double compReleaseMs = 120.0;
         double compMix = 1.0;
         double bloom = 0.0;
+
+        bool operator== (const Settings& o) const
+        {
+            // One branch for the whole: the processor compares every block.
+            return (spaceOn == o.spaceOn) & (spacePreDelayMs == o.spacePreDelayMs) &
+                   (spaceSize == o.spaceSize) & (spaceDamping == o.spaceDamping) & (spaceMix == o.spaceMix) &
+                   (delayOn == o.delayOn) & (delayTimeMs == o.delayTimeMs) &
+                   (delayFeedback == o.delayFeedback) & (delayMix == o.delayMix) & (motionOn == o.motionOn) &
+                   (motionRateHz == o.motionRateHz) & (motionDepth == o.motionDepth) &
+                   (motionSpread == o.motionSpread) & (motionMix == o.motionMix) & (compOn == o.compOn) &
+                   (compAmount == o.compAmount) & (compAttackMs == o.compAttackMs) &
+                   (compReleaseMs == o.compReleaseMs) & (compMix == o.compMix) & (bloom == o.bloom);
+        }
     };
 
     EffectRack();
 
     void prepare (double sampleRate, int blockSize);
 
-    /** Once per block; clamps the record and configures the blocks. */
-    void setParameters (const Settings& settings);
+    /** Once per block; clamps the record and configures the blocks. A repeat of the last record only
+        keeps the tails of the effects that are on. */
+    void setParameters (const Settings& given)
+    {
+        if (given == requested)
+            refreshTails();
+        else
+            apply (given);
+    }
 
     /** In place, both channels. */
-    void process (float* left, float* right, int count);
+    void process (float* left, float* right, int count)
+    {
+        if ((count > 0) & !idle())
+            processActive (left, right, count);
+    }
 
     void reset();
 
-    bool idle() const;
-    bool spaceActive() const;
+    bool idle() const
+    {
+        return (spaceTail == 0) & (delayTail == 0) & (motionTail == 0) & (compTail == 0) & !delayTrailing &
+               !spaceActive() & !settings.compOn & !delayWanted() & !motionWanted();
+    }
+
+    bool spaceActive() const
+    {
+        return (settings.spaceOn & (settings.spaceMix > 0.0)) | (settings.bloom > 0.0);
+    }
 
     const dsp::FdnReverb& reverb() const { return space; }
     const dsp::TempoModulator& modulator() const { return motion; }
@@ -64,13 +96,17 @@ public:
     double compressorGainDb() const { return compGainDb; }
 
 private:
+    void apply (const Settings& given);
+    void refreshTails();
+    void processActive (float* left, float* right, int count);
     void processComp (float* left, float* right, int count);
     void processDelay (float* left, float* right, int count);
     void endDelayTrail();
-    bool delayWanted() const { return settings.delayOn && settings.delayMix > 0.0; }
-    bool motionWanted() const { return settings.motionOn && settings.motionMix > 0.0; }
+    bool delayWanted() const { return settings.delayOn & (settings.delayMix > 0.0); }
+    bool motionWanted() const { return settings.motionOn & (settings.motionMix > 0.0); }
     std::uint64_t seconds (double s) const { return static_cast<std::uint64_t> (s * rate + 0.5); }
 
+    Settings requested; // as last given, before clamping
     Settings settings;
     dsp::FdnReverb space;
     dsp::PingPongDelay delay;

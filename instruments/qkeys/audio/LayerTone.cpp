@@ -14,7 +14,7 @@ constexpr double motionHz = 0.35;
 
 double clamp01 (double value)
 {
-    return std::clamp (value, 0.0, 1.0);
+    return std::isfinite (value) ? std::clamp (value, 0.0, 1.0) : 0.0;
 }
 } // namespace
 
@@ -24,6 +24,7 @@ LayerTone::LayerTone (int index)
     tone.setParameters ({ 0.5, 0, 20000.0, 0.2 });
     room.setParameters ({ -60.0, -60.0, 100.0, 0 });
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    setLayer (index);
 }
 
 void LayerTone::setLayer (int index)
@@ -47,7 +48,7 @@ void LayerTone::prepare (double sampleRate, int blockSize)
     setLayer (layerIndex);
 }
 
-void LayerTone::setParameters (double knob0, double knob1, double knob2, double knob3, double modWheel)
+void LayerTone::setKnobs (double knob0, double knob1, double knob2, double knob3, double modWheel)
 {
     knobs = { knob0, knob1, knob2, knob3 };
     wheel = modWheel;
@@ -98,16 +99,9 @@ void LayerTone::reset()
     motionActive = motionTarget > idleDepth;
 }
 
-bool LayerTone::idle() const
+void LayerTone::processActive (float* left, float* right, int count)
 {
-    const bool hammerIdle = hammerAmount <= 0.0 || noteTrigger <= 0.0001;
-    return !tone.tiltActive() && !tone.filterActive() && !room.reverbActive() && !room.reflectionsActive() &&
-           !room.widthActive() && !shelfActive && hammerIdle && !motionActive;
-}
-
-void LayerTone::process (float* left, float* right, int count)
-{
-    if (idle() || sendLeft.empty())
+    if (sendLeft.empty())
         return;
 
     const auto piece = static_cast<int> (sendLeft.size());

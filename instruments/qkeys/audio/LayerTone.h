@@ -25,16 +25,32 @@ public:
     /** Rates not above 0 run as 48000; chunks of any length are worked in pieces of the block size. */
     void prepare (double sampleRate, int blockSize);
 
-    /** Once per block: the knobs 0..1 and the mod wheel 0..1. */
-    void setParameters (double knob0, double knob1, double knob2, double knob3, double modWheel);
+    /** Once per block: the knobs 0..1 and the mod wheel 0..1. A repeat of the last values returns
+        at once. */
+    void setParameters (double knob0, double knob1, double knob2, double knob3, double modWheel)
+    {
+        // One branch for the whole: the processor calls this every block.
+        if (!((knob0 == knobs[0]) & (knob1 == knobs[1]) & (knob2 == knobs[2]) & (knob3 == knobs[3]) &
+              (modWheel == wheel)))
+            setKnobs (knob0, knob1, knob2, knob3, modWheel);
+    }
 
     /** In place, both channels. */
-    void process (float* left, float* right, int count);
+    void process (float* left, float* right, int count)
+    {
+        if (!idle())
+            processActive (left, right, count);
+    }
 
     void reset();
 
     /** True when every part is idle, so process returns at once. */
-    bool idle() const;
+    bool idle() const
+    {
+        return !(tone.tiltActive() | tone.filterActive() | room.reverbActive() | room.reflectionsActive() |
+                 room.widthActive() | shelfActive | motionActive |
+                 ((hammerAmount > 0.0) & (noteTrigger > 0.0001)));
+    }
 
     /** Set to 1 by each note-on of the layer; the hammer accent falls with it. */
     double noteTrigger = 0.0;
@@ -45,7 +61,9 @@ public:
     const dsp::LevelStage& roomStage() const { return room; }
 
 private:
+    void setKnobs (double knob0, double knob1, double knob2, double knob3, double modWheel);
     void applySettings();
+    void processActive (float* left, float* right, int count);
     void processPiece (float* left, float* right, int count);
 
     int layerIndex = 0;

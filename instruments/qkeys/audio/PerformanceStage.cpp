@@ -48,17 +48,21 @@ void PerformanceStage::prepare (double sampleRate, int blockSize)
     reset();
 }
 
-void PerformanceStage::setParameters (double width, double driveAmount, double airAmount, double punch)
+void PerformanceStage::apply (double width, double driveAmount, double airAmount, double punch)
 {
-    widthSetting = std::clamp (width, 0.0, 2.0);
-    driveSetting = std::clamp (driveAmount, 0.0, 1.0);
-    airSetting = std::clamp (airAmount, 0.0, 1.0);
-    punchSetting = std::clamp (punch, 0.0, 1.0);
+    widthGiven = width;
+    driveGiven = driveAmount;
+    airGiven = airAmount;
+    punchGiven = punch;
+    // A value that is not a number leaves that part neutral.
+    const auto clamped = [] (double value, double high, double neutral)
+    { return std::isfinite (value) ? std::clamp (value, 0.0, high) : neutral; };
+    widthSetting = clamped (width, 2.0, 1.0);
+    driveSetting = clamped (driveAmount, 1.0, 0.0);
+    airSetting = clamped (airAmount, 1.0, 0.0);
+    punchSetting = clamped (punch, 1.0, 0.0);
     drive.setParameters (driveSetting, 1.0, 0.0);
-    if (driveSetting > 0.0)
-        driveTail = tailLength();
-    if (punchSetting > 0.0)
-        punchTail = tailLength();
+    refreshTails();
 }
 
 void PerformanceStage::reset()
@@ -72,18 +76,8 @@ void PerformanceStage::reset()
     drive.reset();
 }
 
-bool PerformanceStage::idle() const
+void PerformanceStage::processActive (float* left, float* right, int count)
 {
-    return driveSetting <= 0.0 && driveTail == 0 && airSetting <= 0.0 && std::abs (airCurrentDb) <= 0.001 &&
-           punchSetting <= 0.0 && punchTail == 0 && std::abs (widthSetting - 1.0) < 0.001 &&
-           std::abs (widthCurrent - 1.0) < 0.0001;
-}
-
-void PerformanceStage::process (float* left, float* right, int count)
-{
-    if (count <= 0 || idle())
-        return;
-
     if (punchSetting > 0.0 || punchTail != 0 || punchSmoothed > 0.0001)
         processPunch (left, right, count);
 

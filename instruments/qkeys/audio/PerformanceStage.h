@@ -4,6 +4,7 @@
 #include "dsp/drive/ToneBlock.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace corvane::qkeys
@@ -35,14 +36,31 @@ public:
     void prepare (double sampleRate, int blockSize);
 
     /** Once per block: width 0..2, drive, air and punch 0..1. */
-    void setParameters (double width, double drive, double air, double punch);
+    void setParameters (double width, double driveAmount, double airAmount, double punch)
+    {
+        // One branch for the whole: the processor calls this every block, mostly with the last values.
+        if ((width == widthGiven) & (driveAmount == driveGiven) & (airAmount == airGiven) &
+            (punch == punchGiven))
+            refreshTails();
+        else
+            apply (width, driveAmount, airAmount, punch);
+    }
 
     /** In place, both channels. */
-    void process (float* left, float* right, int count);
+    void process (float* left, float* right, int count)
+    {
+        if ((count > 0) & !idle())
+            processActive (left, right, count);
+    }
 
     void reset();
 
-    bool idle() const;
+    bool idle() const
+    {
+        return (driveSetting <= 0.0) & (driveTail == 0) & (airSetting <= 0.0) &
+               (std::abs (airCurrentDb) <= 0.001) & (punchSetting <= 0.0) & (punchTail == 0) &
+               (std::abs (widthSetting - 1.0) < 0.001) & (std::abs (widthCurrent - 1.0) < 0.0001);
+    }
 
     double currentWidth() const { return widthCurrent; }
     double currentAirDb() const { return airCurrentDb; }
@@ -51,11 +69,21 @@ public:
     std::uint64_t punchTailSamples() const { return punchTail; }
 
 private:
+    void apply (double width, double driveAmount, double airAmount, double punch);
+    void refreshTails()
+    {
+        if (driveSetting > 0.0)
+            driveTail = tailLength();
+        if (punchSetting > 0.0)
+            punchTail = tailLength();
+    }
+    void processActive (float* left, float* right, int count);
     void processPunch (float* left, float* right, int count);
     void processAir (float* left, float* right, int count);
     void processWidth (float* left, float* right, int count);
     std::uint64_t tailLength() const { return static_cast<std::uint64_t> (0.5 * rate + 0.5); }
 
+    double widthGiven = 1.0, driveGiven = 0.0, airGiven = 0.0, punchGiven = 0.0;
     double widthSetting = 1.0, driveSetting = 0.0, airSetting = 0.0, punchSetting = 0.0;
     double rate = 48000.0;
     double smoothing = 0.0;
