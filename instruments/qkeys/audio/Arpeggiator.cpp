@@ -89,8 +89,8 @@ Arpeggiator::Choice Arpeggiator::chooseNext (const Settings& settings)
     return choice;
 }
 
-int Arpeggiator::process (int count, const Settings& settings, const HostPosition& host, Event* events,
-                          int capacity)
+int Arpeggiator::run (int count, const Settings& settings, const HostPosition& host, Event* events,
+                      int capacity)
 {
     int written = 0;
     const auto emit = [&] (int note, int velocity, int offset, bool off)

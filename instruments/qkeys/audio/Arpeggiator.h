@@ -60,7 +60,17 @@ public:
     void release (int note);
 
     /** The note events of one stretch of count samples, at most capacity, in time order. */
-    int process (int count, const Settings& settings, const HostPosition& host, Event* events, int capacity);
+    int process (int count, const Settings& settings, const HostPosition& host, Event* events, int capacity)
+    {
+        // Switched off with nothing sounding and the clock at rest: nothing to do but stay there.
+        if (!settings.on & (sounding < 0) & clockStopped)
+        {
+            stepCounter = 0;
+            wasRunning = false;
+            return 0;
+        }
+        return run (count, settings, host, events, capacity);
+    }
 
     /** Level 0..127 of a step of the clock (row and step 0..15). Any thread. */
     void setStep (int row, int step, int level) { clock.setStep (row, step, level); }
@@ -86,6 +96,7 @@ private:
         int velocity = 0;
     };
 
+    int run (int count, const Settings& settings, const HostPosition& host, Event* events, int capacity);
     Choice chooseNext (const Settings& settings);
 
     dsp::StepSequencer clock;

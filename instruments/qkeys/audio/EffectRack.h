@@ -63,6 +63,10 @@ public:
         keeps the tails of the effects that are on. */
     void setParameters (const Settings& given)
     {
+        // While idle a record that switches nothing on needs no work: whatever it changes is applied
+        // when a later one switches an effect on, as that record differs from the last applied.
+        if (idle() & !switchesOn (given))
+            return;
         if (given == requested)
             refreshTails();
         else
@@ -96,6 +100,11 @@ public:
     double compressorGainDb() const { return compGainDb; }
 
 private:
+    static bool switchesOn (const Settings& s)
+    {
+        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn |
+               (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
+    }
     void apply (const Settings& given);
     void refreshTails();
     void processActive (float* left, float* right, int count);

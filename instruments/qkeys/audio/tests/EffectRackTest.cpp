@@ -79,6 +79,22 @@ TEST (EffectRackTest, BloomAndTheSpaceSetTheReverb)
     EXPECT_DOUBLE_EQ (rack.reverb().settings().mix, 1.0);
 }
 
+TEST (EffectRackTest, ChangesMadeWhileIdleTakeEffectWhenAnEffectIsSwitchedOn)
+{
+    auto rack = preparedRack ({});
+    EffectRack::Settings space;
+    space.spaceSize = 1.0;
+    space.spaceDamping = 0.0;
+    rack.setParameters (space);
+    EXPECT_TRUE (rack.idle());
+
+    space.spaceOn = true;
+    rack.setParameters (space);
+    EXPECT_FALSE (rack.idle());
+    EXPECT_DOUBLE_EQ (rack.reverb().settings().decay, 7.0);
+    EXPECT_DOUBLE_EQ (rack.reverb().settings().damping, 20000.0);
+}
+
 TEST (EffectRackTest, TheCompressorAtFullAmountThresholdsAtMinus30WithFiveSixths)
 {
     const double u = 5.0 / 6.0;
