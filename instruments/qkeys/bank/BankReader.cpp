@@ -16,10 +16,41 @@ using nlohmann::json;
     throw std::runtime_error (message);
 }
 
+/** The path with every symbolic link on it followed, a dangling one too (weakly_canonical stops at
+    the first part that does not exist, so a link to a place not made yet would pass unresolved). */
+std::filesystem::path followLinks (const std::filesystem::path& path, int depth = 0)
+{
+    namespace fs = std::filesystem;
+    fs::path current;
+    for (const auto& part : path)
+    {
+        if (current.empty())
+        {
+            current = part;
+            continue;
+        }
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+        {
+            current = current.parent_path();
+            continue;
+        }
+
+        auto next = current / part;
+        std::error_code error;
+        if (depth < 40 && fs::is_symlink (fs::symlink_status (next, error)))
+            if (const auto target = fs::read_symlink (next, error); !error)
+                next = followLinks (target.is_absolute() ? target : current / target, depth + 1);
+        current = next;
+    }
+    return current;
+}
+
 std::string resolvedText (const juce::File& file)
 {
     std::error_code error;
-    const std::filesystem::path path (file.getFullPathName().toStdString());
+    const auto path = followLinks (std::filesystem::path (file.getFullPathName().toStdString()));
     auto resolved = std::filesystem::weakly_canonical (path, error);
     if (error)
         resolved = path.lexically_normal();

@@ -520,10 +520,15 @@ TEST_F (BankReaderTest, KeepsBankRelativePathsInsideTheBank)
         { "c:packs", ".pack: the path leaves the bank" },
         { "~/packs", ".pack: the path leaves the bank" },
         { "outside/piano", ".pack: the path leaves the bank" },
+        { "ghost/piano", ".pack: the path leaves the bank" },
+        { "inside/piano", "" },
     };
 
     temp.folder.getChildFile ("elsewhere/piano").createDirectory();
     ASSERT_TRUE (makeLink (temp.folder.getChildFile ("elsewhere"), bankFolder.getChildFile ("outside")));
+    // A link to a place outside that does not exist yet, and one inside.
+    ASSERT_TRUE (makeLink (temp.folder.getChildFile ("not-yet"), bankFolder.getChildFile ("ghost")));
+    ASSERT_TRUE (makeLink (bankFolder.getChildFile ("packs/later"), bankFolder.getChildFile ("inside")));
     for (const auto& c : cases)
     {
         const auto failure = failureWith ([&] (json& b) { grand (b)["pack"]["path"] = c.path; });
