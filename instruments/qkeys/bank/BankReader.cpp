@@ -1,6 +1,7 @@
 #include "instruments/qkeys/bank/BankReader.h"
 
 #include "instruments/qkeys/bank/BankFields.h"
+#include "instruments/qkeys/bank/BoundedText.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -72,9 +73,15 @@ bool isDriveQualified (const std::string& path)
 
 json parseBankFile (const juce::File& file)
 {
+    std::string text;
+    const auto read = readTextAtMost (file, maxBankFileBytes, text);
+    if (read == TextRead::tooLarge)
+        fail ("qkeys-bank.json is above the 4 MiB limit");
+
     try
     {
-        const auto text = file.loadFileAsString().toStdString();
+        if (read == TextRead::unreadable)
+            throw std::runtime_error ("the file cannot be read");
         return json::parse (text, rejectDuplicateKeys(), true, false);
     }
     catch (const std::exception& e)

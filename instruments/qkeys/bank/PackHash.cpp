@@ -1,5 +1,6 @@
 #include "instruments/qkeys/bank/PackHash.h"
 
+#include "instruments/qkeys/bank/BoundedText.h"
 #include "instruments/qkeys/bank/Sha256.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ namespace
 namespace fs = std::filesystem;
 
 // The sample engine refuses a manifest above this size, so the estimate reads no more.
-constexpr std::uintmax_t maxManifestBytes = 4194304;
+constexpr juce::int64 maxManifestBytes = 4194304;
 constexpr int readSize = 65536;
 
 bool stopped (const StopCheck& shouldStop)
@@ -203,10 +204,11 @@ std::string hashPack (const juce::File& packFolder, const StopCheck& shouldStop)
 std::int64_t estimatePackMemory (const juce::File& packFolder)
 {
     const auto manifest = packFolder.getChildFile ("pack.json");
-    if (!manifest.existsAsFile() || static_cast<std::uintmax_t> (manifest.getSize()) > maxManifestBytes)
+    std::string text;
+    if (readTextAtMost (manifest, maxManifestBytes, text) != TextRead::read)
         return 0;
 
-    const auto root = nlohmann::json::parse (manifest.loadFileAsString().toStdString(), nullptr, false);
+    const auto root = nlohmann::json::parse (text, nullptr, false);
     if (!root.is_object() || !root.contains ("sources"))
         return 0;
 
