@@ -29,14 +29,15 @@ public:
     /** Gathered from the parameters for each stretch. */
     struct Settings
     {
+        // The defaults are the parameters' defaults.
         bool on = false;
-        std::int32_t stepsPerBeat = 4; // 1, 2, 4 or 8
+        std::int32_t stepsPerBeat = 2; // 1, 2, 4 or 8
         double swingPercent = 0.0;
         double tempoBpm = 120.0;
         bool followHost = true;
         std::int32_t direction = up;
         std::int32_t octaves = 1; // used clamped to 1..3
-        double gate = 0.5;        // fraction of a step
+        double gate = 0.8;        // fraction of a step
     };
 
     using HostPosition = dsp::StepSequencer::HostPosition;

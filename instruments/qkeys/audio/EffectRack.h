@@ -20,24 +20,25 @@ public:
     /** Built by the processor each block; fractions 0..1 unless stated. */
     struct Settings
     {
+        // The defaults are the parameters' defaults.
         bool spaceOn = false;
-        double spacePreDelayMs = 20.0;
+        double spacePreDelayMs = 0.0;
         double spaceSize = 0.5;
         double spaceDamping = 0.5;
-        double spaceMix = 0.25;
+        double spaceMix = 0.0;
         bool delayOn = false;
         double delayTimeMs = 375.0;
         double delayFeedback = 0.35;
-        double delayMix = 0.25;
+        double delayMix = 0.0;
         bool motionOn = false;
-        double motionRateHz = 0.6;
+        double motionRateHz = 0.8;
         double motionDepth = 0.5;
-        double motionSpread = 0.5;
-        double motionMix = 0.3;
+        double motionSpread = 0.6;
+        double motionMix = 0.0;
         bool compOn = false;
-        double compAmount = 0.3;
+        double compAmount = 0.0;
         double compAttackMs = 10.0;
-        double compReleaseMs = 120.0;
+        double compReleaseMs = 150.0;
         double compMix = 1.0;
         double bloom = 0.0;
 

@@ -92,6 +92,7 @@ EffectRack::Settings everyEffect()
 {
     EffectRack::Settings all;
     all.spaceOn = all.delayOn = all.motionOn = all.compOn = true;
+    all.spaceMix = all.delayMix = all.motionMix = all.compAmount = 0.5;
     all.bloom = 0.4;
     return all;
 }

@@ -85,6 +85,7 @@ TEST (EffectRackTest, ChangesMadeWhileIdleTakeEffectWhenAnEffectIsSwitchedOn)
     EffectRack::Settings space;
     space.spaceSize = 1.0;
     space.spaceDamping = 0.0;
+    space.spaceMix = 0.5;
     rack.setParameters (space);
     EXPECT_TRUE (rack.idle());
 
@@ -153,10 +154,28 @@ TEST (EffectRackTest, EachEffectRingsOutForItsTail)
         double seconds;
     };
     const std::vector<Case> cases {
-        { "space", [] (EffectRack::Settings& s) { s.spaceOn = true; }, 12.0 },
+        { "space",
+          [] (EffectRack::Settings& s)
+          {
+              s.spaceOn = true;
+              s.spaceMix = 0.3;
+          },
+          12.0 },
         { "bloom", [] (EffectRack::Settings& s) { s.bloom = 0.4; }, 12.0 },
-        { "delay", [] (EffectRack::Settings& s) { s.delayOn = true; }, 8.0 },
-        { "motion", [] (EffectRack::Settings& s) { s.motionOn = true; }, 1.0 },
+        { "delay",
+          [] (EffectRack::Settings& s)
+          {
+              s.delayOn = true;
+              s.delayMix = 0.3;
+          },
+          8.0 },
+        { "motion",
+          [] (EffectRack::Settings& s)
+          {
+              s.motionOn = true;
+              s.motionMix = 0.3;
+          },
+          1.0 },
         { "comp", [] (EffectRack::Settings& s) { s.compOn = true; }, 1.0 },
     };
 
@@ -233,6 +252,7 @@ TEST (EffectRackTest, ProcessAllocatesNothingWithEveryEffectOn)
 {
     EffectRack::Settings all;
     all.spaceOn = all.delayOn = all.motionOn = all.compOn = true;
+    all.spaceMix = all.delayMix = all.motionMix = all.compAmount = 0.5;
     all.bloom = 0.5;
     auto rack = preparedRack (all);
     auto s = noise (0.5, 2048);
