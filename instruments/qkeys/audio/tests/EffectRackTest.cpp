@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corvane::qkeys
 {
 namespace
@@ -246,6 +248,27 @@ TEST (EffectRackTest, TheDelayStopsEchoingNewInputOnceSwitchedOff)
     runBlocks (rack, s, 480, [&] { rack.setParameters (off); });
     EXPECT_EQ (s.left[0], 1.0f);
     EXPECT_EQ (peak (s.left, 1, s.size()), 0.0); // no echo of the hit
+}
+
+TEST (EffectRackTest, TheOutputDoesNotDependOnTheBlockSize)
+{
+    EffectRack::Settings all;
+    all.spaceOn = all.delayOn = all.motionOn = all.compOn = true;
+    all.spaceMix = all.delayMix = all.motionMix = 0.4;
+    all.compAmount = 0.7;
+    all.bloom = 0.3;
+    const auto make = [] (int blockSize)
+    {
+        auto rack = std::make_unique<EffectRack>();
+        rack->prepare (rate, blockSize);
+        return rack;
+    };
+    const auto set = [&] (EffectRack& rack) { rack.setParameters (all); };
+    const auto input = noise (0.6, 24000);
+    const auto reference = renderInBlocks (make, set, input, 480);
+    for (const int blockSize : { 1, 64, 512 })
+        EXPECT_LT (largestDifference (renderInBlocks (make, set, input, blockSize), reference), 1e-5)
+            << blockSize;
 }
 
 TEST (EffectRackTest, ProcessAllocatesNothingWithEveryEffectOn)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <memory>
 
 namespace corvane::qkeys
 {
@@ -136,6 +137,35 @@ TEST (LayerToneTest, SpaceAddsARoomBesideTheDrySignal)
     runBlocks (tone, s, 512);
     EXPECT_NEAR (s.left[0], 1.0f, 0.05f);
     EXPECT_GT (rms (s.left, 4800, 24000), 1e-4); // the tail
+}
+
+TEST (LayerToneTest, TheOutputDoesNotDependOnTheBlockSize)
+{
+    for (const int layer : { 0, 1 })
+    {
+        const auto make = [layer] (int blockSize)
+        {
+            auto tone = std::make_unique<LayerTone> (layer);
+            tone->prepare (layer == 0 ? rate : 0.0, blockSize); // a rate not above 0 runs as 48000
+            return tone;
+        };
+        int blocks = 0;
+        const auto set = [&blocks] (LayerTone& tone)
+        {
+            tone.setParameters (0.8, 1.0, 1.0, 0.6, 0.7);
+            if (blocks++ == 0)
+                tone.noteTrigger = 1.0;
+        };
+        const auto input = noise (0.4, 24000);
+        const auto reference = renderInBlocks (make, set, input, 480);
+        // The tilt glides in steps of 16 samples counted from each call, so blocks are multiples of 16.
+        for (const int blockSize : { 16, 64, 512, 4096 })
+        {
+            blocks = 0;
+            EXPECT_LT (largestDifference (renderInBlocks (make, set, input, blockSize), reference), 1e-6)
+                << layer << " " << blockSize;
+        }
+    }
 }
 
 TEST (LayerToneTest, ProcessAllocatesNothingWithEveryPartOn)

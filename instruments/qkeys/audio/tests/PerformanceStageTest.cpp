@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corvane::qkeys
 {
 namespace
@@ -155,6 +157,22 @@ TEST (PerformanceStageTest, AirLiftsTheHighsByUpToNineDecibels)
     runBlocks (stage, quiet, 512);
     EXPECT_EQ (stage.currentAirDb(), 0.0);
     EXPECT_TRUE (stage.idle());
+}
+
+TEST (PerformanceStageTest, TheOutputDoesNotDependOnTheBlockSize)
+{
+    const auto make = [] (int blockSize)
+    {
+        auto stage = std::make_unique<PerformanceStage>();
+        stage->prepare (rate, blockSize);
+        return stage;
+    };
+    const auto set = [] (PerformanceStage& stage) { stage.setParameters (1.6, 0.7, 0.8, 0.9); };
+    const auto input = noise (0.4, 24000);
+    const auto reference = renderInBlocks (make, set, input, 480);
+    for (const int blockSize : { 1, 7, 64, 512 })
+        EXPECT_LT (largestDifference (renderInBlocks (make, set, input, blockSize), reference), 1e-6)
+            << blockSize;
 }
 
 TEST (PerformanceStageTest, ProcessAllocatesNothingWithEveryPartOn)

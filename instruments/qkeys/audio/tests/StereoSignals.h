@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace corvane::qkeys::signals
@@ -95,5 +96,24 @@ bool passesUnchanged (Stage& stage, const Stereo& input, int blockSize = 512)
     auto s = input;
     runBlocks (stage, s, blockSize);
     return s.left == input.left && s.right == input.right;
+}
+/** The largest difference between two signals of the same length. */
+inline double largestDifference (const Stereo& a, const Stereo& b)
+{
+    double most = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max (
+            { most, (double) std::abs (a.left[i] - b.left[i]), (double) std::abs (a.right[i] - b.right[i]) });
+    return most;
+}
+
+/** The signal through a freshly made stage in blocks of blockSize, set before every block. */
+template <typename Make, typename Set>
+Stereo renderInBlocks (Make&& make, Set&& set, const Stereo& input, int blockSize)
+{
+    auto stage = make (blockSize);
+    auto s = input;
+    runBlocks (*stage, s, blockSize, [&] { set (*stage); });
+    return s;
 }
 } // namespace corvane::qkeys::signals
