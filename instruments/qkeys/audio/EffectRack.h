@@ -45,13 +45,13 @@ public:
         bool operator== (const Settings& o) const
         {
             // One branch for the whole: the processor compares every block.
-            return (spaceOn == o.spaceOn) & (spacePreDelayMs == o.spacePreDelayMs) &
-                   (spaceSize == o.spaceSize) & (spaceDamping == o.spaceDamping) & (spaceMix == o.spaceMix) &
-                   (delayOn == o.delayOn) & (delayTimeMs == o.delayTimeMs) &
-                   (delayFeedback == o.delayFeedback) & (delayMix == o.delayMix) & (motionOn == o.motionOn) &
-                   (motionRateHz == o.motionRateHz) & (motionDepth == o.motionDepth) &
-                   (motionSpread == o.motionSpread) & (motionMix == o.motionMix) & (compOn == o.compOn) &
-                   (compAmount == o.compAmount) & (compAttackMs == o.compAttackMs) &
+            return (spaceOn == o.spaceOn) & (spacePreDelayMs == o.spacePreDelayMs) &&
+                   (spaceSize == o.spaceSize) & (spaceDamping == o.spaceDamping) & (spaceMix == o.spaceMix) &&
+                   (delayOn == o.delayOn) & (delayTimeMs == o.delayTimeMs) &&
+                   (delayFeedback == o.delayFeedback) & (delayMix == o.delayMix) & (motionOn == o.motionOn) &&
+                   (motionRateHz == o.motionRateHz) & (motionDepth == o.motionDepth) &&
+                   (motionSpread == o.motionSpread) & (motionMix == o.motionMix) & (compOn == o.compOn) &&
+                   (compAmount == o.compAmount) & (compAttackMs == o.compAttackMs) &&
                    (compReleaseMs == o.compReleaseMs) & (compMix == o.compMix) & (bloom == o.bloom);
         }
     };
@@ -66,7 +66,7 @@ public:
     {
         // While idle a record that switches nothing on needs no work: whatever it changes is applied
         // when a later one switches an effect on, as that record differs from the last applied.
-        if (idle() & !switchesOn (given))
+        if (idle() && !switchesOn (given))
             return;
         if (given == requested)
             refreshTails();
@@ -77,7 +77,7 @@ public:
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if ((count > 0) & !idle())
+        if ((count > 0) && !idle())
             processActive (left, right, count);
     }
 
@@ -85,8 +85,8 @@ public:
 
     bool idle() const
     {
-        return (spaceTail == 0) & (delayTail == 0) & (motionTail == 0) & (compTail == 0) & !delayTrailing &
-               !spaceActive() & !settings.compOn & !delayWanted() & !motionWanted();
+        return (spaceTail == 0) && (delayTail == 0) && (motionTail == 0) && (compTail == 0) &&
+               !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
     }
 
     bool spaceActive() const
@@ -103,7 +103,7 @@ public:
 private:
     static bool switchesOn (const Settings& s)
     {
-        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn |
+        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn ||
                (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
     }
     void apply (const Settings& given);

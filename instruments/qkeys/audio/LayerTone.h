@@ -29,9 +29,8 @@ public:
         at once. */
     void setParameters (double knob0, double knob1, double knob2, double knob3, double modWheel)
     {
-        // One branch for the whole: the processor calls this every block.
-        if (!((knob0 == knobs[0]) & (knob1 == knobs[1]) & (knob2 == knobs[2]) & (knob3 == knobs[3]) &
-              (modWheel == wheel)))
+        if (!(knob0 == knobs[0] && knob1 == knobs[1] && knob2 == knobs[2] && knob3 == knobs[3] &&
+              modWheel == wheel))
             setKnobs (knob0, knob1, knob2, knob3, modWheel);
     }
 
@@ -47,9 +46,9 @@ public:
     /** True when every part is idle, so process returns at once. */
     bool idle() const
     {
-        return !(tone.tiltActive() | tone.filterActive() | room.reverbActive() | room.reflectionsActive() |
-                 room.widthActive() | shelfActive | motionActive |
-                 ((hammerAmount > 0.0) & (noteTrigger > 0.0001)));
+        return !(tone.tiltActive() || tone.filterActive() || room.reverbActive() ||
+                 room.reflectionsActive() || room.widthActive() || shelfActive || motionActive ||
+                 ((hammerAmount > 0.0) && (noteTrigger > 0.0001)));
     }
 
     /** Set to 1 by each note-on of the layer; the hammer accent falls with it. */

@@ -39,7 +39,7 @@ public:
     void setParameters (double width, double driveAmount, double airAmount, double punch)
     {
         // One branch for the whole: the processor calls this every block, mostly with the last values.
-        if ((width == widthGiven) & (driveAmount == driveGiven) & (airAmount == airGiven) &
+        if ((width == widthGiven) & (driveAmount == driveGiven) & (airAmount == airGiven) &&
             (punch == punchGiven))
             refreshTails();
         else
@@ -49,7 +49,7 @@ public:
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if ((count > 0) & !idle())
+        if ((count > 0) && !idle())
             processActive (left, right, count);
     }
 
@@ -57,9 +57,9 @@ public:
 
     bool idle() const
     {
-        return (driveSetting <= 0.0) & (driveTail == 0) & (airSetting <= 0.0) &
-               (std::abs (airCurrentDb) <= 0.001) & (punchSetting <= 0.0) & (punchTail == 0) &
-               (std::abs (widthSetting - 1.0) < 0.001) & (std::abs (widthCurrent - 1.0) < 0.0001);
+        return (driveSetting <= 0.0) && (driveTail == 0) && (airSetting <= 0.0) &&
+               (std::abs (airCurrentDb) <= 0.001) && (punchSetting <= 0.0) && (punchTail == 0) &&
+               (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
     }
 
     double currentWidth() const { return widthCurrent; }
