@@ -1,5 +1,7 @@
 #include "instruments/qkeys/audio/EffectRack.h"
 
+#include "instruments/qkeys/audio/FiniteSamples.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -156,6 +158,7 @@ double EffectRack::compressorTargetDb (double level, double amount)
 
 void EffectRack::processActive (float* left, float* right, int count)
 {
+    zeroNonFinite (left, right, count);
     if (settings.compOn || compTail != 0)
         processComp (left, right, count);
 

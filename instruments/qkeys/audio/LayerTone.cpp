@@ -1,5 +1,7 @@
 #include "instruments/qkeys/audio/LayerTone.h"
 
+#include "instruments/qkeys/audio/FiniteSamples.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +103,7 @@ void LayerTone::reset()
 
 void LayerTone::processActive (float* left, float* right, int count)
 {
+    zeroNonFinite (left, right, count);
     if (sendLeft.empty())
         return;
 

@@ -1,5 +1,7 @@
 #include "instruments/qkeys/audio/PerformanceStage.h"
 
+#include "instruments/qkeys/audio/FiniteSamples.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,6 +80,7 @@ void PerformanceStage::reset()
 
 void PerformanceStage::processActive (float* left, float* right, int count)
 {
+    zeroNonFinite (left, right, count);
     if (punchSetting > 0.0 || punchTail != 0 || punchSmoothed > 0.0001)
         processPunch (left, right, count);
 
