@@ -16,9 +16,13 @@ nlohmann::json::parser_callback_t rejectDuplicateKeys()
     // stack is shared.
     auto open = std::make_shared<std::vector<std::set<std::string>>>();
 
-    return [open] (int, nlohmann::json::parse_event_t event, nlohmann::json& parsed)
+    return [open] (int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed)
     {
         using Event = nlohmann::json::parse_event_t;
+
+        // No bank needs more; a file of nothing but brackets would otherwise build millions of levels.
+        if ((event == Event::object_start || event == Event::array_start) && depth >= maxBankNesting)
+            throw std::runtime_error ("nesting deeper than " + std::to_string (maxBankNesting) + " levels");
 
         if (event == Event::object_start)
             open->emplace_back();

@@ -9,8 +9,12 @@
 
 namespace corvane::qkeys
 {
+/** Objects and arrays a bank file may nest. */
+inline constexpr int maxBankNesting = 512;
+
 /** A parser callback for nlohmann::json::parse that throws "duplicate object key: " + key when an
-    object names a key twice, at any depth. Each call gives a fresh callback with its own key sets. */
+    object names a key twice, at any depth, and refuses nesting deeper than maxBankNesting. Each call
+    gives a fresh callback with its own key sets. */
 nlohmann::json::parser_callback_t rejectDuplicateKeys();
 
 /** Throws ctx + " must be an object", or ctx + ": unknown or reserved field: " + key for the

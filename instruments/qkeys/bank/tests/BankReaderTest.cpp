@@ -156,6 +156,16 @@ TEST_F (BankReaderTest, NamesWhatIsWrongWithTheFile)
 
     writeText (file, "[]");
     EXPECT_EQ (failureOf (bankFolder), "bank must be an object");
+
+    writeText (file, std::string (2000000, '['));
+    EXPECT_EQ (failureOf (bankFolder), "qkeys-bank.json is not valid JSON: nesting deeper than 512 levels");
+
+    // Deep but within the limit, under a member that is not read.
+    auto bank = basicBank().dump();
+    bank.insert (bank.find ("\"name\":\"Grand\""),
+                 "\"art\":" + std::string (500, '[') + std::string (500, ']') + ",");
+    writeText (file, bank);
+    EXPECT_EQ (failureOf (bankFolder), "");
 }
 
 using Change = std::function<void (json&)>;
