@@ -1,0 +1,251 @@
+#include "instruments/qkeys/audio/EffectRack.h"
+
+#include "instruments/qkeys/audio/FiniteSamples.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::qkeys
+{
+namespace
+{
+// -90 dBFS: below it an echo is inaudible under any playing level.
+constexpr double echoFloor = 3.1622776601683795e-5;
+
+/** The motion's output level in dB for its mix: a gain that keeps the blend as loud as the dry. */
+double motionLevelDb (double mix)
+{
+    static constexpr double xs[] = { 0.0, 0.25, 0.45, 0.7, 1.0 };
+    static constexpr double ys[] = { 0.0, 2.3, 4.0, 5.3, 3.6 };
+    if (mix >= 1.0)
+        return 3.6;
+    for (int i = 1; i < 5; ++i)
+        if (mix <= xs[i])
+            return ys[i - 1] + (ys[i] - ys[i - 1]) * (mix - xs[i - 1]) / (xs[i] - xs[i - 1]);
+    return 3.6;
+}
+} // namespace
+
+EffectRack::EffectRack()
+{
+    prepare (48000.0, 512);
+}
+
+void EffectRack::prepare (double sampleRate, int blockSize)
+{
+    rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    space.prepare (rate);
+    delay.prepare (rate);
+    motion.prepare (rate);
+    echoLeft.assign ((size_t) std::max (1, blockSize), 0.0f);
+    echoRight.assign ((size_t) std::max (1, blockSize), 0.0f);
+    mixSlew = 1.0 / (0.01 * rate);
+    limiterRelease = 1.0 - std::exp (-1.0 / (0.05 * rate));
+    reverbSent = false;
+    apply (requested);
+    reset();
+}
+
+void EffectRack::reset()
+{
+    space.reset();
+    delay.reset();
+    motion.reset();
+    spaceTail = delayTail = motionTail = compTail = 0;
+    delayTrailing = delayWanted();
+    quietSamples = 0;
+    envelope = compGainDb = compMixNow = 0.0;
+    limiterGain = 1.0;
+}
+
+void EffectRack::refreshTails()
+{
+    if (sentReverb.mix > 0.0)
+        spaceTail = seconds (12.0);
+    if (delayWanted())
+    {
+        delayTail = seconds (8.0);
+        delayTrailing = true;
+        quietSamples = 0;
+    }
+    if (motionWanted())
+        motionTail = seconds (1.0);
+    if (settings.compOn)
+        compTail = seconds (1.0);
+}
+
+void EffectRack::apply (const Settings& given)
+{
+    requested = given;
+    auto& s = settings;
+    s = given;
+    // A value that is not a number takes the lower end of its range.
+    const auto clamp = [] (double& value, double low, double high)
+    { value = std::isnan (value) ? low : std::clamp (value, low, high); };
+    clamp (s.spacePreDelayMs, 0.0, 200.0);
+    for (auto* fraction : { &s.spaceSize, &s.spaceDamping, &s.spaceMix, &s.delayMix, &s.motionDepth,
+                            &s.motionSpread, &s.motionMix, &s.compAmount, &s.compMix, &s.bloom })
+        clamp (*fraction, 0.0, 1.0);
+    clamp (s.delayTimeMs, 50.0, 1000.0);
+    clamp (s.delayFeedback, 0.0, 0.9);
+    clamp (s.motionRateHz, 0.05, 8.0);
+    clamp (s.compAttackMs, 1.0, 100.0);
+    clamp (s.compReleaseMs, 20.0, 1000.0);
+
+    attackCoefficient = 1.0 - std::exp (-1.0 / (s.compAttackMs * 0.001 * rate));
+    releaseCoefficient = 1.0 - std::exp (-1.0 / (s.compReleaseMs * 0.001 * rate));
+
+    dsp::FdnReverb::Settings room;
+    room.decay = s.spaceOn ? s.spaceSize * 6.5 + 0.5 : 3.75;
+    room.size = s.spaceOn ? s.spaceSize + 0.5 : 1.0;
+    room.damping = 20000.0 * std::pow (0.05, s.spaceOn ? s.spaceDamping : 0.5);
+    room.preDelayMs = s.spaceOn ? s.spacePreDelayMs : 0.0;
+    room.mix = std::clamp ((s.spaceOn ? s.spaceMix : 0.0) + 0.35 * s.bloom, 0.0, 1.0);
+    room.width = 1.0;
+    room.diffusion = 1.0;
+    if (!reverbSent || room != sentReverb)
+    {
+        space.setParameters (room);
+        sentReverb = room;
+        reverbSent = true;
+    }
+
+    if (delayWanted())
+    {
+        delayWet = s.delayMix * 0.8;
+        delay.setParameters (delayWet, s.delayTimeMs * 0.001, s.delayFeedback);
+    }
+    else if (delayTrailing)
+        delay.setParameters (delayWet, s.delayTimeMs * 0.001, s.delayFeedback);
+
+    dsp::TempoModulator::Settings mod;
+    mod.rate = s.motionRateHz;
+    mod.depth = s.motionDepth * 5.0 + 1.0;
+    mod.delay = 12.0;
+    mod.spread = s.motionSpread;
+    mod.mix = s.motionOn ? s.motionMix : 0.0;
+    mod.voices = 3;
+    mod.feedback = 0.0;
+    mod.stereoWidth = 1.0;
+    mod.tone = 20000.0;
+    mod.input = 0.0;
+    mod.output = motionLevelDb (s.motionMix);
+    mod.phase = 90.0;
+    mod.eqLow = mod.eqMid = mod.eqHigh = 0.0;
+    mod.colour = 0.0;
+    mod.shape = dsp::TempoModulator::sine;
+    mod.character = dsp::TempoModulator::clean;
+    mod.division = 1;
+    mod.tempoBpm = 120.0;
+    mod.sync = false;
+    motion.setParameters (mod);
+
+    refreshTails();
+}
+
+double EffectRack::compressorTargetDb (double level, double amount)
+{
+    const auto m = std::clamp (amount, 0.0, 1.0);
+    if (m <= 0.0)
+        return 0.0;
+
+    const auto threshold = -6.0 - 24.0 * m;
+    const auto x = 20.0 * std::log10 (std::max (level, 1e-9)) - threshold;
+    const auto k = x >= 3.0 ? x : (x > -3.0 ? (x + 3.0) * (x + 3.0) / 12.0 : 0.0);
+    const auto u = 1.0 - 1.0 / (5.0 * m + 1.0);
+    return -threshold * u * 0.4 - u * k;
+}
+
+void EffectRack::processActive (float* left, float* right, int count)
+{
+    zeroNonFinite (left, right, count);
+    if (settings.compOn || compTail != 0)
+        processComp (left, right, count);
+
+    if (motionTail != 0 || motionWanted())
+    {
+        motion.process (left, right, count);
+        if (!motionWanted())
+            motionTail -= std::min<std::uint64_t> (motionTail, (std::uint64_t) count);
+    }
+
+    if (delayTrailing)
+        processDelay (left, right, count);
+
+    if (spaceTail != 0 || spaceActive())
+    {
+        float* channels[] = { left, right };
+        space.process (channels, 2, count);
+        if (!spaceActive())
+            spaceTail -= std::min<std::uint64_t> (spaceTail, (std::uint64_t) count);
+    }
+}
+
+void EffectRack::processComp (float* left, float* right, int count)
+{
+    const auto mixTarget = settings.compOn ? settings.compMix : 0.0;
+    const auto amount = settings.compOn ? settings.compAmount : 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        compMixNow += std::clamp (mixTarget - compMixNow, -mixSlew, mixSlew);
+
+        const double l = left[i], r = right[i];
+        const auto p = std::max (std::abs (l), std::abs (r));
+        envelope += (p - envelope) * (p > envelope ? attackCoefficient : releaseCoefficient);
+
+        compGainDb += (compressorTargetDb (envelope, amount) - compGainDb) * 0.01;
+        const auto g = std::pow (10.0, compGainDb / 20.0);
+        const auto wetLeft = (l * g - l) * compMixNow + l;
+        const auto wetRight = (r * g - r) * compMixNow + r;
+
+        const auto c = std::max (std::abs (wetLeft), std::abs (wetRight));
+        limiterGain =
+            std::min ({ 1.0, (1.0 - limiterGain) * limiterRelease + limiterGain, c > 0.98 ? 0.98 / c : 1.0 });
+        left[i] = static_cast<float> (wetLeft * limiterGain);
+        right[i] = static_cast<float> (wetRight * limiterGain);
+    }
+
+    if (!settings.compOn)
+        compTail -= std::min<std::uint64_t> (compTail, (std::uint64_t) count);
+}
+
+void EffectRack::processDelay (float* left, float* right, int count)
+{
+    if (delayWanted())
+    {
+        delay.process (left, right, count);
+        return;
+    }
+
+    // Switched off: only the echoes already in the lines go on.
+    const auto piece = static_cast<int> (echoLeft.size());
+    const auto floor = static_cast<float> (echoFloor);
+    for (int done = 0; done < count; done += piece)
+    {
+        const auto n = std::min (piece, count - done);
+        std::fill (echoLeft.begin(), echoLeft.begin() + n, 0.0f);
+        std::fill (echoRight.begin(), echoRight.begin() + n, 0.0f);
+        delay.process (echoLeft.data(), echoRight.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            left[done + i] += echoLeft[(size_t) i];
+            right[done + i] += echoRight[(size_t) i];
+            const bool loud =
+                std::abs (echoLeft[(size_t) i]) >= floor || std::abs (echoRight[(size_t) i]) >= floor;
+            quietSamples = loud ? 0 : quietSamples + 1;
+        }
+    }
+
+    delayTail -= std::min<std::uint64_t> (delayTail, (std::uint64_t) count);
+    if (delayTail == 0 && quietSamples >= delay.delaySamples())
+        endDelayTrail();
+}
+
+void EffectRack::endDelayTrail()
+{
+    delayTrailing = false;
+    quietSamples = 0;
+    delay.setParameters (0.0, settings.delayTimeMs * 0.001, settings.delayFeedback);
+    delay.reset();
+}
+} // namespace corvane::qkeys

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "dsp/delay/PingPongDelay.h"
+#include "dsp/modulation/TempoModulator.h"
+#include "dsp/reverb/FdnReverb.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvane::qkeys
+{
+/** The last stage before the output gain: comp, motion, delay and space in that order. The bloom
+    target sends the mix into the space even while it is off. Each effect rings out after it is
+    switched off (space 12 s, delay at least 8 s and until its echoes have died away, motion and
+    comp 1 s), and the whole rack is skipped while nothing is active. Audio thread, except prepare;
+    allocates nothing there. */
+class EffectRack
+{
+public:
+    /** Built by the processor each block; fractions 0..1 unless stated. */
+    struct Settings
+    {
+        // The defaults are the parameters' defaults.
+        bool spaceOn = false;
+        double spacePreDelayMs = 0.0;
+        double spaceSize = 0.5;
+        double spaceDamping = 0.5;
+        double spaceMix = 0.0;
+        bool delayOn = false;
+        double delayTimeMs = 375.0;
+        double delayFeedback = 0.35;
+        double delayMix = 0.0;
+        bool motionOn = false;
+        double motionRateHz = 0.8;
+        double motionDepth = 0.5;
+        double motionSpread = 0.6;
+        double motionMix = 0.0;
+        bool compOn = false;
+        double compAmount = 0.0;
+        double compAttackMs = 10.0;
+        double compReleaseMs = 150.0;
+        double compMix = 1.0;
+        double bloom = 0.0;
+
+        bool operator== (const Settings& o) const
+        {
+            // One branch for the whole: the processor compares every block.
+            return (spaceOn == o.spaceOn) & (spacePreDelayMs == o.spacePreDelayMs) &&
+                   (spaceSize == o.spaceSize) & (spaceDamping == o.spaceDamping) & (spaceMix == o.spaceMix) &&
+                   (delayOn == o.delayOn) & (delayTimeMs == o.delayTimeMs) &&
+                   (delayFeedback == o.delayFeedback) & (delayMix == o.delayMix) & (motionOn == o.motionOn) &&
+                   (motionRateHz == o.motionRateHz) & (motionDepth == o.motionDepth) &&
+                   (motionSpread == o.motionSpread) & (motionMix == o.motionMix) & (compOn == o.compOn) &&
+                   (compAmount == o.compAmount) & (compAttackMs == o.compAttackMs) &&
+                   (compReleaseMs == o.compReleaseMs) & (compMix == o.compMix) & (bloom == o.bloom);
+        }
+    };
+
+    EffectRack();
+
+    void prepare (double sampleRate, int blockSize);
+
+    /** Once per block; clamps the record and configures the blocks. A repeat of the last record only
+        keeps the tails of the effects that are on. */
+    void setParameters (const Settings& given)
+    {
+        // While idle a record that switches nothing on needs no work: whatever it changes is applied
+        // when a later one switches an effect on, as that record differs from the last applied.
+        if (idle() && !switchesOn (given))
+            return;
+        if (given == requested)
+            refreshTails();
+        else
+            apply (given);
+    }
+
+    /** In place, both channels. */
+    void process (float* left, float* right, int count)
+    {
+        if ((count > 0) && !idle())
+            processActive (left, right, count);
+    }
+
+    void reset();
+
+    bool idle() const
+    {
+        return (spaceTail == 0) && (delayTail == 0) && (motionTail == 0) && (compTail == 0) &&
+               !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
+    }
+
+    bool spaceActive() const
+    {
+        return (settings.spaceOn & (settings.spaceMix > 0.0)) | (settings.bloom > 0.0);
+    }
+
+    const dsp::FdnReverb& reverb() const { return space; }
+    const dsp::TempoModulator& modulator() const { return motion; }
+    /** The compressor's target gain in dB for a detector level, at an amount 0..1. */
+    static double compressorTargetDb (double envelope, double amount);
+    double compressorGainDb() const { return compGainDb; }
+
+private:
+    static bool switchesOn (const Settings& s)
+    {
+        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn ||
+               (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
+    }
+    void apply (const Settings& given);
+    void refreshTails();
+    void processActive (float* left, float* right, int count);
+    void processComp (float* left, float* right, int count);
+    void processDelay (float* left, float* right, int count);
+    void endDelayTrail();
+    bool delayWanted() const { return settings.delayOn & (settings.delayMix > 0.0); }
+    bool motionWanted() const { return settings.motionOn & (settings.motionMix > 0.0); }
+    std::uint64_t seconds (double s) const { return static_cast<std::uint64_t> (s * rate + 0.5); }
+
+    Settings requested; // as last given, before clamping
+    Settings settings;
+    dsp::FdnReverb space;
+    dsp::PingPongDelay delay;
+    dsp::TempoModulator motion;
+    double rate = 48000.0;
+    std::uint64_t spaceTail = 0, delayTail = 0, motionTail = 0, compTail = 0;
+    dsp::FdnReverb::Settings sentReverb;
+    bool reverbSent = false;
+
+    // The delay's echoes ring out after it is switched off: fed silence at its last wet level until
+    // they have stayed below -90 dBFS for one delay time.
+    double delayWet = 0.0;
+    bool delayTrailing = false;
+    std::uint64_t quietSamples = 0;
+    std::vector<float> echoLeft, echoRight;
+
+    double envelope = 0.0, compGainDb = 0.0, compMixNow = 0.0;
+    double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
+    double limiterGain = 1.0, limiterRelease = 0.0;
+};
+} // namespace corvane::qkeys

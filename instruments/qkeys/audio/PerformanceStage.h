@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dsp/biquad/Biquad.h"
+#include "dsp/drive/ToneBlock.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace corvane::qkeys
+{
+/** What the performance mode and its macros ask of the stages: dynamics for the velocity curve,
+    width, drive, air and punch for the performance stage, bloom for the releases and the rack. */
+struct PerformanceTargets
+{
+    double dynamics = 0.0; // 0..1
+    double width = 1.0;    // 0..2
+    double drive = 0.0;
+    double air = 0.0;
+    double punch = 0.0;
+    double bloom = 0.0;
+};
+
+/** The targets of mode 0 Piano, 1 Synth, 2 Orchestral or 3 Energy (any other counts as Piano), the
+    character 0..1 and the macros dynamics, width, drive, air, punch and bloom as fractions. */
+PerformanceTargets performanceTargets (int mode, double character, const std::array<double, 6>& macros);
+
+/** Punch, drive, air and width on the mixed signal. Drive and punch ring out for 0.5 s after they
+    are turned to 0; air and width return to bypass once settled, and an idle stage returns at once.
+    Audio thread, except prepare; allocates nothing. */
+class PerformanceStage
+{
+public:
+    PerformanceStage() { prepare (48000.0, 512); }
+
+    void prepare (double sampleRate, int blockSize);
+
+    /** Once per block: width 0..2, drive, air and punch 0..1. */
+    void setParameters (double width, double driveAmount, double airAmount, double punch)
+    {
+        // One branch for the whole: the processor calls this every block, mostly with the last values.
+        if ((width == widthGiven) & (driveAmount == driveGiven) & (airAmount == airGiven) &&
+            (punch == punchGiven))
+            refreshTails();
+        else
+            apply (width, driveAmount, airAmount, punch);
+    }
+
+    /** In place, both channels. */
+    void process (float* left, float* right, int count)
+    {
+        if ((count > 0) && !idle())
+            processActive (left, right, count);
+    }
+
+    void reset();
+
+    bool idle() const
+    {
+        return (driveSetting <= 0.0) && (driveTail == 0) && (airSetting <= 0.0) &&
+               (std::abs (airCurrentDb) <= 0.001) && (punchSetting <= 0.0) && (punchTail == 0) &&
+               (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
+    }
+
+    double currentWidth() const { return widthCurrent; }
+    double currentAirDb() const { return airCurrentDb; }
+    double smoothedPunch() const { return punchSmoothed; }
+    std::uint64_t driveTailSamples() const { return driveTail; }
+    std::uint64_t punchTailSamples() const { return punchTail; }
+
+private:
+    void apply (double width, double driveAmount, double airAmount, double punch);
+    void refreshTails()
+    {
+        if (driveSetting > 0.0)
+            driveTail = tailLength();
+        if (punchSetting > 0.0)
+            punchTail = tailLength();
+    }
+    void processActive (float* left, float* right, int count);
+    void processPunch (float* left, float* right, int count);
+    void processAir (float* left, float* right, int count);
+    void processWidth (float* left, float* right, int count);
+    std::uint64_t tailLength() const { return static_cast<std::uint64_t> (0.5 * rate + 0.5); }
+
+    double widthGiven = 1.0, driveGiven = 0.0, airGiven = 0.0, punchGiven = 0.0;
+    double widthSetting = 1.0, driveSetting = 0.0, airSetting = 0.0, punchSetting = 0.0;
+    double rate = 48000.0;
+    double smoothing = 0.0;
+    double widthCurrent = 1.0;
+
+    dsp::ToneBlock drive;
+    std::uint64_t driveTail = 0;
+
+    double airCurrentDb = 0.0;
+    dsp::BiquadCoefficients air = dsp::passThroughCoefficients;
+    std::array<dsp::BiquadState, 2> airStates {};
+    std::uint64_t sampleCounter = 0;
+
+    double punchSmoothed = 0.0, peak = 0.0, fast = 0.0, slow = 0.0;
+    double peakDecay = 0.0, fastCoefficient = 0.0, slowCoefficient = 0.0;
+    std::uint64_t punchTail = 0;
+};
+} // namespace corvane::qkeys
