@@ -268,6 +268,16 @@ void TempoModulator::process (float* left, float* right, int count, const double
     if (target.character != clean)
         lastCharacter = target.character;
 
+    // Settled with the wet faded out and nothing the wet feeds (feedback, tone, character, shape
+    // states): the output is the dry signal through the equaliser, so only the lines, the write
+    // position and the phase need to move on.
+    if (settled && weightsSettled && smoothed[mixShare] == 0.0 && smoothed[feedbackGain] == 0.0 &&
+        smoothed[toneActive] == 0.0 && smoothed[characterActive] == 0.0 && smoothed[shapeActive] == 0.0)
+    {
+        processDryOnly (left, right, count);
+        return;
+    }
+
     for (int n = 0; n < count; ++n)
     {
         if (!settled)
@@ -439,5 +449,50 @@ void TempoModulator::process (float* left, float* right, int count, const double
             phase -= 1.0;
         write = write + 1 == length ? 0 : write + 1;
     }
+}
+
+void TempoModulator::processDryOnly (float* left, float* right, int count)
+{
+    const Values& v = smoothed;
+    const std::size_t length = lines[0].size();
+    const bool mono = right == nullptr;
+    for (int n = 0; n < count; ++n)
+    {
+        const double inLeft = left[n];
+        const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
+        double x1 = x0;
+        if (!mono)
+        {
+            const double inRight = right[n];
+            x1 = std::isfinite (inRight) ? inRight : 0.0;
+        }
+        double out[2] = { x0 * v[inputGain], x1 * v[inputGain] };
+        lines[0][write] = out[0];
+        lines[1][write] = out[1];
+        if (v[eqActive] > 0.0)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& bands = eq[(std::size_t) k];
+                const double filtered = bands[2].process (bands[1].process (bands[0].process (out[k])));
+                out[k] += (filtered - out[k]) * v[eqActive];
+            }
+        }
+        if (mono)
+        {
+            left[n] = (float) ((out[0] + out[1]) / 2.0 * v[outputGain]);
+        }
+        else
+        {
+            left[n] = (float) (out[0] * v[outputGain]);
+            right[n] = (float) (out[1] * v[outputGain]);
+        }
+        phase += v[lfoRate] / rate;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        write = write + 1 == length ? 0 : write + 1;
+    }
+    // The rotation's angle went stale while it stood still: start it afresh from the phase.
+    rotationLeft = 0;
 }
 } // namespace corvane::dsp

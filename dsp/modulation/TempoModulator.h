@@ -138,6 +138,8 @@ private:
     bool moveWeights();
     double shapeValue (VoiceState& state, double p, int shape);
     void takeOffsets (double spread, double degrees);
+    /** process while the wet is faded out and feeds nothing back. */
+    void processDryOnly (float* left, float* right, int count);
 
     double rate = 48000.0;
     double k20 = 0.0, k4 = 0.0;

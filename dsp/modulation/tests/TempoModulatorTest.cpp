@@ -179,6 +179,55 @@ TEST (TempoModulator, MixZeroWithNeutralStagesIsTheInputTimesTheGains)
         }
 }
 
+TEST (TempoModulator, AWetFadedOutStillFillsItsLinesAndTurnsItsLfo)
+{
+    // Settled at mix 0 the block takes a dry-only path; when the mix comes back the wet must read
+    // the input that passed meanwhile at the LFO position it would have reached. A mix just above
+    // zero keeps the full path and is the reference.
+    for (const bool hostLfo : { false, true })
+        for (const int block : { 64, 512 })
+        {
+            Settings wet;
+            wet.mix = 0.5;
+            wet.depth = 6.0;
+            auto faded = prepared (wet);
+            auto reference = prepared (wet);
+            const auto input = noise (96000);
+            auto a = input, b = input;
+            std::vector<double> phases (input.left.size());
+            for (std::size_t i = 0; i < phases.size(); ++i)
+                phases[i] = std::fmod ((double) i * 0.7 / 48000.0, 1.0);
+            const auto play = [&] (double fadedMix, double referenceMix, std::size_t from, std::size_t to)
+            {
+                for (auto [m, audio, mix] :
+                     { std::tuple (&faded, &a, fadedMix), std::tuple (&reference, &b, referenceMix) })
+                {
+                    auto settings = wet;
+                    settings.mix = mix;
+                    m->setParameters (settings);
+                    for (std::size_t at = from; at < to; at += (std::size_t) block)
+                    {
+                        const int n = (int) std::min<std::size_t> ((std::size_t) block, to - at);
+                        m->process (audio->left.data() + at, audio->right.data() + at, n,
+                                    hostLfo ? phases.data() + at : nullptr);
+                    }
+                }
+            };
+            play (0.5, 0.5, 0, 12000);
+            // The mix glides down for about half a second before it lands on 0.
+            play (0.0, 1e-12, 12000, 84000);
+            play (0.5, 0.5, 84000, 96000);
+            double largest = 0.0;
+            for (std::size_t i = 84000; i < 96000; ++i)
+            {
+                largest = std::max (largest, (double) std::abs (a.left[i] - input.left[i]));
+                ASSERT_NEAR (a.left[i], b.left[i], 1e-5) << i << " host " << hostLfo << " block " << block;
+                ASSERT_NEAR (a.right[i], b.right[i], 1e-5) << i << " host " << hostLfo << " block " << block;
+            }
+            EXPECT_GT (largest, 0.05); // the wet is back in
+        }
+}
+
 TEST (TempoModulator, MonoFeedsBothLinesFromTheLeftAndWritesTheirAverage)
 {
     Settings settings;
