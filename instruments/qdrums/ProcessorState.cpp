@@ -241,8 +241,11 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         return;
     plugin::Base::setStateInformation (data, sizeInBytes);
     pushRestoredValues();
+    // The name is saved with each state but never kept in the live tree.
+    const auto presetName = stateProperty (presetNameKey).toString();
+    removeStateProperty (presetNameKey);
     if (presets != nullptr)
-        presets->selectMatching (stateProperty (presetNameKey).toString(), presets->parameters.capture());
+        presets->selectMatching (presetName, presets->parameters.capture());
     readState();
 
     const auto path = kitPathInState();
@@ -302,7 +305,7 @@ void Processor::writeState()
     for (int slot = 1; slot < PatternBank::slotCount; ++slot)
     {
         if (bank.isEmpty (slot))
-            setStateProperty (patternKey (slot), juce::var());
+            removeStateProperty (patternKey (slot));
         else
             setStateProperty (patternKey (slot), bank.slots[(std::size_t) slot].toText (PatternBank::rows));
     }
