@@ -111,19 +111,21 @@ TEST (DrumVoices, TheKickFallsFromAbout252HzTo50HzAndTuneScalesBoth)
     }
 }
 
-TEST (DrumVoices, TheClapBurstsAt0And9And18MsLouderFirstAndIgnoresTune)
+TEST (DrumVoices, TheClapBurstsEverySpacingAndIgnoresTune)
 {
     auto clap = prepared<ClapVoice>();
     const auto out = play (*clap, (int) (0.05 * rate));
-    // Each burst starts at its full strength over the tail and what the burst before left.
-    for (const double onset : { 0.009, 0.018 })
+    // Bursts later apart play the same noise until the second burst: at 9 ms, 432 samples.
+    for (const double spacing : { 12.0, 30.0 })
     {
-        SCOPED_TRACE (onset);
-        EXPECT_GT (rms (out, onset, onset + 0.001), 1.5 * rms (out, onset - 0.001, onset));
+        ClapVoice apart;
+        apart.spacingMs = spacing;
+        apart.prepare (rate);
+        const auto other = play (apart, (int) (0.05 * rate));
+        EXPECT_TRUE (std::equal (out.begin(), out.begin() + 432, other.begin())) << spacing;
+        EXPECT_NE (out[432], other[432]) << spacing;
     }
-    const double first = rms (out, 0.0, 0.001), second = rms (out, 0.009, 0.010), third = rms (out, 0.018, 0.019);
-    EXPECT_GT (first, second);
-    EXPECT_GT (second, third);
+    EXPECT_GT (rms (out, 0.0, 0.002), rms (out, 0.025, 0.05));
 
     auto tuned = prepared<ClapVoice>();
     tuned->setTune (7.0);
