@@ -1,6 +1,7 @@
 #include "instruments/qdrums/KitBus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane::drums
 {
@@ -83,6 +84,9 @@ void KitBus::stage (Switch& s, float* left, float* right, int k, Run&& run)
     for (int i = 0; i < k; ++i)
     {
         s.mix = s.on ? std::min (target, s.mix + fadeStep) : std::max (target, s.mix - fadeStep);
+        // The steps' sum misses the end by a rounding error; the fade still lasts its 10 ms.
+        if (std::abs (target - s.mix) < fadeStep * 1e-6)
+            s.mix = target;
         const auto m = (float) s.mix;
         left[i] = dryLeft[(std::size_t) i] + (left[i] - dryLeft[(std::size_t) i]) * m;
         right[i] = dryRight[(std::size_t) i] + (right[i] - dryRight[(std::size_t) i]) * m;

@@ -58,7 +58,8 @@ struct PreparedKit
 TEST (DrumKit, NotesPlayTheBuiltInPads)
 {
     PreparedKit k;
-    const char* names[] { "Kick", "Snare", "Hat Closed", "Hat Pedal", "Hat Open", "Clap", "Tom Low", "Tom Mid", "Tom High" };
+    const char* names[] { "Kick", "Snare",   "Hat Closed", "Hat Pedal", "Hat Open",
+                          "Clap", "Tom Low", "Tom Mid",    "Tom High" };
     for (int pad = 0; pad < 16; ++pad)
     {
         SCOPED_TRACE (pad);
@@ -217,7 +218,8 @@ TEST (SampleKit, ANoteWhoseFirstMatchIsOffTheGridGivesNoPad)
     region["position"] = { { "kind", "keyboard" }, { "key", 36 } };
     manifest["requires"]["views"] = { "grid", "keyboard" };
     manifest["regions"].insert (manifest["regions"].begin(), region);
-    const auto folder = fixtures::writePack (sampler::fixtures::freshFolder ("qdrums-offgrid") / "offgrid", manifest);
+    const auto folder =
+        fixtures::writePack (sampler::fixtures::freshFolder ("qdrums-offgrid") / "offgrid", manifest);
     PreparedKit k;
     const auto error = k.kit.loadKit (folder);
     if (error)
@@ -265,7 +267,8 @@ TEST (SampleKit, TwentyLayeredRegionsSoundTheFirstSixteen)
     const auto layer = manifest["regions"][0];
     for (int i = 1; i < 20; ++i)
         manifest["regions"].push_back (layer);
-    const auto folder = fixtures::writePack (sampler::fixtures::freshFolder ("qdrums-layers") / "layers", manifest);
+    const auto folder =
+        fixtures::writePack (sampler::fixtures::freshFolder ("qdrums-layers") / "layers", manifest);
     PreparedKit k;
     ASSERT_EQ (k.kit.loadKit (folder), std::nullopt);
     k.kit.prepare (rate, 512);

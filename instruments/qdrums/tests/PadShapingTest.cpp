@@ -170,7 +170,8 @@ TEST (PadShaper, DampingDullsEachHitProgressively)
     auto early = signal;
     shaper.trigger();
     shaper.process (early.data(), nullptr, (int) early.size());
-    const auto level = [&early] (std::size_t from) { return std::abs (early[from]) + std::abs (early[from + 1]); };
+    const auto level = [&early] (std::size_t from)
+    { return std::abs (early[from]) + std::abs (early[from + 1]); };
     EXPECT_GT (level (100), 1.5 * level (4800));
 }
 } // namespace corvane::drums

@@ -30,8 +30,8 @@ inline std::unique_ptr<Processor> preparedProcessor (int block = 512, double rat
 }
 
 /** One block of `channels` channels with the notes. */
-inline juce::AudioBuffer<float> processNotes (Processor& processor, const std::vector<Note>& notes, int samples,
-                                              int channels = 2)
+inline juce::AudioBuffer<float> processNotes (Processor& processor, const std::vector<Note>& notes,
+                                              int samples, int channels = 2)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
     buffer.clear();
@@ -43,7 +43,8 @@ inline juce::AudioBuffer<float> processNotes (Processor& processor, const std::v
 }
 
 /** Blocks of `block` samples for `total` samples, the notes placed by their sample from the start. */
-inline std::vector<float> renderLeft (Processor& processor, const std::vector<Note>& notes, int total, int block)
+inline std::vector<float> renderLeft (Processor& processor, const std::vector<Note>& notes, int total,
+                                      int block)
 {
     std::vector<float> left;
     for (int start = 0; start < total; start += block)

@@ -161,6 +161,41 @@ TEST (DrumsProcessor, PadReadoutsFollowTheHits)
     EXPECT_EQ (processor->padFlash (1), 0.0f);
 }
 
+TEST (DrumsProcessor, TheRoomStageAddsOnlyWhatIsTurnedUp)
+{
+    const auto play = [] (std::initializer_list<std::pair<const char*, float>> settings)
+    {
+        auto processor = preparedProcessor();
+        setPlain (*processor, "pad02pan", 0.6f);
+        for (const auto& [id, value] : settings)
+            setPlain (*processor, id, value);
+        // Taken with a block, then settled: a reset puts every level at its target.
+        processNotes (*processor, {}, 64);
+        processor->reset();
+        return processNotes (*processor, { { 0, 37, 100 }, { 0, 36, 100 } }, 2048);
+    };
+    const auto plain = play ({});
+    const auto off = play ({ { "room", -60.0f }, { "overheads", -60.0f } });
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2048; ++i)
+            ASSERT_EQ (off.getSample (c, i), plain.getSample (c, i)) << i;
+
+    const auto room = play ({ { "room", -20.0f } });
+    double added = 0.0;
+    for (int i = 0; i < 2048; ++i)
+        added += std::abs (room.getSample (0, i) - plain.getSample (0, i));
+    EXPECT_GT (added, 0.01);
+
+    const auto mono = play ({ { "width", 0.0f } });
+    const auto wide = play ({ { "width", 200.0f } });
+    for (int i = 0; i < 2048; ++i)
+    {
+        ASSERT_EQ (mono.getSample (0, i), mono.getSample (1, i)) << i;
+        const float side = plain.getSample (0, i) - plain.getSample (1, i);
+        ASSERT_NEAR (wide.getSample (0, i) - wide.getSample (1, i), 2.0f * side, 1e-5f) << i;
+    }
+}
+
 TEST (DrumsProcessor, HitsBusRoomAndSequencerAllocateNothing)
 {
     auto processor = preparedProcessor();

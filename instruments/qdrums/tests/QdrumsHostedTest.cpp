@@ -23,7 +23,8 @@ std::vector<HostedParameter> qdrumsParameters()
         list.push_back (P::number (id + "trans", name + " Transient", 0.0f, 100.0f, 0.1f, 0.0f, "%"));
         list.push_back (P::number (id + "atk", name + " Attack", 0.0f, 100.0f, 0.1f, 0.0f, "ms", 0.5f));
         list.push_back (P::number (id + "dec", name + " Decay", 20.0f, 2000.0f, 1.0f, 2000.0f, "ms", 0.5f));
-        list.push_back (P::number (id + "cut", name + " Cutoff", 20.0f, 20000.0f, 1.0f, 20000.0f, "Hz", 0.3f));
+        list.push_back (
+            P::number (id + "cut", name + " Cutoff", 20.0f, 20000.0f, 1.0f, 20000.0f, "Hz", 0.3f));
         list.push_back (P::number (id + "res", name + " Resonance", 0.0f, 1.0f, 0.01f, 0.2f));
     }
     list.push_back (P::number ("output", "Output", -60.0f, 12.0f, 0.01f, 0.0f, "dB", 2.5f));
@@ -51,8 +52,8 @@ std::vector<HostedParameter> qdrumsParameters()
     {
         const auto id = "eq" + juce::String (b + 1);
         const auto name = juce::String ("EQ ") + bands[b].text;
-        list.push_back (
-            P::number (id + "freq", name + " Frequency", bands[b].low, bands[b].high, 1.0f, bands[b].defaultHz, "Hz", 0.4f));
+        list.push_back (P::number (id + "freq", name + " Frequency", bands[b].low, bands[b].high, 1.0f,
+                                   bands[b].defaultHz, "Hz", 0.4f));
         list.push_back (P::number (id + "gain", name + " Gain", -18.0f, 18.0f, 0.1f, 0.0f, "dB"));
         if (bands[b].hasQ)
             list.push_back (P::number (id + "q", name + " Q", 0.3f, 8.0f, 0.01f, 1.0f, {}, 0.5f));
@@ -60,7 +61,8 @@ std::vector<HostedParameter> qdrumsParameters()
     list.push_back (P::number ("compthresh", "Compressor Threshold", -48.0f, 0.0f, 0.1f, -18.0f, "dB"));
     list.push_back (P::number ("compratio", "Compressor Ratio", 1.0f, 20.0f, 0.1f, 4.0f, {}, 0.5f));
     list.push_back (P::number ("compattack", "Compressor Attack", 0.1f, 100.0f, 0.1f, 10.0f, "ms", 0.4f));
-    list.push_back (P::number ("comprelease", "Compressor Release", 10.0f, 1000.0f, 1.0f, 120.0f, "ms", 0.4f));
+    list.push_back (
+        P::number ("comprelease", "Compressor Release", 10.0f, 1000.0f, 1.0f, 120.0f, "ms", 0.4f));
     list.push_back (P::number ("compmakeup", "Compressor Makeup", -12.0f, 24.0f, 0.1f, 0.0f, "dB"));
     list.push_back (P::number ("satdrive", "Saturation Drive", 0.0f, 100.0f, 0.1f, 25.0f, "%"));
     list.push_back (P::number ("satmix", "Saturation Mix", 0.0f, 100.0f, 0.1f, 100.0f, "%"));
@@ -84,9 +86,11 @@ HostedProduct qdrumsProduct()
     p.donor = { { "output", 6.0f }, { "room", -20.0f } };
     p.foreignId = "output";
     p.foreignValue = -30.0f;
-    p.phases = { { { "fxeq", 1.0f }, { "fxcomp", 1.0f }, { "fxsat", 1.0f } },
-                 { { "room", -20.0f }, { "overheads", -20.0f }, { "width", 150.0f } },
-                 { { "seqrun", 1.0f }, { "pad01atk", 10.0f }, { "pad02cut", 800.0f }, { "pad03damp", 50.0f } } };
+    p.phases = {
+        { { "fxeq", 1.0f }, { "fxcomp", 1.0f }, { "fxsat", 1.0f } },
+        { { "room", -20.0f }, { "overheads", -20.0f }, { "width", 150.0f } },
+        { { "seqrun", 1.0f }, { "pad01atk", 10.0f }, { "pad02cut", 800.0f }, { "pad03damp", 50.0f } }
+    };
     return p;
 }
 } // namespace

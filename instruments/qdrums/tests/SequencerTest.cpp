@@ -65,7 +65,8 @@ TEST (DrumsSequencer, StepSizeTempoAndSwingPlaceTheSteps)
     auto triplets = runningSequencer (512, 1.0f);
     for (int step = 0; step < 16; ++step)
         triplets->setStep (0, step, 100);
-    EXPECT_EQ (onsetsFromSilence (*triplets, 32768, 512), (std::vector<int> { 0, 8000, 16000, 24000, 32000 }));
+    EXPECT_EQ (onsetsFromSilence (*triplets, 32768, 512),
+               (std::vector<int> { 0, 8000, 16000, 24000, 32000 }));
 
     // Swing 100 % puts every odd step half a step late.
     auto swung = runningSequencer (512, 2.0f);

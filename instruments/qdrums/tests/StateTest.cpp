@@ -19,7 +19,8 @@ juce::MemoryBlock savedState (Processor& processor)
 
 /** The saved state with one attribute of its root set afterwards, as the application's pack drop
     sets "kitPath". */
-juce::MemoryBlock withRootAttribute (const juce::MemoryBlock& state, const juce::String& key, const juce::String& value)
+juce::MemoryBlock withRootAttribute (const juce::MemoryBlock& state, const juce::String& key,
+                                     const juce::String& value)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     xml->setAttribute (key, value);
@@ -31,7 +32,8 @@ juce::MemoryBlock withRootAttribute (const juce::MemoryBlock& state, const juce:
 juce::String savedAttribute (Processor& processor, const juce::String& key)
 {
     const auto state = savedState (processor);
-    return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize())->getStringAttribute (key);
+    return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize())
+        ->getStringAttribute (key);
 }
 
 void restore (Processor& processor, const juce::MemoryBlock& state)
@@ -85,7 +87,8 @@ TEST (DrumsKitState, FailedLoadsNameWhatWentWrong)
     std::ofstream (broken / "pack.json") << "{ not json";
     restore (*processor, withRootAttribute (savedState (*processor), "kitPath", path (broken)));
     const auto name = processor->kitDescription().name;
-    EXPECT_TRUE (name.startsWith ("broken could not be loaded: This kit could not be loaded: Cannot load ")) << name;
+    EXPECT_TRUE (name.startsWith ("broken could not be loaded: This kit could not be loaded: Cannot load "))
+        << name;
 
     // Chosen in the editor, a kit that does not load leaves the one playing.
     ASSERT_EQ (processor->loadKit (path (fourByFourKit ("kit.two"))), std::nullopt);
@@ -118,8 +121,9 @@ TEST (DrumsKitState, PadDisplayNames)
     const struct
     {
         const char *raw, *shown;
-    } cases[] { { "snare_top-v3", "snare top" }, { "v3", "v3" },       { "kick v", "kick v" },
-                { "Tom--Low__", "Tom Low" },      { "hat v12x", "hat v12x" }, { "", "" } };
+    } cases[] { { "snare_top-v3", "snare top" }, { "v3", "v3" },
+                { "kick v", "kick v" },          { "Tom--Low__", "Tom Low" },
+                { "hat v12x", "hat v12x" },      { "", "" } };
     for (const auto& c : cases)
         EXPECT_EQ (Processor::padDisplayName (c.raw), c.shown) << c.raw;
 }
@@ -193,7 +197,8 @@ TEST (DrumsPresets, TheTwentyFourFactoryPresetsInOrder)
     {
         EXPECT_EQ (preset.values.size(), 25u) << preset.name;
         EXPECT_EQ (preset.values.at ("eq2q"), 1.0f) << preset.name;
-        EXPECT_TRUE (preset.extra.getProperty ("kit", {}).toString().startsWith ("corvane.factory.kit.")) << preset.name;
+        EXPECT_TRUE (preset.extra.getProperty ("kit", {}).toString().startsWith ("corvane.factory.kit."))
+            << preset.name;
     }
 }
 
@@ -203,7 +208,8 @@ TEST (DrumsPresets, APresetSetsItsScopeAndLoadsItsKitWhenInstalled)
     setPlain (*processor, "pad01gain", 30.0f);
     setPlain (*processor, "output", -6.0f);
     auto& library = processor->presetLibrary();
-    const auto raw = [&processor] (const char* id) { return processor->parameterState().getRawParameterValue (id)->load(); };
+    const auto raw = [&processor] (const char* id)
+    { return processor->parameterState().getRawParameterValue (id)->load(); };
 
     // Not installed: the 25 parameters change, nothing else.
     ASSERT_TRUE (library.load (14));
@@ -215,12 +221,14 @@ TEST (DrumsPresets, APresetSetsItsScopeAndLoadsItsKitWhenInstalled)
     EXPECT_FALSE (processor->drumKit().isSampleKit());
 
     // Installed in the user's factory library under another folder name: found by its pack id.
-    const auto installed = platform::userDataFolder().getChildFile ("factory-library").getChildFile ("boom-kit");
+    const auto installed =
+        platform::userDataFolder().getChildFile ("factory-library").getChildFile ("boom-kit");
     writePack (installed.getFullPathName().toStdString(), gridManifest ("corvane.factory.kit.boom", 4, 4));
     ASSERT_TRUE (library.load (13));
     EXPECT_TRUE (processor->drumKit().isSampleKit());
     EXPECT_EQ (processor->kitDescription().name, "boom-kit");
-    EXPECT_EQ (processor->capturePresetExtra().getProperty ("kit", {}).toString(), "corvane.factory.kit.boom");
+    EXPECT_EQ (processor->capturePresetExtra().getProperty ("kit", {}).toString(),
+               "corvane.factory.kit.boom");
     installed.deleteRecursively();
 
     // No kit named: the kit stays.
