@@ -250,6 +250,24 @@ TEST (DrumsPresets, ThePresetNameIsSavedAndReselected)
     EXPECT_EQ (copy->presetLibrary().selectedName(), "Acoustic Crushed");
 }
 
+TEST (DrumsPresets, AUserPresetIsReselectedByName)
+{
+    auto processor = preparedProcessor();
+    setPlain (*processor, "room", -12.0f);
+    ASSERT_TRUE (processor->presetLibrary().saveUserPreset ("My Room", "User"));
+    EXPECT_EQ (savedAttribute (*processor, "presetName"), "My Room");
+
+    auto copy = preparedProcessor();
+    restore (*copy, savedState (*processor));
+    EXPECT_EQ (copy->presetLibrary().selectedName(), "My Room");
+
+    // Values that no longer match select nothing.
+    auto changed = withRootAttribute (savedState (*processor), "presetName", "Acoustic Crushed");
+    auto other = preparedProcessor();
+    restore (*other, changed);
+    EXPECT_EQ (other->presetLibrary().selectedName(), "");
+}
+
 TEST (DrumsPlayback, DescribesTheKitAsPercussion)
 {
     auto processor = preparedProcessor();
