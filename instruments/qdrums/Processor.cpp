@@ -222,10 +222,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         buffer.clear (channel, 0, buffer.getNumSamples());
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();
-    if (n <= 0 || channels <= 0)
-        return;
-    // A host may hand over a longer block than it prepared for; the scratch channel was sized then.
-    if (channels == 1 && (std::size_t) n > scratch.size())
+    // Nothing is sized before the first prepare: silence.
+    if (n <= 0 || channels <= 0 || scratch.empty())
         return;
 
     applyParameters();
@@ -241,7 +239,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     runSequencer (n, t0);
 
     float* left = buffer.getWritePointer (0);
-    float* right = channels > 1 ? buffer.getWritePointer (1) : scratch.data();
+    float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     for (int p = 0; p < n;)
     {
         fireDueHits (t0 + p);
@@ -254,9 +252,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         for (int o = p; o < e;)
         {
             const int k = (int) std::min<std::int64_t> (e - o, maximumBlock);
-            kit.render (left + o, right + o, k);
-            bus.process (left + o, right + o, k);
-            room.process (left + o, right + o, k);
+            // A mono output's right half lives one chunk at a time in the scratch channel.
+            float* r = right != nullptr ? right + o : scratch.data();
+            kit.render (left + o, r, k);
+            bus.process (left + o, r, k);
+            room.process (left + o, r, k);
             o += k;
         }
         p = e;

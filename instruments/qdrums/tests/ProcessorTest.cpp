@@ -56,6 +56,18 @@ TEST (DrumsProcessor, NotesAtOnePositionAllSound)
     const auto b = processNotes (*snare, { { 50, 37, 100 } }, 512);
     for (int i = 0; i < 512; ++i)
         ASSERT_NEAR (together.getSample (0, i), a.getSample (0, i) + b.getSample (0, i), 1e-6f) << i;
+
+    // On one pad the later of two hits at one sample wins: they fire in the buffer's order, also
+    // behind a hit queued for later.
+    for (const int last : { 30, 127 })
+    {
+        auto twice = preparedProcessor(), once = preparedProcessor();
+        const auto repeated =
+            processNotes (*twice, { { 400, 38, 90 }, { 60, 36, 157 - last }, { 60, 36, last } }, 512);
+        const auto single = processNotes (*once, { { 400, 38, 90 }, { 60, 36, last } }, 512);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (repeated.getSample (0, i), single.getSample (0, i)) << last << " at " << i;
+    }
 }
 
 TEST (DrumsProcessor, AHumaniseEarlierThanTheBlockSoundsAtItsStart)
@@ -117,6 +129,24 @@ TEST (DrumsProcessor, AMonoOutputCarriesTheLeftOfTheMix)
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (one.getSample (0, i), both.getSample (0, i)) << i;
     EXPECT_NE (both.getSample (0, 100), both.getSample (1, 100));
+}
+
+TEST (DrumsProcessor, BlocksLongerThanPreparedAndBlocksBeforeThePrepare)
+{
+    for (const int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        auto small = preparedProcessor (64), large = preparedProcessor (4096);
+        const auto a = processNotes (*small, { { 10, 36, 100 }, { 3000, 37, 100 } }, 4096, channels);
+        const auto b = processNotes (*large, { { 10, 36, 100 }, { 3000, 37, 100 } }, 4096, channels);
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_NEAR (a.getSample (0, i), b.getSample (0, i), 1e-6f) << i;
+        EXPECT_GT (a.getMagnitude (0, 3000, 1000), 0.05f);
+    }
+    Processor unprepared;
+    setPlain (unprepared, "fxsat", 1.0f);
+    const auto silent = processNotes (unprepared, { { 0, 36, 100 } }, 512);
+    EXPECT_EQ (silent.getMagnitude (0, 512), 0.0f);
 }
 
 TEST (DrumsProcessor, OutputMinus60DbIsExactlyAThousandth)

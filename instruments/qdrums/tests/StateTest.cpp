@@ -202,6 +202,27 @@ TEST (DrumsPresets, TheTwentyFourFactoryPresetsInOrder)
     }
 }
 
+TEST (DrumsPresets, EveryFactoryPresetSoundsFinite)
+{
+    auto processor = preparedProcessor();
+    for (int index = 0; index < (int) processor->presetLibrary().entries.size(); ++index)
+    {
+        SCOPED_TRACE (index);
+        ASSERT_TRUE (processor->presetLibrary().load (index));
+        processor->reset();
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            const auto buffer = processNotes (*processor, { { 0, 36 + block, 110 } }, 512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+            peak = std::max (peak, buffer.getMagnitude (0, 512));
+        }
+        EXPECT_GT (peak, 0.01f);
+    }
+}
+
 TEST (DrumsPresets, APresetSetsItsScopeAndLoadsItsKitWhenInstalled)
 {
     auto processor = preparedProcessor();
