@@ -140,6 +140,10 @@ std::optional<juce::String> Processor::loadKitFolder (const juce::String& path)
         {
             error = "This kit could not be loaded: " + std::string (failure.what());
         }
+        catch (...)
+        {
+            error = std::string ("This kit could not be loaded: an unknown error");
+        }
     }
     if (error)
         return juce::String (*error);

@@ -182,6 +182,19 @@ TEST (DrumsKitState, ARootKitPathSetAfterTheSaveLoadsThatKitAndKeepsTheParameter
     EXPECT_FLOAT_EQ (processor->parameterState().getRawParameterValue ("pad03tune")->load(), -3.0f);
 }
 
+TEST (DrumsKitState, KitFavouritesAreSharedAndKeptApartFromPresetFavourites)
+{
+    Processor first, second;
+    EXPECT_TRUE (first.kitFavourites().toggle ("builtin"));
+    EXPECT_TRUE (second.kitFavourites().toggle ("corvane.factory.kit.rusty"));
+    EXPECT_TRUE (second.kitFavourites().contains ("builtin"));
+    EXPECT_FALSE (first.kitFavourites().toggle ("builtin"));
+    first.presetLibrary().toggleFavourite (0);
+    second.kitFavourites().load();
+    EXPECT_EQ (second.kitFavourites().ids, (std::set<juce::String> { "corvane.factory.kit.rusty" }));
+    EXPECT_NE (second.kitFavourites().file, first.presetLibrary().favourites.file);
+}
+
 // Presets ------------------------------------------------------------------------------------------
 
 TEST (DrumsPresets, TheTwentyFourFactoryPresetsInOrder)
