@@ -216,6 +216,16 @@ TEST (DrumsProcessor, TheRoomStageAddsOnlyWhatIsTurnedUp)
         added += std::abs (room.getSample (0, i) - plain.getSample (0, i));
     EXPECT_GT (added, 0.01);
 
+    // Turned up while playing, the room glides in with a 20 ms time constant.
+    auto gliding = preparedProcessor();
+    processNotes (*gliding, {}, 480);
+    setPlain (*gliding, "room", -20.0f);
+    processNotes (*gliding, {}, 480);
+    EXPECT_NEAR (gliding->roomStage().reverbLevel(), 0.1 * (1.0 - std::exp (-0.5)), 0.005);
+    for (int block = 0; block < 20; ++block)
+        processNotes (*gliding, {}, 480);
+    EXPECT_NEAR (gliding->roomStage().reverbLevel(), 0.1, 0.001);
+
     const auto mono = play ({ { "width", 0.0f } });
     const auto wide = play ({ { "width", 200.0f } });
     for (int i = 0; i < 2048; ++i)
