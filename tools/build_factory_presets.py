@@ -14,7 +14,8 @@ ids in turn. The main list becomes one compact line of JSON in MAIN, as source t
 (NAMESPACE::mainFactoryPresets()) or, when MAIN ends in ".json", as an embedded document; the extra
 and retired lists become indented JSON files. An optional "retiredWithout" row names, separated
 by spaces, the ids the retired list does not store (parameters added after those presets were
-retired).
+retired). A value item "extra.key=text" is no parameter: it goes, as text, into the preset's
+"extra" object under key (qDrums names the kit a preset was made for this way).
 """
 import itertools
 import json
@@ -33,6 +34,18 @@ def expand_ids(key):
         numbers = [str(n).zfill(len(first)) for n in range(int(first), int(last) + 1)]
         choices.append([n + tail for n in numbers])
     return ["".join(combination) for combination in itertools.product(*choices)]
+
+
+def split_extra(text):
+    """The row's values without its "extra.key=text" items, and those items as a dict."""
+    kept, extra = [], {}
+    for item in text.split():
+        key, _, value = item.partition("=")
+        if key.startswith("extra.") and len(key) > 6:
+            extra[key[6:]] = value
+        else:
+            kept.append(item)
+    return " ".join(kept), extra
 
 
 def parse_values(text):
@@ -90,6 +103,7 @@ def read_table(path):
                 raise SystemExit("%s:%d: a row needs a list and a name" % (path, line_number))
             if defaults is None:
                 raise SystemExit("%s:%d: the defaults row comes first" % (path, line_number))
+            values, extra = split_extra(values)
             values, *cells = values.split("|")
             if cells and band_cells is None:
                 raise SystemExit("%s:%d: band cells need a bandCells row first" % (path, line_number))
@@ -108,6 +122,8 @@ def read_table(path):
                                  % (path, line_number, sorted(retired_without)))
             entry = {"name": name, "category": category,
                      "values": {key: given.get(key, default) for key, default in stored.items()}}
+            if extra:
+                entry["extra"] = extra
             if description:
                 entry["description"] = description
             if kind == "retired":
