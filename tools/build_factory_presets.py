@@ -84,7 +84,7 @@ def read_table(path):
             if not line or line.startswith("#"):
                 continue
             # A row may end after any column; the ones it leaves out are empty.
-            kind, name, category, values, description, replaced_by, extra = (line.split("\t") + [""] * 7)[:7]
+            kind, name, category, values, description, replaced_by, extra_column = (line.split("\t") + [""] * 7)[:7]
             if kind == "defaults" and name:
                 list_defaults[name] = parse_values(values)
                 continue
@@ -122,14 +122,14 @@ def read_table(path):
                                  % (path, line_number, sorted(retired_without)))
             entry = {"name": name, "category": category,
                      "values": {key: given.get(key, default) for key, default in stored.items()}}
+            # The extra column's items and the row's "extra.key=text" values make one object.
+            extra = dict(dict(item.partition("=")[::2] for item in extra_column.split()), **extra)
             if extra:
                 entry["extra"] = extra
             if description:
                 entry["description"] = description
             if kind == "retired":
                 entry["replacedBy"] = replaced_by
-            if extra:
-                entry["extra"] = dict(item.partition("=")[::2] for item in extra.split())
             lists[kind].append(entry)
     return lists
 
