@@ -424,37 +424,13 @@ void TempoModulator::process (float* left, float* right, int count, const double
         double out[2] = { dry[0] + (wet[0] - dry[0]) * v[mixShare],
                           dry[1] + (wet[1] - dry[1]) * v[mixShare] };
 
-        if (v[eqActive] > 0.0)
-        {
-            for (int k = 0; k < 2; ++k)
-            {
-                auto& bands = eq[(std::size_t) k];
-                const double filtered = bands[2].process (bands[1].process (bands[0].process (out[k])));
-                out[k] += (filtered - out[k]) * v[eqActive];
-            }
-        }
-
-        if (mono)
-        {
-            left[n] = (float) ((out[0] + out[1]) / 2.0 * v[outputGain]);
-        }
-        else
-        {
-            left[n] = (float) (out[0] * v[outputGain]);
-            right[n] = (float) (out[1] * v[outputGain]);
-        }
-
-        phase += v[lfoRate] / rate;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        write = write + 1 == length ? 0 : write + 1;
+        finishFrame (out, left, right, n);
     }
 }
 
 void TempoModulator::processDryOnly (float* left, float* right, int count)
 {
     const Values& v = smoothed;
-    const std::size_t length = lines[0].size();
     const bool mono = right == nullptr;
     for (int n = 0; n < count; ++n)
     {
@@ -469,30 +445,36 @@ void TempoModulator::processDryOnly (float* left, float* right, int count)
         double out[2] = { x0 * v[inputGain], x1 * v[inputGain] };
         lines[0][write] = out[0];
         lines[1][write] = out[1];
-        if (v[eqActive] > 0.0)
-        {
-            for (int k = 0; k < 2; ++k)
-            {
-                auto& bands = eq[(std::size_t) k];
-                const double filtered = bands[2].process (bands[1].process (bands[0].process (out[k])));
-                out[k] += (filtered - out[k]) * v[eqActive];
-            }
-        }
-        if (mono)
-        {
-            left[n] = (float) ((out[0] + out[1]) / 2.0 * v[outputGain]);
-        }
-        else
-        {
-            left[n] = (float) (out[0] * v[outputGain]);
-            right[n] = (float) (out[1] * v[outputGain]);
-        }
-        phase += v[lfoRate] / rate;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        write = write + 1 == length ? 0 : write + 1;
+        finishFrame (out, left, right, n);
     }
     // The rotation's angle went stale while it stood still: start it afresh from the phase.
     rotationLeft = 0;
+}
+
+void TempoModulator::finishFrame (double* out, float* left, float* right, int n)
+{
+    const Values& v = smoothed;
+    if (v[eqActive] > 0.0)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& bands = eq[(std::size_t) k];
+            const double filtered = bands[2].process (bands[1].process (bands[0].process (out[k])));
+            out[k] += (filtered - out[k]) * v[eqActive];
+        }
+    }
+    if (right == nullptr)
+    {
+        left[n] = (float) ((out[0] + out[1]) / 2.0 * v[outputGain]);
+    }
+    else
+    {
+        left[n] = (float) (out[0] * v[outputGain]);
+        right[n] = (float) (out[1] * v[outputGain]);
+    }
+    phase += v[lfoRate] / rate;
+    if (phase >= 1.0)
+        phase -= 1.0;
+    write = write + 1 == lines[0].size() ? 0 : write + 1;
 }
 } // namespace corvane::dsp

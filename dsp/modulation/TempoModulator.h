@@ -140,6 +140,9 @@ private:
     void takeOffsets (double spread, double degrees);
     /** process while the wet is faded out and feeds nothing back. */
     void processDryOnly (float* left, float* right, int count);
+    /** A frame's output through the equaliser and the output gain into the buffers at n (the left
+        alone holds the average when right is null); then the phase and write position move on. */
+    void finishFrame (double* out, float* left, float* right, int n);
 
     double rate = 48000.0;
     double k20 = 0.0, k4 = 0.0;
