@@ -36,6 +36,8 @@ public:
 
     bool load (int index);
     bool select (int index);
+    /** Selects, without applying it, the first factory, then retired, then user preset of that
+        name whose stored values all match; false, selecting nothing, when none does. */
     bool selectMatching (const juce::String& name, const ValueSnapshot& values);
     bool restoreSelection (const juce::String& name);
 
