@@ -71,7 +71,7 @@ void Engine::prepare (double sampleRate)
     for (int level = 0; level < tableLevels; ++level)
     {
         const int harmonics = 1 << level;
-        for (int k = 0; k <= tableSize; ++k)
+        for (int k = 0; k < tableSize; ++k)
         {
             const double x = twoPi * k / tableSize;
             double saw = 0.0, square = 0.0;
@@ -85,6 +85,9 @@ void Engine::prepare (double sampleRate)
             tables[0][(std::size_t) level][(std::size_t) k] = (float) (-(2.0 / pi) * saw);
             tables[1][(std::size_t) level][(std::size_t) k] = (float) ((4.0 / pi) * square);
         }
+        // The guard point closes the cycle for the interpolation.
+        for (auto& t : tables)
+            t[(std::size_t) level][tableSize] = t[(std::size_t) level][0];
     }
     prepared = true;
     clearVoices();

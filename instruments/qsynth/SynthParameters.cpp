@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace corvane::synth
@@ -97,10 +98,8 @@ juce::String valueText (const ParamSpec& spec, float value)
 {
     const juce::String unit (spec.unit);
     const bool whole = spec.interval == 1.0f || unit == "Hz" || unit == "ms" || unit == "%";
-    auto text = juce::String (value, whole ? 0 : 2);
-    // A whole number shown without decimals must not read "-0".
-    if (text == "-0")
-        text = "0";
+    // Whole numbers round to an integer, so no "-0" is shown either.
+    const auto text = whole ? juce::String ((int) std::lround (value)) : juce::String (value, 2);
     return unit.isEmpty() ? text : text + " " + unit;
 }
 
