@@ -182,100 +182,198 @@ void Engine::modWheel (int channel, int value)
     wheel[(std::size_t) channel - 1] = std::clamp ((float) value / 127.0f, 0.0f, 1.0f);
 }
 
-double Engine::oscillatorSample (const OscillatorSettings& osc, double phase, double frequency,
-                                 int level) const
+namespace
 {
-    if (frequency >= 0.45 * rate)
-        return 0.0;
-    if (osc.wave == 2)
-        return std::sin (twoPi * phase);
-    const auto& t = tables[osc.wave < 1 ? 0 : 1][(std::size_t) level];
-    const double position = phase * tableSize;
-    const int i = std::clamp ((int) position, 0, tableSize - 1);
-    const double a = t[(std::size_t) i];
-    return a + ((double) t[(std::size_t) i + 1] - a) * (position - i);
-}
+/** One oscillator's sample at a phase: silent from 0.45 of the rate up, a sine for wave 2, else
+    its table read with linear interpolation. */
+struct OscillatorRead
+{
+    const float* table = nullptr; ///< null: sine
+    bool silent = false;
+
+    double at (double phase) const
+    {
+        if (silent)
+            return 0.0;
+        if (table == nullptr)
+            return std::sin (twoPi * phase);
+        const double position = phase * Engine::tableSize;
+        const int i = std::min ((int) position, Engine::tableSize - 1);
+        const double a = table[i];
+        return a + ((double) table[i + 1] - a) * (position - i);
+    }
+};
+} // namespace
 
 void Engine::render (float* out, int count)
 {
-    const float glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
-    const double damping = 2.0 - 1.8 * (double) settings.resonance;
-    const double highest = 0.4 * rate;
-    // The filter coefficients of each MIDI channel, worked out once per sample when a voice uses it.
-    std::array<double, 16> channelG {}, channelD {};
-    std::array<std::uint64_t, 16> channelStamp {};
-    channelStamp.fill (std::numeric_limits<std::uint64_t>::max());
-    const auto& s = settings;
+    for (int done = 0; done < count; done += chunkSize)
+        renderChunk (out + done, std::min (chunkSize, count - done));
+}
 
-    for (int n = 0; n < count; ++n)
+void Engine::renderChunk (float* out, int n)
+{
+    const auto& s = settings;
+    const float glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
+    // What every voice shares, sample by sample: the gliding gain and cutoff and the LFO.
+    for (int i = 0; i < n; ++i)
     {
         smoothedGain += (s.outputGain - smoothedGain) * glide;
         smoothedCutoff += (s.cutoff - smoothedCutoff) * glide;
+        gains[(std::size_t) i] = smoothedGain;
+        cutoffs[(std::size_t) i] = smoothedCutoff;
         const double lfo =
             s.lfoWave == 0 ? std::sin (twoPi * lfoPhase) : 1.0 - 4.0 * std::abs (lfoPhase - 0.5);
         lfoPhase += (double) s.lfoRate / rate;
         lfoPhase -= std::floor (lfoPhase);
-        const double lfoOctaves = s.lfoEnabled ? lfo * (double) s.lfoDepth * (double) s.lfoFilter : 0.0;
+        lfoOctaves[(std::size_t) i] = s.lfoEnabled ? lfo * (double) s.lfoDepth * (double) s.lfoFilter : 0.0;
+        sums[(std::size_t) i] = 0.0;
+    }
 
-        double sum = 0.0;
-        for (int j = 0; j < voiceCount; ++j)
+    const double damping = 2.0 - 1.8 * (double) s.resonance;
+    std::uint32_t channelsInUse = 0;
+    for (int j = 0; j < voiceCount; ++j)
+        if (pool.at (j).active)
+            channelsInUse |= 1u << (pool.at (j).channel - 1);
+    for (int c = 0; c < 16; ++c)
+    {
+        if ((channelsInUse & (1u << c)) == 0)
+            continue;
+        // Voices of one channel share its filter coefficients.
+        if (s.filterEnabled)
         {
-            const auto& slot = pool.at (j);
-            if (!slot.active)
+            const double wheelOctaves = (double) wheel[(std::size_t) c] * (double) s.wheelFilter;
+            for (int i = 0; i < n; ++i)
+            {
+                const double f = std::clamp ((double) cutoffs[(std::size_t) i] *
+                                                 std::exp2 (wheelOctaves + lfoOctaves[(std::size_t) i]),
+                                             20.0, 0.4 * rate);
+                if (f != lastFrequency)
+                {
+                    lastFrequency = f;
+                    lastG = std::tan (pi * f / rate);
+                }
+                filterG[(std::size_t) i] = lastG;
+                filterScale[(std::size_t) i] = 1.0 / (1.0 + lastG * (lastG + damping));
+            }
+        }
+        renderChannel (c, n, damping);
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) std::tanh ((double) gains[(std::size_t) i] * sums[(std::size_t) i]);
+    clock += (std::uint64_t) n;
+}
+
+void Engine::renderChannel (int c, int n, double damping)
+{
+    const auto& s = settings;
+    // The channel's voices run side by side, sample by sample, so their filters' chains overlap.
+    struct Running
+    {
+        int index;
+        Voice* voice;
+        double base1, base2, gain, phase1, phase2, s1, s2, e;
+        OscillatorRead read1, read2;
+        bool alive;
+    };
+    std::array<Running, voiceCount> running;
+    int m = 0;
+    const double bent = (double) bend[(std::size_t) c];
+    for (int j = 0; j < voiceCount; ++j)
+    {
+        const auto& slot = pool.at (j);
+        if (!slot.active || slot.channel != c + 1)
+            continue;
+        auto& v = voices[(std::size_t) j];
+        auto& r = running[(std::size_t) m++];
+        r.index = j;
+        r.voice = &v;
+        r.base1 = (double) (s.osc1.octave * 12 + s.osc1.semitone + slot.note - 69) + bent;
+        r.base2 = (double) (s.osc2.octave * 12 + s.osc2.semitone + slot.note - 69) + bent;
+        r.gain = (double) velocities[(std::size_t) j] * 0.48;
+        r.phase1 = v.phase1;
+        r.phase2 = v.phase2;
+        r.s1 = v.filterState[0];
+        r.s2 = v.filterState[1];
+        r.e = 0.0;
+        r.alive = true;
+    }
+
+    const double level1 = (double) s.osc1.level, level2 = (double) s.osc2.level;
+    const double envPitch = (double) s.envPitch;
+    const bool bends = envPitch != 0.0;
+    const auto reader = [this] (const OscillatorSettings& osc, double frequency, int level)
+    {
+        OscillatorRead read;
+        read.silent = !osc.enabled || frequency >= 0.45 * rate;
+        if (osc.wave != 2)
+            read.table = tables[osc.wave < 1 ? 0 : 1][(std::size_t) level].data();
+        return read;
+    };
+    const auto retuned = [&] (Running& r, double e)
+    {
+        auto& v = *r.voice;
+        retune (r.base1 + e * envPitch, v.pitch1, v.frequency1, v.increment1, v.level1, rate);
+        retune (r.base2 + e * envPitch, v.pitch2, v.frequency2, v.increment2, v.level2, rate);
+        r.read1 = reader (s.osc1, v.frequency1, v.level1);
+        r.read2 = reader (s.osc2, v.frequency2, v.level2);
+    };
+    // Without the envelope on the pitch, the pitch holds for the whole chunk.
+    for (int k = 0; k < m; ++k)
+        retuned (running[(std::size_t) k], 0.0);
+
+    const bool filtered = s.filterEnabled;
+    const bool lowPass = s.filterType == 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = filterG[(std::size_t) i];
+        const double scale = filterScale[(std::size_t) i];
+        double sum = 0.0;
+        for (int k = 0; k < m; ++k)
+        {
+            auto& r = running[(std::size_t) k];
+            if (!r.alive)
                 continue;
-            auto& v = voices[(std::size_t) j];
+            auto& v = *r.voice;
             const double e = v.envelope.next();
             if (v.envelope.finished())
             {
-                pool.stop (j);
+                r.alive = false;
+                r.e = 0.0;
+                pool.stop (r.index);
                 continue;
             }
-            const int c = slot.channel - 1;
-            const double bent = (double) bend[(std::size_t) c] + e * (double) s.envPitch;
-            const double p1 = (double) (s.osc1.octave * 12 + s.osc1.semitone + slot.note - 69) + bent;
-            retune (p1, v.pitch1, v.frequency1, v.increment1, v.level1, rate);
-            double x = 0.0;
-            if (s.osc1.enabled)
-                x = oscillatorSample (s.osc1, v.phase1, v.frequency1, v.level1) * (double) s.osc1.level;
-            v.phase1 = advance (v.phase1, v.increment1);
-            const double p2 = (double) (s.osc2.octave * 12 + s.osc2.semitone + slot.note - 69) + bent;
-            retune (p2, v.pitch2, v.frequency2, v.increment2, v.level2, rate);
-            if (s.osc2.enabled)
-                x += oscillatorSample (s.osc2, v.phase2, v.frequency2, v.level2) * (double) s.osc2.level;
-            v.phase2 = advance (v.phase2, v.increment2);
-
+            if (bends)
+                retuned (r, e);
+            const double x = r.read1.at (r.phase1) * level1 + r.read2.at (r.phase2) * level2;
+            r.phase1 = advance (r.phase1, v.increment1);
+            r.phase2 = advance (r.phase2, v.increment2);
             double y = x;
-            if (s.filterEnabled)
+            if (filtered)
             {
-                if (channelStamp[(std::size_t) c] != clock)
-                {
-                    const double f = std::clamp (
-                        (double) smoothedCutoff *
-                            std::exp2 ((double) wheel[(std::size_t) c] * (double) s.wheelFilter + lfoOctaves),
-                        20.0, highest);
-                    const double g = std::tan (pi * f / rate);
-                    channelG[(std::size_t) c] = g;
-                    channelD[(std::size_t) c] = 1.0 + g * (g + damping);
-                    channelStamp[(std::size_t) c] = clock;
-                }
-                const double g = channelG[(std::size_t) c];
-                auto& st = v.filterState;
-                const double band = (st[0] + g * (x - st[1])) / channelD[(std::size_t) c];
-                const double low = st[1] + g * band;
-                st[0] = 2.0 * band - st[0];
-                st[1] = 2.0 * low - st[1];
-                y = s.filterType == 0 ? low : x - damping * band - low;
+                const double band = (r.s1 + g * (x - r.s2)) * scale;
+                const double low = r.s2 + g * band;
+                r.s1 = 2.0 * band - r.s1;
+                r.s2 = 2.0 * low - r.s2;
+                y = lowPass ? low : x - damping * band - low;
             }
-            else
-            {
-                v.filterState = {};
-            }
-            const double velocity = (double) velocities[(std::size_t) j];
-            sum += e * y * velocity * 0.48;
-            pool.setLevel (j, (float) (velocity * e));
+            sum += e * y * r.gain;
+            r.e = e;
         }
-        out[n] = (float) std::tanh ((double) smoothedGain * sum);
-        ++clock;
+        sums[(std::size_t) i] += sum;
+    }
+
+    for (int k = 0; k < m; ++k)
+    {
+        const auto& r = running[(std::size_t) k];
+        auto& v = *r.voice;
+        v.phase1 = r.phase1;
+        v.phase2 = r.phase2;
+        v.filterState = filtered ? std::array<double, 2> { r.s1, r.s2 } : std::array<double, 2> {};
+        // The level a steal compares: the voice's velocity times its envelope.
+        if (r.alive)
+            pool.setLevel (r.index, (float) ((double) velocities[(std::size_t) r.index] * r.e));
     }
 }
 

@@ -62,7 +62,10 @@ private:
 
     void clearVoices();
     void applyEnvelopes();
-    double oscillatorSample (const OscillatorSettings& osc, double phase, double frequency, int level) const;
+    void renderChunk (float* out, int count);
+    void renderChannel (int channel, int count, double damping);
+
+    static constexpr int chunkSize = 128;
 
     VoiceSettings settings;
     std::array<Voice, voiceCount> voices {};
@@ -78,5 +81,10 @@ private:
     std::uint64_t clock = 0;
     std::int32_t steals = 0;
     bool prepared = false;
+
+    // Per chunk: the glides, the LFO, one channel's filter coefficients and the voices' sum.
+    std::array<float, chunkSize> gains {}, cutoffs {};
+    std::array<double, chunkSize> lfoOctaves {}, filterG {}, filterScale {}, sums {};
+    double lastFrequency = -1.0, lastG = 0.0;
 };
 } // namespace corvane::synth
