@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace corvane::testing
 {
 namespace
@@ -76,6 +82,101 @@ HostedProduct qsynthProduct()
                  { { "fxenabled", 0.0f } },
                  { { "fxenabled", 1.0f }, { "filtertype", 1.0f }, { "lfowave", 1.0f } } };
     return p;
+}
+
+/** A host's audio thread: blocks with a held note, one after another, until stopped. */
+struct HostAudioThread
+{
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> running { true };
+    long blocks = 0;
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::thread thread;
+
+    explicit HostAudioThread (juce::AudioPluginInstance& i)
+        : instance (i)
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~HostAudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        while (running)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            instance.processBlock (buffer, midi);
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                ++blocks;
+            }
+            finished.notify_all();
+        }
+    }
+
+    /** Waits until the audio thread has finished another whole block; false after ten seconds. */
+    bool waitForABlock()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        const long target = blocks + 2;
+        return finished.wait_for (guard, std::chrono::seconds (10), [&] { return blocks >= target; });
+    }
+};
+
+/** A host that, told of a parameter change, waits for its audio thread to finish a block; once it
+    found the thread stuck it waits no more, so a stuck plug-in fails the test instead of hanging it. */
+struct WaitingListener : juce::AudioProcessorParameter::Listener
+{
+    HostAudioThread& audio;
+    std::atomic<int> notifications { 0 }, timeouts { 0 };
+
+    explicit WaitingListener (HostAudioThread& a)
+        : audio (a)
+    {
+    }
+
+    void parameterValueChanged (int, float) override
+    {
+        ++notifications;
+        if (timeouts == 0 && !audio.waitForABlock())
+            ++timeouts;
+    }
+    void parameterGestureChanged (int, bool) override {}
+};
+
+TEST (QSynthHosted, RestoringStateWhileTheHostPlaysNeitherStallsNorDeadlocks)
+{
+    const auto product = qsynthProduct();
+    ScopedHostedNotes notes ({});
+    auto source = product.load();
+    auto target = product.load();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+    product.apply (*source, { { "cutoff", 700.0f }, { "osc1wave", 2.0f }, { "output", -9.0f } });
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    source->processBlock (buffer, midi);
+    const auto state = saveState (*source);
+
+    HostAudioThread audio (*target);
+    WaitingListener host (audio);
+    for (auto* parameter : target->getParameters())
+        parameter->addListener (&host);
+    restoreState (*target, state);
+    for (auto* parameter : target->getParameters())
+        parameter->removeListener (&host);
+    EXPECT_GT (host.notifications.load(), 0);
+    EXPECT_EQ (host.timeouts.load(), 0);
+    EXPECT_TRUE (audio.waitForABlock());
+    EXPECT_NEAR (product.plainValue (*target, "cutoff"), 700.0f, 0.5f);
 }
 } // namespace
 
