@@ -1,5 +1,7 @@
 #include "instruments/qsynth/SynthEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -203,6 +205,164 @@ struct OscillatorRead
         return a + ((double) table[i + 1] - a) * (position - i);
     }
 };
+
+/** Four voices of one channel run side by side over a chunk: their oscillators, filter states and
+    gains, and each one's envelope over the chunk. */
+struct Lanes
+{
+    static constexpr int width = 4;
+    double phase1[width] {}, phase2[width] {}, step1[width] {}, step2[width] {};
+    double s1[width] {}, s2[width] {}, gain[width] {};
+    OscillatorRead read1[width], read2[width];
+    const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
+};
+
+/** What the lanes of a channel share over a chunk. */
+struct Shared
+{
+    double level1, level2, damping;
+    bool filtered, lowPass;
+    const double *g, *scale;
+    std::array<double, Lanes::width>* sums; ///< per sample, what each lane has summed
+    int n;
+    const float* tables; ///< the first table: every lane's table lies in the same block
+};
+
+void runLanes (Lanes& l, const Shared& s)
+{
+    for (int i = 0; i < s.n; ++i)
+    {
+        const double g = s.g[i];
+        const double scale = s.scale[i];
+        for (int q = 0; q < Lanes::width; ++q)
+        {
+            const double x = l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
+            l.phase1[q] = advance (l.phase1[q], l.step1[q]);
+            l.phase2[q] = advance (l.phase2[q], l.step2[q]);
+            double y = x;
+            if (s.filtered)
+            {
+                const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
+                const double low = l.s2[q] + g * band;
+                l.s1[q] = 2.0 * band - l.s1[q];
+                l.s2[q] = 2.0 * low - l.s2[q];
+                y = s.lowPass ? low : x - s.damping * band - low;
+            }
+            s.sums[i][(std::size_t) q] += l.e[i][(std::size_t) q] * y * l.gain[q];
+        }
+    }
+}
+
+#if CORVANE_DSP_WIDE
+/** An oscillator of four lanes: each lane's table as an offset into the block of tables, whether
+    it is heard, and whether it is a sine or reads a table at all. */
+struct WideOscillator
+{
+    __m128i offsets;
+    __m256d audible;
+    bool sine, anyTable;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const OscillatorRead* reads,
+                                                                          const float* tables)
+{
+    WideOscillator o;
+    int offsets[Lanes::width];
+    double audible[Lanes::width];
+    o.sine = false;
+    o.anyTable = false;
+    for (int q = 0; q < Lanes::width; ++q)
+    {
+        const auto& r = reads[q];
+        offsets[q] = r.table != nullptr ? (int) (r.table - tables) : 0;
+        audible[q] = r.silent ? 0.0 : 1.0;
+        o.sine = o.sine || (r.table == nullptr && !r.silent);
+        o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
+    }
+    o.offsets = _mm_loadu_si128 ((const __m128i*) offsets);
+    o.audible = _mm256_cmp_pd (_mm256_loadu_pd (audible), _mm256_setzero_pd(), _CMP_NEQ_OQ);
+    return o;
+}
+
+/** OscillatorRead::at in four lanes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o,
+                                                               const OscillatorRead* reads,
+                                                               const float* tables, __m256d phase)
+{
+    __m256d value = _mm256_setzero_pd();
+    if (o.sine)
+    {
+        // The wave is every voice's, so a sine oscillator is a sine in every lane.
+        double phases[Lanes::width], values[Lanes::width];
+        _mm256_storeu_pd (phases, phase);
+        for (int q = 0; q < Lanes::width; ++q)
+            values[q] = reads[q].at (phases[q]);
+        value = _mm256_loadu_pd (values);
+    }
+    else if (o.anyTable)
+    {
+        const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
+        const __m128i i =
+            _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
+        const __m128i at = _mm_add_epi32 (o.offsets, i);
+        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (tables, at, 4));
+        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (tables + 1, at, 4));
+        const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
+        value = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction));
+    }
+    return _mm256_and_pd (value, o.audible);
+}
+
+/** advance in four lanes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, __m256d step)
+{
+    phase = _mm256_add_pd (phase, step);
+    const __m256d wrapped = _mm256_sub_pd (phase, _mm256_floor_pd (phase));
+    return _mm256_blendv_pd (phase, wrapped, _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ));
+}
+
+/** runLanes on four lanes at once: the same operations in the same order without fused
+    multiply-adds, so the lane sums come out bit for bit the same. */
+CORVANE_DSP_TARGET_AVX2 void runLanesAvx2 (Lanes& l, const Shared& s)
+{
+    __m256d phase1 = _mm256_loadu_pd (l.phase1), phase2 = _mm256_loadu_pd (l.phase2);
+    const __m256d step1 = _mm256_loadu_pd (l.step1), step2 = _mm256_loadu_pd (l.step2);
+    const __m256d gain = _mm256_loadu_pd (l.gain);
+    __m256d s1 = _mm256_loadu_pd (l.s1), s2 = _mm256_loadu_pd (l.s2);
+    const __m256d two = _mm256_set1_pd (2.0);
+    const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
+    const __m256d damping = _mm256_set1_pd (s.damping);
+    const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
+
+    for (int i = 0; i < s.n; ++i)
+    {
+        const __m256d x =
+            _mm256_add_pd (_mm256_mul_pd (wideSample (osc1, l.read1, s.tables, phase1), level1),
+                           _mm256_mul_pd (wideSample (osc2, l.read2, s.tables, phase2), level2));
+        phase1 = wideAdvance (phase1, step1);
+        phase2 = wideAdvance (phase2, step2);
+        __m256d y = x;
+        if (s.filtered)
+        {
+            const __m256d g = _mm256_set1_pd (s.g[i]);
+            const __m256d band = _mm256_mul_pd (_mm256_add_pd (s1, _mm256_mul_pd (g, _mm256_sub_pd (x, s2))),
+                                                _mm256_set1_pd (s.scale[i]));
+            const __m256d low = _mm256_add_pd (s2, _mm256_mul_pd (g, band));
+            s1 = _mm256_sub_pd (_mm256_mul_pd (two, band), s1);
+            s2 = _mm256_sub_pd (_mm256_mul_pd (two, low), s2);
+            y = s.lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
+        }
+        const __m256d e = _mm256_loadu_pd (l.e[i].data());
+        double* sum = s.sums[i].data();
+        _mm256_storeu_pd (sum,
+                          _mm256_add_pd (_mm256_loadu_pd (sum), _mm256_mul_pd (_mm256_mul_pd (e, y), gain)));
+    }
+    _mm256_storeu_pd (l.phase1, phase1);
+    _mm256_storeu_pd (l.phase2, phase2);
+    _mm256_storeu_pd (l.s1, s1);
+    _mm256_storeu_pd (l.s2, s2);
+}
+#endif
 } // namespace
 
 void Engine::render (float* out, int count)
@@ -227,7 +387,7 @@ void Engine::renderChunk (float* out, int n)
         lfoPhase += (double) s.lfoRate / rate;
         lfoPhase -= std::floor (lfoPhase);
         lfoOctaves[(std::size_t) i] = s.lfoEnabled ? lfo * (double) s.lfoDepth * (double) s.lfoFilter : 0.0;
-        sums[(std::size_t) i] = 0.0;
+        laneSums[(std::size_t) i].fill (0.0);
     }
 
     const double damping = 2.0 - 1.8 * (double) s.resonance;
@@ -261,7 +421,11 @@ void Engine::renderChunk (float* out, int n)
     }
 
     for (int i = 0; i < n; ++i)
-        out[i] = (float) std::tanh ((double) gains[(std::size_t) i] * sums[(std::size_t) i]);
+    {
+        const auto& lane = laneSums[(std::size_t) i];
+        out[i] =
+            (float) std::tanh ((double) gains[(std::size_t) i] * (((lane[0] + lane[1]) + lane[2]) + lane[3]));
+    }
     clock += (std::uint64_t) n;
 }
 
@@ -325,43 +489,123 @@ void Engine::renderChannel (int c, int n, double damping)
 
     const bool filtered = s.filterEnabled;
     const bool lowPass = s.filterType == 0;
-    for (int i = 0; i < n; ++i)
+    if (bends)
     {
-        const double g = filterG[(std::size_t) i];
-        const double scale = filterScale[(std::size_t) i];
-        double sum = 0.0;
-        for (int k = 0; k < m; ++k)
+        for (int i = 0; i < n; ++i)
         {
-            auto& r = running[(std::size_t) k];
-            if (!r.alive)
-                continue;
-            auto& v = *r.voice;
-            const double e = v.envelope.next();
-            if (v.envelope.finished())
+            const double g = filterG[(std::size_t) i];
+            const double scale = filterScale[(std::size_t) i];
+            double sum = 0.0;
+            for (int k = 0; k < m; ++k)
             {
-                r.alive = false;
-                r.e = 0.0;
-                pool.stop (r.index);
-                continue;
-            }
-            if (bends)
+                auto& r = running[(std::size_t) k];
+                if (!r.alive)
+                    continue;
+                auto& v = *r.voice;
+                const double e = v.envelope.next();
+                if (v.envelope.finished())
+                {
+                    r.alive = false;
+                    r.e = 0.0;
+                    pool.stop (r.index);
+                    continue;
+                }
                 retuned (r, e);
-            const double x = r.read1.at (r.phase1) * level1 + r.read2.at (r.phase2) * level2;
-            r.phase1 = advance (r.phase1, v.increment1);
-            r.phase2 = advance (r.phase2, v.increment2);
-            double y = x;
-            if (filtered)
-            {
-                const double band = (r.s1 + g * (x - r.s2)) * scale;
-                const double low = r.s2 + g * band;
-                r.s1 = 2.0 * band - r.s1;
-                r.s2 = 2.0 * low - r.s2;
-                y = lowPass ? low : x - damping * band - low;
+                const double x = r.read1.at (r.phase1) * level1 + r.read2.at (r.phase2) * level2;
+                r.phase1 = advance (r.phase1, v.increment1);
+                r.phase2 = advance (r.phase2, v.increment2);
+                double y = x;
+                if (filtered)
+                {
+                    const double band = (r.s1 + g * (x - r.s2)) * scale;
+                    const double low = r.s2 + g * band;
+                    r.s1 = 2.0 * band - r.s1;
+                    r.s2 = 2.0 * low - r.s2;
+                    y = lowPass ? low : x - damping * band - low;
+                }
+                sum += e * y * r.gain;
+                r.e = e;
             }
-            sum += e * y * r.gain;
-            r.e = e;
+            laneSums[(std::size_t) i][0] += sum;
         }
-        sums[(std::size_t) i] += sum;
+    }
+    else
+    {
+        // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
+        // and in a spare lane ...
+        const int lanesUsed = (m + Lanes::width - 1) / Lanes::width * Lanes::width;
+        for (int k = 0; k < lanesUsed; ++k)
+        {
+            auto& e = laneEnvelopes[(std::size_t) (k / Lanes::width)];
+            const auto q = (std::size_t) (k % Lanes::width);
+            int i = 0;
+            if (k < m)
+            {
+                auto& r = running[(std::size_t) k];
+                auto& v = *r.voice;
+                for (; i < n; ++i)
+                {
+                    const double value = v.envelope.next();
+                    if (v.envelope.finished())
+                    {
+                        r.alive = false;
+                        r.e = 0.0;
+                        pool.stop (r.index);
+                        break;
+                    }
+                    e[(std::size_t) i][q] = value;
+                    r.e = value;
+                }
+            }
+            for (; i < n; ++i)
+                e[(std::size_t) i][q] = 0.0;
+        }
+        // ... then the oscillators and filters of four voices at a time, side by side.
+        const Shared shared { level1,
+                              level2,
+                              damping,
+                              filtered,
+                              lowPass,
+                              filterG.data(),
+                              filterScale.data(),
+                              laneSums.data(),
+                              n,
+                              tables[0][0].data() };
+        for (int first = 0; first < m; first += Lanes::width)
+        {
+            const int count = std::min (Lanes::width, m - first);
+            Lanes lanes;
+            for (int q = 0; q < Lanes::width; ++q)
+            {
+                const int k = first + std::min (q, count - 1);
+                const auto& r = running[(std::size_t) k];
+                lanes.phase1[q] = r.phase1;
+                lanes.phase2[q] = r.phase2;
+                lanes.step1[q] = r.voice->increment1;
+                lanes.step2[q] = r.voice->increment2;
+                lanes.s1[q] = r.s1;
+                lanes.s2[q] = r.s2;
+                // A spare lane repeats the last voice, silenced.
+                lanes.gain[q] = q < count ? r.gain : 0.0;
+                lanes.read1[q] = r.read1;
+                lanes.read2[q] = r.read2;
+            }
+            lanes.e = laneEnvelopes[(std::size_t) (first / Lanes::width)].data();
+#if CORVANE_DSP_WIDE
+            if (dsp::simd::hasAvx2())
+                runLanesAvx2 (lanes, shared);
+            else
+#endif
+                runLanes (lanes, shared);
+            for (int q = 0; q < count; ++q)
+            {
+                auto& r = running[(std::size_t) (first + q)];
+                r.phase1 = lanes.phase1[q];
+                r.phase2 = lanes.phase2[q];
+                r.s1 = lanes.s1[q];
+                r.s2 = lanes.s2[q];
+            }
+        }
     }
 
     for (int k = 0; k < m; ++k)

@@ -1,9 +1,11 @@
 #include "instruments/qsynth/SynthEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace corvane::synth
@@ -277,6 +279,55 @@ TEST (SynthEngine, ReleasedVoicesEndAndHardNotesOffStopsAtOnce)
     f.engine.allNotesOff (0, true);
     EXPECT_EQ (f.engine.activeVoiceCount(), 0);
     EXPECT_EQ (peak (f.render (480)), 0.0);
+}
+
+TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
+{
+    struct Case
+    {
+        const char* what;
+        int wave1, wave2, filterType, voices;
+        bool filter, osc2;
+        float envPitch;
+    };
+    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, true, true, 0.0f },
+                           Case { "high-pass, a spare lane", 0, 0, 1, 7, true, true, 0.0f },
+                           Case { "sine and square, unfiltered", 2, 1, 0, 5, false, true, 0.0f },
+                           Case { "one oscillator", 1, 0, 0, 3, true, false, 0.0f },
+                           Case { "pitch from the envelope", 0, 1, 0, 6, true, true, 7.0f } })
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<float> outputs[2];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (pass == 1)
+                baseline.emplace();
+            VoiceSettings s;
+            s.osc1.wave = c.wave1;
+            s.osc2.wave = c.wave2;
+            s.osc2.enabled = c.osc2;
+            s.filterEnabled = c.filter;
+            s.filterType = c.filterType;
+            s.envPitch = c.envPitch;
+            s.attack = 0.01f;
+            s.release = 0.05f;
+            s.outputGain = 0.5f;
+            Fixture f (s);
+            for (int v = 0; v < c.voices; ++v)
+                f.engine.noteOn (30 + v * 7, 1 + v % 3, 0.4f + 0.03f * v);
+            // A note too high to sound, and one that ends inside a chunk.
+            f.engine.noteOn (127, 1, 1.0f);
+            auto& out = outputs[pass];
+            out = f.render (1000);
+            f.engine.noteOff (30, 1);
+            f.engine.pitchWheel (2, 12000);
+            const auto more = f.render (6000);
+            out.insert (out.end(), more.begin(), more.end());
+        }
+        EXPECT_GT (peak (outputs[0]), 0.01);
+        EXPECT_EQ (outputs[0], outputs[1]);
+    }
 }
 
 TEST (SynthEngine, OutOfRangeCallsAreIgnored)
