@@ -229,8 +229,13 @@ void Processor::handleMidiEvent (const juce::MidiMessage& m)
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    // A reset asked for by a restore or a preset starts the glides at the new settings.
     if (resetRequest.exchange (false))
+    {
+        engine.setSettings (readVoiceSettings());
+        effects.setSettings (readFxSettings());
         resetVoices();
+    }
     if (!buffer.hasBeenCleared())
         buffer.clear();
     const int channels = buffer.getNumChannels();

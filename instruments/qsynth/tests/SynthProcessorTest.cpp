@@ -204,7 +204,7 @@ TEST (SynthProcessor, AStateThatIsNotOursChangesNothingAndStopsNoNote)
     EXPECT_GT (peakOf (p.block()), 0.0);
 }
 
-TEST (SynthProcessor, ARestoredStateSilencesTheVoicesAtTheNextBlockAndSoundsTheSame)
+TEST (SynthProcessor, ARestoredStateSilencesTheVoicesAtTheNextBlockAndSoundsAsInAFreshInstance)
 {
     Played source;
     source.set (
@@ -213,6 +213,7 @@ TEST (SynthProcessor, ARestoredStateSilencesTheVoicesAtTheNextBlockAndSoundsTheS
     source.processor.getStateInformation (state);
 
     Played target;
+    target.set ({ { "cutoff", 9000.0f }, { "output", 0.0f } });
     target.block ({ { 0, noteOn (72) } });
     target.processor.setStateInformation (state.getData(), (int) state.getSize());
     target.block();
@@ -221,10 +222,13 @@ TEST (SynthProcessor, ARestoredStateSilencesTheVoicesAtTheNextBlockAndSoundsTheS
     Played fresh;
     fresh.processor.setStateInformation (state.getData(), (int) state.getSize());
     fresh.block();
-    source.block();
-    for (auto* p : { &source, &fresh })
+    for (auto* p : { &fresh, &target })
         p->block ({ { 5, noteOn (60) }, { 300, noteOn (67, 90) } });
-    EXPECT_EQ (source.blocks (30), fresh.blocks (30));
+    // The instance that played with other settings before sounds as a fresh one: nothing glides
+    // from its old settings.
+    const auto expected = fresh.blocks (30);
+    EXPECT_GT (peakOf (expected), 0.0);
+    EXPECT_EQ (target.blocks (30), expected);
 }
 
 TEST (SynthProcessor, ThePlaybackDescriptionHoldsTheVoiceValues)
