@@ -117,6 +117,40 @@ TEST (SynthProcessor, AMonoOutputIsTheDrySynth)
     EXPECT_NE (wet.blocks (20), dry.blocks (20));
 }
 
+TEST (SynthProcessor, AnyBlockSizeAndASecondPrepareWork)
+{
+    {
+        // Before any prepare: silence, no crash.
+        Processor unprepared;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (60), 0);
+        unprepared.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    }
+    Played p;
+    p.set ({ { "chorusenabled", 1.0f }, { "delayenabled", 1.0f }, { "reverbenabled", 1.0f } });
+    for (const int size : { 1, 0, 7, 8192, 513 })
+    {
+        juce::AudioBuffer<float> buffer (2, size);
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (48 + size % 12), 0);
+        p.processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << size;
+    }
+    EXPECT_GT (p.processor.voiceCount.load(), 0);
+    p.processor.prepareToPlay (96000.0, 64);
+    EXPECT_EQ (p.processor.voiceCount.load(), 0);
+    EXPECT_EQ (p.processor.engineForTests().sampleRate(), 96000.0);
+    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn (69), 0);
+    p.processor.processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 1000), 0.0f);
+}
+
 TEST (SynthProcessor, TheTailCoversTheEffectsAndTheLongestRelease)
 {
     struct Case
