@@ -282,8 +282,14 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
     midi.clear();
 
-    for (int note = 0; note < 128; ++note)
-        noteFlags[(std::size_t) note].store (engine.isNoteHeld (note), std::memory_order_relaxed);
+    // isNoteHeld for every note, in one pass over the voices.
+    std::array<bool, 128> held {};
+    const auto& pool = engine.voicePool();
+    for (int v = 0; v < Engine::voiceCount; ++v)
+        if (pool.at (v).active && pool.at (v).held)
+            held[(std::size_t) pool.at (v).note] = true;
+    for (std::size_t note = 0; note < held.size(); ++note)
+        noteFlags[note].store (held[note], std::memory_order_relaxed);
     voiceCount.store (engine.activeVoiceCount(), std::memory_order_relaxed);
     stealCount.store (engine.stealCount(), std::memory_order_relaxed);
 }
