@@ -543,6 +543,14 @@ void Engine::renderChannel (int c, int n, double damping)
             {
                 auto& r = running[(std::size_t) k];
                 auto& v = *r.voice;
+                // A sustained level stays as it is for the whole chunk.
+                if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
+                {
+                    const double value = v.envelope.next();
+                    for (; i < n; ++i)
+                        e[(std::size_t) i][q] = value;
+                    r.e = value;
+                }
                 for (; i < n; ++i)
                 {
                     const double value = v.envelope.next();
