@@ -6,6 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#if CORVANE_DSP_WIDE
+// glibc's vector maths library (within 4 units in the last place), on the baseline's SSE2.
+extern "C" __m128d _ZGVbN2v_sin (__m128d);
+extern "C" __m128d _ZGVbN2v_tan (__m128d);
+extern "C" __m128d _ZGVbN2v_exp2 (__m128d);
+#endif
+
 namespace corvane::synth
 {
 namespace
@@ -45,6 +52,71 @@ double advance (double phase, double increment)
     phase += increment;
     return phase >= 1.0 ? phase - std::floor (phase) : phase;
 }
+
+/** The functions the engine takes of whole chunks. */
+enum class Wide
+{
+    sine,
+    tangent,
+    powerOfTwo,
+    hyperbolicTangent
+};
+
+#if CORVANE_DSP_WIDE
+__m128d wide (__m128d x, Wide f)
+{
+    switch (f)
+    {
+        case Wide::sine:
+            return _ZGVbN2v_sin (x);
+        case Wide::tangent:
+            return _ZGVbN2v_tan (x);
+        case Wide::powerOfTwo:
+            return _ZGVbN2v_exp2 (x);
+        case Wide::hyperbolicTangent:
+            break;
+    }
+    return _ZGVbN2v_tanh (x);
+}
+
+/** f of every value, two at a time; an odd last value goes with a copy of itself, so a value's
+    result never depends on where a chunk ends. */
+void applyInPlace (double* values, int n, Wide f)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd (values + i, wide (_mm_loadu_pd (values + i), f));
+    if (i < n)
+        values[i] = _mm_cvtsd_f64 (wide (_mm_set1_pd (values[i]), f));
+}
+
+double applyOne (double value, Wide f)
+{
+    return _mm_cvtsd_f64 (wide (_mm_set1_pd (value), f));
+}
+#else
+double applyOne (double value, Wide f)
+{
+    switch (f)
+    {
+        case Wide::sine:
+            return std::sin (value);
+        case Wide::tangent:
+            return std::tan (value);
+        case Wide::powerOfTwo:
+            return std::exp2 (value);
+        case Wide::hyperbolicTangent:
+            break;
+    }
+    return std::tanh (value);
+}
+
+void applyInPlace (double* values, int n, Wide f)
+{
+    for (int i = 0; i < n; ++i)
+        values[i] = applyOne (values[i], f);
+}
+#endif
 } // namespace
 
 void Engine::setSettings (const VoiceSettings& newSettings)
@@ -376,18 +448,27 @@ void Engine::renderChunk (float* out, int n)
     const auto& s = settings;
     const float glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
     // What every voice shares, sample by sample: the gliding gain and cutoff and the LFO.
+    const bool sineLfo = s.lfoEnabled && s.lfoWave == 0;
+    const double lfoAmount = (double) s.lfoDepth * (double) s.lfoFilter;
     for (int i = 0; i < n; ++i)
     {
         smoothedGain += (s.outputGain - smoothedGain) * glide;
         smoothedCutoff += (s.cutoff - smoothedCutoff) * glide;
         gains[(std::size_t) i] = smoothedGain;
         cutoffs[(std::size_t) i] = smoothedCutoff;
-        const double lfo =
-            s.lfoWave == 0 ? std::sin (twoPi * lfoPhase) : 1.0 - 4.0 * std::abs (lfoPhase - 0.5);
+        // A sine LFO keeps its angle here and takes the sines of the chunk at once below.
+        lfoOctaves[(std::size_t) i] = !s.lfoEnabled ? 0.0
+                                      : sineLfo     ? twoPi * lfoPhase
+                                                    : (1.0 - 4.0 * std::abs (lfoPhase - 0.5)) * lfoAmount;
         lfoPhase += (double) s.lfoRate / rate;
         lfoPhase -= std::floor (lfoPhase);
-        lfoOctaves[(std::size_t) i] = s.lfoEnabled ? lfo * (double) s.lfoDepth * (double) s.lfoFilter : 0.0;
         laneSums[(std::size_t) i].fill (0.0);
+    }
+    if (sineLfo)
+    {
+        applyInPlace (lfoOctaves.data(), n, Wide::sine);
+        for (int i = 0; i < n; ++i)
+            lfoOctaves[(std::size_t) i] *= lfoAmount;
     }
 
     const double damping = 2.0 - 1.8 * (double) s.resonance;
@@ -403,18 +484,38 @@ void Engine::renderChunk (float* out, int n)
         if (s.filterEnabled)
         {
             const double wheelOctaves = (double) wheel[(std::size_t) c] * (double) s.wheelFilter;
+            // filterG holds the octaves first, then their powers of two.
+            for (int i = 0; i < n; ++i)
+                filterG[(std::size_t) i] = wheelOctaves + lfoOctaves[(std::size_t) i];
+            if (s.lfoEnabled)
+                applyInPlace (filterG.data(), n, Wide::powerOfTwo);
+            else
+                std::fill (filterG.begin(), filterG.begin() + n, applyOne (wheelOctaves, Wide::powerOfTwo));
+            bool moved = false;
             for (int i = 0; i < n; ++i)
             {
-                const double f = std::clamp ((double) cutoffs[(std::size_t) i] *
-                                                 std::exp2 (wheelOctaves + lfoOctaves[(std::size_t) i]),
+                const double f = std::clamp ((double) cutoffs[(std::size_t) i] * filterG[(std::size_t) i],
                                              20.0, 0.4 * rate);
-                if (f != lastFrequency)
-                {
-                    lastFrequency = f;
-                    lastG = std::tan (pi * f / rate);
-                }
-                filterG[(std::size_t) i] = lastG;
-                filterScale[(std::size_t) i] = 1.0 / (1.0 + lastG * (lastG + damping));
+                moved = moved || f != lastFrequency;
+                filterScale[(std::size_t) i] = f;
+            }
+            // A steady cutoff keeps its coefficient; a moving one takes the chunk's tangents at once.
+            if (moved)
+            {
+                for (int i = 0; i < n; ++i)
+                    filterG[(std::size_t) i] = pi * filterScale[(std::size_t) i] / rate;
+                applyInPlace (filterG.data(), n, Wide::tangent);
+                lastFrequency = filterScale[(std::size_t) n - 1];
+                lastG = filterG[(std::size_t) n - 1];
+            }
+            else
+            {
+                std::fill (filterG.begin(), filterG.begin() + n, lastG);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const double g = filterG[(std::size_t) i];
+                filterScale[(std::size_t) i] = 1.0 / (1.0 + g * (g + damping));
             }
         }
         renderChannel (c, n, damping);
@@ -423,9 +524,12 @@ void Engine::renderChunk (float* out, int n)
     for (int i = 0; i < n; ++i)
     {
         const auto& lane = laneSums[(std::size_t) i];
-        out[i] =
-            (float) std::tanh ((double) gains[(std::size_t) i] * (((lane[0] + lane[1]) + lane[2]) + lane[3]));
+        outputs[(std::size_t) i] =
+            (double) gains[(std::size_t) i] * (((lane[0] + lane[1]) + lane[2]) + lane[3]);
     }
+    applyInPlace (outputs.data(), n, Wide::hyperbolicTangent);
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) outputs[(std::size_t) i];
     clock += (std::uint64_t) n;
 }
 

@@ -84,7 +84,7 @@ private:
 
     // Per chunk: the glides, the LFO, one channel's filter coefficients and the voices' sum.
     std::array<float, chunkSize> gains {}, cutoffs {};
-    std::array<double, chunkSize> lfoOctaves {}, filterG {}, filterScale {};
+    std::array<double, chunkSize> lfoOctaves {}, filterG {}, filterScale {}, outputs {};
     /** Per sample, what each of four lanes has summed, and per group of four voices their envelopes. */
     std::array<std::array<double, 4>, chunkSize> laneSums {};
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneEnvelopes {};
