@@ -135,6 +135,8 @@ void Engine::applyEnvelopes()
 void Engine::prepare (double sampleRate)
 {
     rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
+    // The kept filter coefficient belongs to the old rate.
+    lastFrequency = -1.0;
     pool.resize ((std::size_t) voiceCount);
     pool.minimumAge = (std::uint64_t) (0.03 * rate);
     for (auto& v : voices)

@@ -129,7 +129,10 @@ TEST (SynthProcessor, AnyBlockSizeAndASecondPrepareWork)
         EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     }
     Played p;
-    p.set ({ { "chorusenabled", 1.0f }, { "delayenabled", 1.0f }, { "reverbenabled", 1.0f } });
+    p.set ({ { "lfoenabled", 0.0f },
+             { "chorusenabled", 1.0f },
+             { "delayenabled", 1.0f },
+             { "reverbenabled", 1.0f } });
     for (const int size : { 1, 0, 7, 8192, 513 })
     {
         juce::AudioBuffer<float> buffer (2, size);
@@ -141,14 +144,30 @@ TEST (SynthProcessor, AnyBlockSizeAndASecondPrepareWork)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << size;
     }
     EXPECT_GT (p.processor.voiceCount.load(), 0);
-    p.processor.prepareToPlay (96000.0, 64);
+    // Prepared again at another rate, it sounds as an instance prepared at that rate alone.
+    Processor again;
+    for (auto* processor : { &p.processor, &again })
+    {
+        for (const auto& [id, value] : std::map<juce::String, float> { { "lfoenabled", 0.0f },
+                                                                       { "chorusenabled", 1.0f },
+                                                                       { "delayenabled", 1.0f },
+                                                                       { "reverbenabled", 1.0f } })
+            testing::setPlain (*processor, id, value);
+        processor->setPlayConfigDetails (0, 2, 96000.0, 64);
+        processor->prepareToPlay (96000.0, 64);
+    }
     EXPECT_EQ (p.processor.voiceCount.load(), 0);
     EXPECT_EQ (p.processor.engineForTests().sampleRate(), 96000.0);
-    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::AudioBuffer<float> first (2, 1000), second (2, 1000);
     juce::MidiBuffer midi;
     midi.addEvent (noteOn (69), 0);
-    p.processor.processBlock (buffer, midi);
-    EXPECT_GT (buffer.getMagnitude (0, 1000), 0.0f);
+    auto midiAgain = midi;
+    p.processor.processBlock (first, midi);
+    again.processBlock (second, midiAgain);
+    EXPECT_GT (first.getMagnitude (0, 1000), 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (first.getSample (c, i), second.getSample (c, i)) << c << " " << i;
 }
 
 TEST (SynthProcessor, TheTailCoversTheEffectsAndTheLongestRelease)
