@@ -16,6 +16,9 @@ and retired lists become indented JSON files. An optional "retiredWithout" row n
 by spaces, the ids the retired list does not store (parameters added after those presets were
 retired). A value item "extra.key=text" is no parameter: it goes, as text, into the preset's
 "extra" object under key (qDrums names the kit a preset was made for this way).
+A "sparse" row names a list and, in its values column, ids that list's presets store
+only where their row gives them. A "retiredFrom" row names a list: each retired preset then starts
+from the values of that list's preset of its name (listed before it) and changes what its row gives.
 """
 import itertools
 import json
@@ -77,6 +80,8 @@ def parse_band_cells(cells, spec):
 def read_table(path):
     defaults, list_defaults, lists = None, {}, {"main": [], "extra": [], "retired": []}
     retired_without = set()
+    sparse = {}
+    retired_from = None
     band_cells = None
     with open(path, encoding="utf-8") as f:
         for line_number, line in enumerate(f, 1):
@@ -99,6 +104,12 @@ def read_table(path):
             if kind == "retiredWithout":
                 retired_without = set(values.split())
                 continue
+            if kind == "sparse":
+                sparse[name] = set(values.split())
+                continue
+            if kind == "retiredFrom":
+                retired_from = name
+                continue
             if kind not in lists or not name:
                 raise SystemExit("%s:%d: a row needs a list and a name" % (path, line_number))
             if defaults is None:
@@ -115,8 +126,14 @@ def read_table(path):
             unknown = set(given) - set(known)
             if unknown:
                 raise SystemExit("%s:%d: unknown ids %s" % (path, line_number, sorted(unknown)))
+            if kind == "retired" and retired_from:
+                earlier = [p for p in lists.get(retired_from, []) if p["name"] == name]
+                if not earlier:
+                    raise SystemExit("%s:%d: no %s preset named %s to retire" % (path, line_number, retired_from, name))
+                given = dict(earlier[0]["values"], **given)
             stored = {key: default for key, default in known.items()
-                      if kind != "retired" or key not in retired_without}
+                      if (kind != "retired" or key not in retired_without)
+                      and (key not in sparse.get(kind, ()) or key in given)}
             if kind == "retired" and set(given) - set(stored):
                 raise SystemExit("%s:%d: a retired preset stores none of %s"
                                  % (path, line_number, sorted(retired_without)))

@@ -36,8 +36,8 @@ public:
 
     bool load (int index);
     bool select (int index);
-    /** Selects the factory, else the retired, else the user preset of that name whose stored values
-        match; false when none does. */
+    /** Selects, without applying it, the first factory, then retired, then user preset of that
+        name whose stored values all match; false, selecting nothing, when none does. */
     bool selectMatching (const juce::String& name, const ValueSnapshot& values);
     bool restoreSelection (const juce::String& name);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The preset generator reads band cells into their six ids and refuses a cell it cannot read; it
-reads rows that end after any column and fills what they leave out."""
+reads rows that end after any column and fills what they leave out; a sparse list stores some ids
+only where a row gives them, and retired presets may start from their current namesakes."""
 import json
 import os
 import subprocess
@@ -59,6 +60,46 @@ class ShortRows(unittest.TestCase):
                                         "values": {"rate": 0.35, "output": 0}, "replacedBy": ""}])
             with open(outputs[0], encoding="utf-8") as f:
                 self.assertEqual(json.load(f)["presets"][0]["values"]["output"], 2.2)
+
+
+class SparseAndRetiredFrom(unittest.TestCase):
+    def run_table(self, text):
+        with tempfile.TemporaryDirectory() as folder:
+            table = os.path.join(folder, "presets.tsv")
+            with open(table, "w", encoding="utf-8") as f:
+                f.write(text)
+            outputs = [os.path.join(folder, name) for name in ("main.json", "extra.json", "retired.json")]
+            result = subprocess.run([sys.executable, SCRIPT, table, outputs[0], "-", outputs[1], outputs[2]],
+                                    capture_output=True, text=True)
+            if result.returncode != 0:
+                return None, result.stderr
+            lists = []
+            for path, key in zip(outputs, ("presets", "presets", "retired")):
+                with open(path, encoding="utf-8") as f:
+                    lists.append(json.load(f)[key])
+            return lists, ""
+
+    def test_sparse_ids_are_stored_only_where_given_and_retired_presets_start_from_their_namesake(self):
+        lists, _ = self.run_table("defaults\t\t\tlevel=0 echo=0 time=300 power=1\n"
+                                  "sparse\tmain\t\ttime power\n"
+                                  "sparse\tretired\t\ttime power\n"
+                                  "retiredFrom\tmain\t\t\n"
+                                  "main\tDry\tA\tlevel=2\n"
+                                  "main\tWet\tA\tlevel=1 echo=1 time=250\n"
+                                  "extra\tFull\tB\tlevel=3\n"
+                                  "retired\tWet\tA\tlevel=4\n")
+        main, extra, retired = lists
+        self.assertEqual(main[0]["values"], {"level": 2, "echo": 0})
+        self.assertEqual(main[1]["values"], {"level": 1, "echo": 1, "time": 250})
+        self.assertEqual(extra[0]["values"], {"level": 3, "echo": 0, "time": 300, "power": 1})
+        self.assertEqual(retired, [{"name": "Wet", "category": "A", "values": {"level": 4, "echo": 1, "time": 250},
+                                    "replacedBy": ""}])
+
+    def test_a_retired_preset_without_a_namesake_stops_the_build(self):
+        lists, error = self.run_table("defaults\t\t\tlevel=0\nretiredFrom\tmain\t\t\n"
+                                      "main\tOne\tA\tlevel=1\nretired\tTwo\tA\tlevel=2\n")
+        self.assertIsNone(lists)
+        self.assertIn("no main preset named Two", error)
 
 
 if __name__ == "__main__":

@@ -265,6 +265,21 @@ TEST_F (PresetTest, RestoringASelectionFallsBackToTheName)
     EXPECT_FLOAT_EQ (product.get ("gain"), 0.0f);
 }
 
+TEST_F (PresetTest, ASelectionByMatchingValuesFindsAUserPresetOfThatName)
+{
+    auto library = makeLibrary();
+    ASSERT_TRUE (library->addFactoryLists (resource (mainList), { nullptr, 0 }, resource (retiredList)));
+    product.parameterState().getParameter ("mix")->setValueNotifyingHost (0.123f);
+    ASSERT_TRUE (library->saveUserPreset ("Bright", {}));
+    library->current = -1;
+    ASSERT_TRUE (library->selectMatching ("Bright", library->parameters.capture()));
+    ASSERT_GE (library->current, 0);
+    EXPECT_FALSE (library->entries[(size_t) library->current].isFactory);
+    EXPECT_EQ (library->currentName(), "Bright");
+    product.parameterState().getParameter ("mix")->setValueNotifyingHost (0.5f);
+    EXPECT_FALSE (library->selectMatching ("Kept", library->parameters.capture()));
+}
+
 TEST_F (PresetTest, ARescanJobReadsAwayAndAppliesOnReturn)
 {
     auto library = makeLibrary();

@@ -1,0 +1,756 @@
+#include "instruments/qsynth/SynthEngine.h"
+
+#include "dsp/simd/WideKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if CORVANE_DSP_WIDE
+// glibc's vector maths library (within 4 units in the last place), on the baseline's SSE2.
+extern "C" __m128d _ZGVbN2v_sin (__m128d);
+extern "C" __m128d _ZGVbN2v_tan (__m128d);
+extern "C" __m128d _ZGVbN2v_exp2 (__m128d);
+#endif
+
+namespace corvane::synth
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double pi = 3.1415926535897932384626433832795;
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+/** The highest table level whose top harmonic stays below 0.45 of the rate: level l holds 2^l. */
+std::int32_t levelFor (double frequency, double sampleRate)
+{
+    const double limit = 0.45 * sampleRate;
+    std::int32_t level = 0;
+    for (std::int32_t l = 7; l >= 1; --l)
+        if (std::exp2 ((double) l) * frequency < limit)
+        {
+            level = l;
+            break;
+        }
+    return level;
+}
+
+/** Works out an oscillator's frequency, table level and phase step when its pitch moved. */
+void retune (double pitch, double& lastPitch, double& frequency, double& increment, std::int32_t& level,
+             double sampleRate)
+{
+    if (pitch == lastPitch)
+        return;
+    lastPitch = pitch;
+    frequency = 440.0 * std::exp2 (pitch / 12.0);
+    level = levelFor (frequency, sampleRate);
+    increment = frequency / sampleRate;
+}
+
+double advance (double phase, double increment)
+{
+    phase += increment;
+    return phase >= 1.0 ? phase - std::floor (phase) : phase;
+}
+
+/** The functions the engine takes of whole chunks. */
+enum class Wide
+{
+    sine,
+    tangent,
+    powerOfTwo,
+    hyperbolicTangent
+};
+
+#if CORVANE_DSP_WIDE
+__m128d wide (__m128d x, Wide f)
+{
+    switch (f)
+    {
+        case Wide::sine:
+            return _ZGVbN2v_sin (x);
+        case Wide::tangent:
+            return _ZGVbN2v_tan (x);
+        case Wide::powerOfTwo:
+            return _ZGVbN2v_exp2 (x);
+        case Wide::hyperbolicTangent:
+            break;
+    }
+    return _ZGVbN2v_tanh (x);
+}
+
+/** f of every value, two at a time; an odd last value goes with a copy of itself, so a value's
+    result never depends on where a chunk ends. */
+void applyInPlace (double* values, int n, Wide f)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd (values + i, wide (_mm_loadu_pd (values + i), f));
+    if (i < n)
+        values[i] = _mm_cvtsd_f64 (wide (_mm_set1_pd (values[i]), f));
+}
+
+double applyOne (double value, Wide f)
+{
+    return _mm_cvtsd_f64 (wide (_mm_set1_pd (value), f));
+}
+#else
+double applyOne (double value, Wide f)
+{
+    switch (f)
+    {
+        case Wide::sine:
+            return std::sin (value);
+        case Wide::tangent:
+            return std::tan (value);
+        case Wide::powerOfTwo:
+            return std::exp2 (value);
+        case Wide::hyperbolicTangent:
+            break;
+    }
+    return std::tanh (value);
+}
+
+void applyInPlace (double* values, int n, Wide f)
+{
+    for (int i = 0; i < n; ++i)
+        values[i] = applyOne (values[i], f);
+}
+#endif
+} // namespace
+
+void Engine::setSettings (const VoiceSettings& newSettings)
+{
+    settings = newSettings;
+    applyEnvelopes();
+}
+
+void Engine::applyEnvelopes()
+{
+    for (auto& v : voices)
+        v.envelope.setParameters (0.0, settings.attack, 0.0, settings.decay, settings.sustain,
+                                  settings.release);
+}
+
+void Engine::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
+    // The kept filter coefficient belongs to the old rate.
+    lastFrequency = -1.0;
+    pool.resize ((std::size_t) voiceCount);
+    pool.minimumAge = (std::uint64_t) (0.03 * rate);
+    for (auto& v : voices)
+    {
+        v.envelope.setSampleRate (rate);
+        v.pitch1 = v.pitch2 = notANumber;
+    }
+    for (int level = 0; level < tableLevels; ++level)
+    {
+        const int harmonics = 1 << level;
+        for (int k = 0; k < tableSize; ++k)
+        {
+            const double x = twoPi * k / tableSize;
+            double saw = 0.0, square = 0.0;
+            for (int h = 1; h <= harmonics; ++h)
+            {
+                const double partial = std::sin (h * x) / h;
+                saw += partial;
+                if ((h & 1) != 0)
+                    square += partial;
+            }
+            tables[0][(std::size_t) level][(std::size_t) k] = (float) (-(2.0 / pi) * saw);
+            tables[1][(std::size_t) level][(std::size_t) k] = (float) ((4.0 / pi) * square);
+        }
+        // The guard point closes the cycle for the interpolation.
+        for (auto& t : tables)
+            t[(std::size_t) level][tableSize] = t[(std::size_t) level][0];
+    }
+    prepared = true;
+    clearVoices();
+    applyEnvelopes();
+}
+
+void Engine::reset()
+{
+    clearVoices();
+}
+
+void Engine::clearVoices()
+{
+    pool.clear();
+    clock = 0;
+    steals = 0;
+    lfoPhase = 0.0;
+    bend.fill (0.0f);
+    wheel.fill (0.0f);
+    smoothedGain = settings.outputGain;
+    smoothedCutoff = settings.cutoff;
+    for (auto& v : voices)
+    {
+        v.envelope.reset();
+        v.phase1 = v.phase2 = 0.0;
+        v.filterState = {};
+    }
+}
+
+void Engine::noteOn (int note, int channel, float velocity)
+{
+    if (note < 0 || note > 127 || channel < 1 || channel > 16 || !std::isfinite (velocity) || !prepared)
+        return;
+    velocity = std::clamp (velocity, 0.0f, 1.0f);
+    // The pool takes the same note again, else a free voice, else steals: any voice that was
+    // sounding counts as a steal, a retrigger too.
+    const int activeBefore = activeVoiceCount();
+    const int index = pool.allocate (note, channel, (int) std::lround (velocity * 127.0f), clock, 0);
+    if (index < 0)
+        return;
+    if (activeVoiceCount() == activeBefore)
+        ++steals;
+    velocities[(std::size_t) index] = velocity;
+    auto& v = voices[(std::size_t) index];
+    v.envelope.reset();
+    v.envelope.noteOn();
+    v.phase1 = v.phase2 = 0.0;
+    v.filterState = {};
+}
+
+void Engine::noteOff (int note, int channel)
+{
+    pool.release (note, channel);
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        const auto& slot = pool.at (i);
+        if (slot.active && slot.note == note && slot.channel == channel)
+            voices[(std::size_t) i].envelope.noteOff();
+    }
+}
+
+void Engine::allNotesOff (int channel, bool hard)
+{
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        const auto slot = pool.at (i);
+        if (!slot.active || (channel != 0 && slot.channel != channel))
+            continue;
+        if (hard)
+        {
+            voices[(std::size_t) i].envelope.reset();
+            pool.stop (i);
+        }
+        else
+        {
+            noteOff (slot.note, slot.channel);
+        }
+    }
+}
+
+void Engine::pitchWheel (int channel, int value)
+{
+    if (channel < 1 || channel > 16)
+        return;
+    bend[(std::size_t) channel - 1] = std::clamp ((float) (value - 8192) / 8192.0f, -1.0f, 1.0f) * 2.0f;
+}
+
+void Engine::modWheel (int channel, int value)
+{
+    if (channel < 1 || channel > 16)
+        return;
+    wheel[(std::size_t) channel - 1] = std::clamp ((float) value / 127.0f, 0.0f, 1.0f);
+}
+
+namespace
+{
+/** One oscillator's sample at a phase: silent from 0.45 of the rate up, a sine for wave 2, else
+    its table read with linear interpolation. */
+struct OscillatorRead
+{
+    const float* table = nullptr; ///< null: sine
+    bool silent = false;
+
+    double at (double phase) const
+    {
+        if (silent)
+            return 0.0;
+        if (table == nullptr)
+            return std::sin (twoPi * phase);
+        const double position = phase * Engine::tableSize;
+        const int i = std::min ((int) position, Engine::tableSize - 1);
+        const double a = table[i];
+        return a + ((double) table[i + 1] - a) * (position - i);
+    }
+};
+
+/** Four voices of one channel run side by side over a chunk: their oscillators, filter states and
+    gains, and each one's envelope over the chunk. */
+struct Lanes
+{
+    static constexpr int width = 4;
+    double phase1[width] {}, phase2[width] {}, step1[width] {}, step2[width] {};
+    double s1[width] {}, s2[width] {}, gain[width] {};
+    OscillatorRead read1[width], read2[width];
+    const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
+};
+
+/** What the lanes of a channel share over a chunk. */
+struct Shared
+{
+    double level1, level2, damping;
+    bool filtered, lowPass;
+    const double *g, *scale;
+    std::array<double, Lanes::width>* sums; ///< per sample, what each lane has summed
+    int n;
+    const float* tables; ///< the first table: every lane's table lies in the same block
+};
+
+void runLanes (Lanes& l, const Shared& s)
+{
+    for (int i = 0; i < s.n; ++i)
+    {
+        const double g = s.g[i];
+        const double scale = s.scale[i];
+        for (int q = 0; q < Lanes::width; ++q)
+        {
+            const double x = l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
+            l.phase1[q] = advance (l.phase1[q], l.step1[q]);
+            l.phase2[q] = advance (l.phase2[q], l.step2[q]);
+            double y = x;
+            if (s.filtered)
+            {
+                const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
+                const double low = l.s2[q] + g * band;
+                l.s1[q] = 2.0 * band - l.s1[q];
+                l.s2[q] = 2.0 * low - l.s2[q];
+                y = s.lowPass ? low : x - s.damping * band - low;
+            }
+            s.sums[i][(std::size_t) q] += l.e[i][(std::size_t) q] * y * l.gain[q];
+        }
+    }
+}
+
+#if CORVANE_DSP_WIDE
+/** An oscillator of four lanes: each lane's table as an offset into the block of tables, whether
+    it is heard, and whether it is a sine or reads a table at all. */
+struct WideOscillator
+{
+    __m128i offsets;
+    __m256d audible;
+    bool sine, anyTable;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const OscillatorRead* reads,
+                                                                          const float* tables)
+{
+    WideOscillator o;
+    int offsets[Lanes::width];
+    double audible[Lanes::width];
+    o.sine = false;
+    o.anyTable = false;
+    for (int q = 0; q < Lanes::width; ++q)
+    {
+        const auto& r = reads[q];
+        offsets[q] = r.table != nullptr ? (int) (r.table - tables) : 0;
+        audible[q] = r.silent ? 0.0 : 1.0;
+        o.sine = o.sine || (r.table == nullptr && !r.silent);
+        o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
+    }
+    o.offsets = _mm_loadu_si128 ((const __m128i*) offsets);
+    o.audible = _mm256_cmp_pd (_mm256_loadu_pd (audible), _mm256_setzero_pd(), _CMP_NEQ_OQ);
+    return o;
+}
+
+/** OscillatorRead::at in four lanes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o,
+                                                               const OscillatorRead* reads,
+                                                               const float* tables, __m256d phase)
+{
+    __m256d value = _mm256_setzero_pd();
+    if (o.sine)
+    {
+        // The wave is every voice's, so a sine oscillator is a sine in every lane.
+        double phases[Lanes::width], values[Lanes::width];
+        _mm256_storeu_pd (phases, phase);
+        for (int q = 0; q < Lanes::width; ++q)
+            values[q] = reads[q].at (phases[q]);
+        value = _mm256_loadu_pd (values);
+    }
+    else if (o.anyTable)
+    {
+        const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
+        const __m128i i =
+            _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
+        const __m128i at = _mm_add_epi32 (o.offsets, i);
+        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (tables, at, 4));
+        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (tables + 1, at, 4));
+        const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
+        value = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction));
+    }
+    return _mm256_and_pd (value, o.audible);
+}
+
+/** advance in four lanes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, __m256d step)
+{
+    phase = _mm256_add_pd (phase, step);
+    const __m256d wrapped = _mm256_sub_pd (phase, _mm256_floor_pd (phase));
+    return _mm256_blendv_pd (phase, wrapped, _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ));
+}
+
+/** runLanes on four lanes at once: the same operations in the same order without fused
+    multiply-adds, so the lane sums come out bit for bit the same. */
+CORVANE_DSP_TARGET_AVX2 void runLanesAvx2 (Lanes& l, const Shared& s)
+{
+    __m256d phase1 = _mm256_loadu_pd (l.phase1), phase2 = _mm256_loadu_pd (l.phase2);
+    const __m256d step1 = _mm256_loadu_pd (l.step1), step2 = _mm256_loadu_pd (l.step2);
+    const __m256d gain = _mm256_loadu_pd (l.gain);
+    __m256d s1 = _mm256_loadu_pd (l.s1), s2 = _mm256_loadu_pd (l.s2);
+    const __m256d two = _mm256_set1_pd (2.0);
+    const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
+    const __m256d damping = _mm256_set1_pd (s.damping);
+    const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
+
+    for (int i = 0; i < s.n; ++i)
+    {
+        const __m256d x =
+            _mm256_add_pd (_mm256_mul_pd (wideSample (osc1, l.read1, s.tables, phase1), level1),
+                           _mm256_mul_pd (wideSample (osc2, l.read2, s.tables, phase2), level2));
+        phase1 = wideAdvance (phase1, step1);
+        phase2 = wideAdvance (phase2, step2);
+        __m256d y = x;
+        if (s.filtered)
+        {
+            const __m256d g = _mm256_set1_pd (s.g[i]);
+            const __m256d band = _mm256_mul_pd (_mm256_add_pd (s1, _mm256_mul_pd (g, _mm256_sub_pd (x, s2))),
+                                                _mm256_set1_pd (s.scale[i]));
+            const __m256d low = _mm256_add_pd (s2, _mm256_mul_pd (g, band));
+            s1 = _mm256_sub_pd (_mm256_mul_pd (two, band), s1);
+            s2 = _mm256_sub_pd (_mm256_mul_pd (two, low), s2);
+            y = s.lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
+        }
+        const __m256d e = _mm256_loadu_pd (l.e[i].data());
+        double* sum = s.sums[i].data();
+        _mm256_storeu_pd (sum,
+                          _mm256_add_pd (_mm256_loadu_pd (sum), _mm256_mul_pd (_mm256_mul_pd (e, y), gain)));
+    }
+    _mm256_storeu_pd (l.phase1, phase1);
+    _mm256_storeu_pd (l.phase2, phase2);
+    _mm256_storeu_pd (l.s1, s1);
+    _mm256_storeu_pd (l.s2, s2);
+}
+#endif
+} // namespace
+
+void Engine::render (float* out, int count)
+{
+    for (int done = 0; done < count; done += chunkSize)
+        renderChunk (out + done, std::min (chunkSize, count - done));
+}
+
+void Engine::renderChunk (float* out, int n)
+{
+    const auto& s = settings;
+    const float glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
+    // What every voice shares, sample by sample: the gliding gain and cutoff and the LFO.
+    const bool sineLfo = s.lfoEnabled && s.lfoWave == 0;
+    const double lfoAmount = (double) s.lfoDepth * (double) s.lfoFilter;
+    for (int i = 0; i < n; ++i)
+    {
+        smoothedGain += (s.outputGain - smoothedGain) * glide;
+        smoothedCutoff += (s.cutoff - smoothedCutoff) * glide;
+        gains[(std::size_t) i] = smoothedGain;
+        cutoffs[(std::size_t) i] = smoothedCutoff;
+        // A sine LFO keeps its angle here and takes the sines of the chunk at once below.
+        lfoOctaves[(std::size_t) i] = !s.lfoEnabled ? 0.0
+                                      : sineLfo     ? twoPi * lfoPhase
+                                                    : (1.0 - 4.0 * std::abs (lfoPhase - 0.5)) * lfoAmount;
+        lfoPhase += (double) s.lfoRate / rate;
+        lfoPhase -= std::floor (lfoPhase);
+        laneSums[(std::size_t) i].fill (0.0);
+    }
+    if (sineLfo)
+    {
+        applyInPlace (lfoOctaves.data(), n, Wide::sine);
+        for (int i = 0; i < n; ++i)
+            lfoOctaves[(std::size_t) i] *= lfoAmount;
+    }
+
+    const double damping = 2.0 - 1.8 * (double) s.resonance;
+    std::uint32_t channelsInUse = 0;
+    for (int j = 0; j < voiceCount; ++j)
+        if (pool.at (j).active)
+            channelsInUse |= 1u << (pool.at (j).channel - 1);
+    for (int c = 0; c < 16; ++c)
+    {
+        if ((channelsInUse & (1u << c)) == 0)
+            continue;
+        // Voices of one channel share its filter coefficients.
+        if (s.filterEnabled)
+        {
+            const double wheelOctaves = (double) wheel[(std::size_t) c] * (double) s.wheelFilter;
+            // filterG holds the octaves first, then their powers of two.
+            for (int i = 0; i < n; ++i)
+                filterG[(std::size_t) i] = wheelOctaves + lfoOctaves[(std::size_t) i];
+            if (s.lfoEnabled)
+                applyInPlace (filterG.data(), n, Wide::powerOfTwo);
+            else
+                std::fill (filterG.begin(), filterG.begin() + n, applyOne (wheelOctaves, Wide::powerOfTwo));
+            bool moved = false;
+            for (int i = 0; i < n; ++i)
+            {
+                const double f = std::clamp ((double) cutoffs[(std::size_t) i] * filterG[(std::size_t) i],
+                                             20.0, 0.4 * rate);
+                moved = moved || f != lastFrequency;
+                filterScale[(std::size_t) i] = f;
+            }
+            // A steady cutoff keeps its coefficient; a moving one takes the chunk's tangents at once.
+            if (moved)
+            {
+                for (int i = 0; i < n; ++i)
+                    filterG[(std::size_t) i] = pi * filterScale[(std::size_t) i] / rate;
+                applyInPlace (filterG.data(), n, Wide::tangent);
+                lastFrequency = filterScale[(std::size_t) n - 1];
+                lastG = filterG[(std::size_t) n - 1];
+            }
+            else
+            {
+                std::fill (filterG.begin(), filterG.begin() + n, lastG);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const double g = filterG[(std::size_t) i];
+                filterScale[(std::size_t) i] = 1.0 / (1.0 + g * (g + damping));
+            }
+        }
+        renderChannel (c, n, damping);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& lane = laneSums[(std::size_t) i];
+        outputs[(std::size_t) i] =
+            (double) gains[(std::size_t) i] * (((lane[0] + lane[1]) + lane[2]) + lane[3]);
+    }
+    applyInPlace (outputs.data(), n, Wide::hyperbolicTangent);
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) outputs[(std::size_t) i];
+    clock += (std::uint64_t) n;
+}
+
+void Engine::renderChannel (int c, int n, double damping)
+{
+    const auto& s = settings;
+    // The channel's voices run side by side, sample by sample, so their filters' chains overlap.
+    struct Running
+    {
+        int index;
+        Voice* voice;
+        double base1, base2, gain, phase1, phase2, s1, s2, e;
+        OscillatorRead read1, read2;
+        bool alive;
+    };
+    std::array<Running, voiceCount> running;
+    int m = 0;
+    const double bent = (double) bend[(std::size_t) c];
+    for (int j = 0; j < voiceCount; ++j)
+    {
+        const auto& slot = pool.at (j);
+        if (!slot.active || slot.channel != c + 1)
+            continue;
+        auto& v = voices[(std::size_t) j];
+        auto& r = running[(std::size_t) m++];
+        r.index = j;
+        r.voice = &v;
+        r.base1 = (double) (s.osc1.octave * 12 + s.osc1.semitone + slot.note - 69) + bent;
+        r.base2 = (double) (s.osc2.octave * 12 + s.osc2.semitone + slot.note - 69) + bent;
+        r.gain = (double) velocities[(std::size_t) j] * 0.48;
+        r.phase1 = v.phase1;
+        r.phase2 = v.phase2;
+        r.s1 = v.filterState[0];
+        r.s2 = v.filterState[1];
+        r.e = 0.0;
+        r.alive = true;
+    }
+
+    const double level1 = (double) s.osc1.level, level2 = (double) s.osc2.level;
+    const double envPitch = (double) s.envPitch;
+    const bool bends = envPitch != 0.0;
+    const auto reader = [this] (const OscillatorSettings& osc, double frequency, int level)
+    {
+        OscillatorRead read;
+        read.silent = !osc.enabled || frequency >= 0.45 * rate;
+        if (osc.wave != 2)
+            read.table = tables[osc.wave < 1 ? 0 : 1][(std::size_t) level].data();
+        return read;
+    };
+    const auto retuned = [&] (Running& r, double e)
+    {
+        auto& v = *r.voice;
+        retune (r.base1 + e * envPitch, v.pitch1, v.frequency1, v.increment1, v.level1, rate);
+        retune (r.base2 + e * envPitch, v.pitch2, v.frequency2, v.increment2, v.level2, rate);
+        r.read1 = reader (s.osc1, v.frequency1, v.level1);
+        r.read2 = reader (s.osc2, v.frequency2, v.level2);
+    };
+    // Without the envelope on the pitch, the pitch holds for the whole chunk.
+    for (int k = 0; k < m; ++k)
+        retuned (running[(std::size_t) k], 0.0);
+
+    const bool filtered = s.filterEnabled;
+    const bool lowPass = s.filterType == 0;
+    if (bends)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double g = filterG[(std::size_t) i];
+            const double scale = filterScale[(std::size_t) i];
+            double sum = 0.0;
+            for (int k = 0; k < m; ++k)
+            {
+                auto& r = running[(std::size_t) k];
+                if (!r.alive)
+                    continue;
+                auto& v = *r.voice;
+                const double e = v.envelope.next();
+                if (v.envelope.finished())
+                {
+                    r.alive = false;
+                    r.e = 0.0;
+                    pool.stop (r.index);
+                    continue;
+                }
+                retuned (r, e);
+                const double x = r.read1.at (r.phase1) * level1 + r.read2.at (r.phase2) * level2;
+                r.phase1 = advance (r.phase1, v.increment1);
+                r.phase2 = advance (r.phase2, v.increment2);
+                double y = x;
+                if (filtered)
+                {
+                    const double band = (r.s1 + g * (x - r.s2)) * scale;
+                    const double low = r.s2 + g * band;
+                    r.s1 = 2.0 * band - r.s1;
+                    r.s2 = 2.0 * low - r.s2;
+                    y = lowPass ? low : x - damping * band - low;
+                }
+                sum += e * y * r.gain;
+                r.e = e;
+            }
+            laneSums[(std::size_t) i][0] += sum;
+        }
+    }
+    else
+    {
+        // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
+        // and in a spare lane ...
+        const int lanesUsed = (m + Lanes::width - 1) / Lanes::width * Lanes::width;
+        for (int k = 0; k < lanesUsed; ++k)
+        {
+            auto& e = laneEnvelopes[(std::size_t) (k / Lanes::width)];
+            const auto q = (std::size_t) (k % Lanes::width);
+            int i = 0;
+            if (k < m)
+            {
+                auto& r = running[(std::size_t) k];
+                auto& v = *r.voice;
+                // A sustained level stays as it is for the whole chunk.
+                if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
+                {
+                    const double value = v.envelope.next();
+                    for (; i < n; ++i)
+                        e[(std::size_t) i][q] = value;
+                    r.e = value;
+                }
+                for (; i < n; ++i)
+                {
+                    const double value = v.envelope.next();
+                    if (v.envelope.finished())
+                    {
+                        r.alive = false;
+                        r.e = 0.0;
+                        pool.stop (r.index);
+                        break;
+                    }
+                    e[(std::size_t) i][q] = value;
+                    r.e = value;
+                }
+            }
+            for (; i < n; ++i)
+                e[(std::size_t) i][q] = 0.0;
+        }
+        // ... then the oscillators and filters of four voices at a time, side by side.
+        const Shared shared { level1,
+                              level2,
+                              damping,
+                              filtered,
+                              lowPass,
+                              filterG.data(),
+                              filterScale.data(),
+                              laneSums.data(),
+                              n,
+                              tables[0][0].data() };
+        for (int first = 0; first < m; first += Lanes::width)
+        {
+            const int count = std::min (Lanes::width, m - first);
+            Lanes lanes;
+            for (int q = 0; q < Lanes::width; ++q)
+            {
+                const int k = first + std::min (q, count - 1);
+                const auto& r = running[(std::size_t) k];
+                lanes.phase1[q] = r.phase1;
+                lanes.phase2[q] = r.phase2;
+                lanes.step1[q] = r.voice->increment1;
+                lanes.step2[q] = r.voice->increment2;
+                lanes.s1[q] = r.s1;
+                lanes.s2[q] = r.s2;
+                // A spare lane repeats the last voice, silenced.
+                lanes.gain[q] = q < count ? r.gain : 0.0;
+                lanes.read1[q] = r.read1;
+                lanes.read2[q] = r.read2;
+            }
+            lanes.e = laneEnvelopes[(std::size_t) (first / Lanes::width)].data();
+#if CORVANE_DSP_WIDE
+            if (dsp::simd::hasAvx2())
+                runLanesAvx2 (lanes, shared);
+            else
+#endif
+                runLanes (lanes, shared);
+            for (int q = 0; q < count; ++q)
+            {
+                auto& r = running[(std::size_t) (first + q)];
+                r.phase1 = lanes.phase1[q];
+                r.phase2 = lanes.phase2[q];
+                r.s1 = lanes.s1[q];
+                r.s2 = lanes.s2[q];
+            }
+        }
+    }
+
+    for (int k = 0; k < m; ++k)
+    {
+        const auto& r = running[(std::size_t) k];
+        auto& v = *r.voice;
+        v.phase1 = r.phase1;
+        v.phase2 = r.phase2;
+        v.filterState = filtered ? std::array<double, 2> { r.s1, r.s2 } : std::array<double, 2> {};
+        // The level a steal compares: the voice's velocity times its envelope.
+        if (r.alive)
+            pool.setLevel (r.index, (float) ((double) velocities[(std::size_t) r.index] * r.e));
+    }
+}
+
+bool Engine::isNoteHeld (int note) const
+{
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        const auto& slot = pool.at (i);
+        if (slot.active && slot.held && slot.note == note)
+            return true;
+    }
+    return false;
+}
+
+int Engine::activeVoiceCount() const
+{
+    int active = 0;
+    for (int i = 0; i < voiceCount; ++i)
+        active += pool.at (i).active ? 1 : 0;
+    return active;
+}
+} // namespace corvane::synth

@@ -1,0 +1,356 @@
+#include "instruments/qsynth/SynthEngine.h"
+#include "dsp/simd/WideKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace corvane::synth
+{
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** One plain oscillator straight to the output: no filter, no LFO, an instant envelope. */
+VoiceSettings plainSine()
+{
+    VoiceSettings s;
+    s.osc1 = { true, 2, 0, 0, 1.0f };
+    s.osc2.enabled = false;
+    s.filterEnabled = false;
+    s.lfoEnabled = false;
+    s.attack = 0.0f;
+    s.decay = 0.1f;
+    s.sustain = 1.0f;
+    s.release = 0.05f;
+    return s;
+}
+
+struct Fixture
+{
+    Engine engine;
+
+    explicit Fixture (const VoiceSettings& settings = plainSine())
+    {
+        engine.setSettings (settings);
+        engine.prepare (rate);
+    }
+
+    std::vector<float> render (int count)
+    {
+        std::vector<float> out ((std::size_t) count);
+        engine.render (out.data(), count);
+        return out;
+    }
+
+    int voiceOf (int note) const
+    {
+        for (int i = 0; i < Engine::voiceCount; ++i)
+            if (engine.voicePool().at (i).active && engine.voicePool().at (i).note == note)
+                return i;
+        return -1;
+    }
+};
+
+/** Frequency from the rising zero crossings, interpolated, over the whole signal. */
+double measuredFrequency (const std::vector<float>& signal)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = 1; i < signal.size(); ++i)
+        if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
+        {
+            const double at = (double) (i - 1) + signal[i - 1] / (double) (signal[i - 1] - signal[i]);
+            if (first < 0.0)
+                first = at;
+            else
+                ++crossings;
+            last = at;
+        }
+    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+}
+
+double peak (const std::vector<float>& signal, std::size_t from = 0)
+{
+    double p = 0.0;
+    for (std::size_t i = from; i < signal.size(); ++i)
+        p = std::max (p, (double) std::abs (signal[i]));
+    return p;
+}
+
+TEST (SynthEngine, NotesAndTheWheelSoundAtTheirPitch)
+{
+    struct Case
+    {
+        int note, wheel;
+        double semitonesFromA4;
+    };
+    for (const auto& c :
+         { Case { 69, 8192, 0.0 }, Case { 69, 0, -2.0 }, Case { 69, 16383, 2.0 * 8191.0 / 8192.0 },
+           Case { 57, 8192, -12.0 }, Case { 76, 4096, 7.0 - 1.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "note " << c.note << " wheel " << c.wheel);
+        Fixture f;
+        f.engine.pitchWheel (1, c.wheel);
+        f.engine.noteOn (c.note, 1, 1.0f);
+        const auto out = f.render (48000);
+        const double expected = 440.0 * std::pow (2.0, c.semitonesFromA4 / 12.0);
+        EXPECT_NEAR (measuredFrequency (out), expected, 0.05);
+        EXPECT_DOUBLE_EQ (f.engine.voice (f.voiceOf (c.note)).frequency1, expected);
+    }
+}
+
+TEST (SynthEngine, TheTableLevelKeepsEveryHarmonicBelowTheLimitAndTooHighANoteIsSilent)
+{
+    struct Case
+    {
+        int note, octave, level;
+        bool silent;
+    };
+    // 98 Hz, 4978 Hz, 20930 Hz and 22351 Hz fundamentals.
+    for (const auto& c : { Case { 43, 0, 7, false }, Case { 111, 0, 2, false }, Case { 112, 2, 0, false },
+                           Case { 113, 2, 0, true } })
+    {
+        SCOPED_TRACE (c.note);
+        auto settings = plainSine();
+        settings.osc1 = { true, 0, c.octave, 0, 1.0f };
+        Fixture f (settings);
+        f.engine.noteOn (c.note, 1, 1.0f);
+        const auto out = f.render (4800);
+        const auto& v = f.engine.voice (f.voiceOf (c.note));
+        EXPECT_EQ (v.level1, c.level);
+        if (!c.silent)
+        {
+            EXPECT_LT (std::exp2 (v.level1) * v.frequency1, 0.45 * rate);
+        }
+        EXPECT_EQ (peak (out) == 0.0, c.silent) << peak (out);
+    }
+}
+
+TEST (SynthEngine, TableLevelsHoldExactlyTheirHarmonics)
+{
+    Fixture f;
+    for (int table = 0; table < 2; ++table)
+        for (int level = 0; level < Engine::tableLevels; ++level)
+        {
+            const float* t = f.engine.table (table, level);
+            EXPECT_FLOAT_EQ (t[Engine::tableSize], t[0]);
+            const int harmonics = 1 << level;
+            for (int h = 1; h <= 200; ++h)
+            {
+                double sine = 0.0;
+                for (int k = 0; k < Engine::tableSize; ++k)
+                    sine += t[k] * std::sin (6.283185307179586 * h * k / Engine::tableSize);
+                const double amplitude = 2.0 * sine / Engine::tableSize;
+                const bool present = h <= harmonics && (table == 0 || h % 2 == 1);
+                const double expected =
+                    present ? (table == 0 ? -2.0 / (3.141592653589793 * h) : 4.0 / (3.141592653589793 * h))
+                            : 0.0;
+                EXPECT_NEAR (amplitude, expected, 1e-5)
+                    << "table " << table << " level " << level << " h " << h;
+            }
+        }
+}
+
+TEST (SynthEngine, ASeventeenthNoteStealsTheOldestVoiceOfAtLeastThirtyMilliseconds)
+{
+    auto settings = plainSine();
+    settings.release = 2.0f;
+    Fixture f (settings);
+    f.engine.noteOn (40, 1, 1.0f);
+    f.render (480); // 10 ms
+    for (int note = 41; note < 56; ++note)
+        f.engine.noteOn (note, 1, 1.0f);
+    f.render (1200); // note 40 is 35 ms old, the others 25 ms
+    const int oldest = f.voiceOf (40);
+    f.engine.noteOn (70, 1, 1.0f);
+    EXPECT_EQ (f.voiceOf (70), oldest);
+    EXPECT_FALSE (f.engine.isNoteHeld (40));
+    EXPECT_EQ (f.engine.stealCount(), 1);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 16);
+
+    // Once every voice is old enough, a released voice goes first, the quietest of them.
+    f.render (4800);
+    f.engine.noteOff (50, 1);
+    f.render (2400);
+    f.engine.noteOff (45, 1);
+    f.render (48);
+    const int quietest = f.voiceOf (50);
+    f.engine.noteOn (71, 1, 1.0f);
+    EXPECT_EQ (f.voiceOf (71), quietest);
+    EXPECT_NE (f.voiceOf (45), -1);
+    EXPECT_TRUE (f.engine.isNoteHeld (41)); // the oldest held voice is spared
+    EXPECT_EQ (f.engine.stealCount(), 2);
+}
+
+TEST (SynthEngine, TheSameNoteRestartsItsVoiceAndCountsOneSteal)
+{
+    Fixture f;
+    f.engine.noteOn (60, 1, 1.0f);
+    f.render (480);
+    const int voice = f.voiceOf (60);
+    f.engine.noteOn (60, 1, 0.5f);
+    EXPECT_EQ (f.voiceOf (60), voice);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 1);
+    EXPECT_EQ (f.engine.stealCount(), 1);
+    EXPECT_DOUBLE_EQ (f.engine.voice (voice).phase1, 0.0);
+
+    Fixture fresh;
+    for (int note = 60; note < 76; ++note)
+        fresh.engine.noteOn (note, 1, 1.0f);
+    EXPECT_EQ (fresh.engine.activeVoiceCount(), 16);
+    EXPECT_EQ (fresh.engine.stealCount(), 0);
+}
+
+TEST (SynthEngine, FullResonanceStaysStable)
+{
+    VoiceSettings s;
+    s.resonance = 1.0f;
+    s.cutoff = 800.0f;
+    s.lfoRate = 5.0f;
+    s.lfoDepth = 1.0f;
+    s.lfoFilter = 4.0f;
+    s.attack = 0.002f;
+    s.sustain = 1.0f;
+    s.outputGain = 0.01f;
+    Fixture f (s);
+    for (int note : { 36, 48, 60, 72 })
+        f.engine.noteOn (note, 1, 1.0f);
+    const auto out = f.render (96000);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& state = f.engine.voice (i).filterState;
+        EXPECT_TRUE (std::isfinite (state[0]) && std::isfinite (state[1]));
+        EXPECT_LT (std::abs (state[0]) + std::abs (state[1]), 50.0);
+    }
+    // The last half second is no louder than the first: nothing grows.
+    const auto rms = [&] (std::size_t from)
+    {
+        double sum = 0.0;
+        for (std::size_t i = from; i < from + 24000; ++i)
+            sum += out[i] * out[i];
+        return std::sqrt (sum / 24000);
+    };
+    EXPECT_GT (rms (0), 0.0);
+    EXPECT_LT (rms (72000), rms (0) * 2.0);
+}
+
+TEST (SynthEngine, ManyLoudVoicesSaturateWithinUnity)
+{
+    VoiceSettings s;
+    s.outputGain = 2.0f;
+    s.attack = 0.002f;
+    Fixture f (s);
+    for (int note = 40; note < 56; ++note)
+        f.engine.noteOn (note, 1, 1.0f);
+    const auto out = f.render (24000);
+    EXPECT_LE (peak (out), 1.0);
+    EXPECT_GT (peak (out), 0.9);
+
+    Fixture single { VoiceSettings {} };
+    single.engine.noteOn (60, 1, 1.0f);
+    EXPECT_LT (peak (single.render (24000)), 0.2);
+}
+
+TEST (SynthEngine, VelocityZeroRunsItsEnvelopeInSilence)
+{
+    Fixture f;
+    f.engine.noteOn (60, 1, 0.0f);
+    const auto out = f.render (4800);
+    EXPECT_EQ (peak (out), 0.0);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 1);
+    EXPECT_TRUE (f.engine.isNoteHeld (60));
+}
+
+TEST (SynthEngine, ReleasedVoicesEndAndHardNotesOffStopsAtOnce)
+{
+    Fixture f;
+    f.engine.noteOn (60, 1, 1.0f);
+    f.engine.noteOn (64, 2, 1.0f);
+    f.render (480);
+    f.engine.noteOff (60, 1);
+    EXPECT_FALSE (f.engine.isNoteHeld (60));
+    EXPECT_EQ (f.engine.activeVoiceCount(), 2);
+    f.render (4800); // well past the 50 ms release
+    EXPECT_EQ (f.engine.activeVoiceCount(), 1);
+    f.engine.allNotesOff (0, true);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 0);
+    EXPECT_EQ (peak (f.render (480)), 0.0);
+}
+
+TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
+{
+    struct Case
+    {
+        const char* what;
+        int wave1, wave2, filterType, voices;
+        bool filter, osc2;
+        float envPitch;
+    };
+    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, true, true, 0.0f },
+                           Case { "high-pass, a spare lane", 0, 0, 1, 7, true, true, 0.0f },
+                           Case { "sine and square, unfiltered", 2, 1, 0, 5, false, true, 0.0f },
+                           Case { "one oscillator", 1, 0, 0, 3, true, false, 0.0f },
+                           Case { "pitch from the envelope", 0, 1, 0, 6, true, true, 7.0f } })
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<float> outputs[2];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (pass == 1)
+                baseline.emplace();
+            VoiceSettings s;
+            s.osc1.wave = c.wave1;
+            s.osc2.wave = c.wave2;
+            s.osc2.enabled = c.osc2;
+            s.filterEnabled = c.filter;
+            s.filterType = c.filterType;
+            s.envPitch = c.envPitch;
+            s.attack = 0.01f;
+            s.release = 0.05f;
+            s.outputGain = 0.5f;
+            Fixture f (s);
+            for (int v = 0; v < c.voices; ++v)
+                f.engine.noteOn (30 + v * 7, 1 + v % 3, 0.4f + 0.03f * v);
+            // A note too high to sound, and one that ends inside a chunk.
+            f.engine.noteOn (127, 1, 1.0f);
+            auto& out = outputs[pass];
+            out = f.render (1000);
+            f.engine.noteOff (30, 1);
+            f.engine.pitchWheel (2, 12000);
+            const auto more = f.render (6000);
+            out.insert (out.end(), more.begin(), more.end());
+        }
+        EXPECT_GT (peak (outputs[0]), 0.01);
+        EXPECT_EQ (outputs[0], outputs[1]);
+    }
+}
+
+TEST (SynthEngine, OutOfRangeCallsAreIgnored)
+{
+    Engine unprepared;
+    unprepared.noteOn (60, 1, 1.0f);
+    EXPECT_EQ (unprepared.activeVoiceCount(), 0);
+
+    Fixture f;
+    f.engine.noteOn (128, 1, 1.0f);
+    f.engine.noteOn (-1, 1, 1.0f);
+    f.engine.noteOn (60, 0, 1.0f);
+    f.engine.noteOn (60, 17, 1.0f);
+    f.engine.noteOn (60, 1, std::nanf (""));
+    EXPECT_EQ (f.engine.activeVoiceCount(), 0);
+    f.engine.pitchWheel (0, 0);
+    f.engine.noteOn (69, 1, 1.0f);
+    f.render (48);
+    EXPECT_DOUBLE_EQ (f.engine.voice (f.voiceOf (69)).frequency1, 440.0);
+
+    Engine odd;
+    odd.prepare (std::nan (""));
+    EXPECT_EQ (odd.sampleRate(), 48000.0);
+}
+} // namespace
+} // namespace corvane::synth
