@@ -6,6 +6,8 @@ void addPresetName (juce::ValueTree& savedCopy, const presets::PresetLibrary& li
 {
     const int current = library.current;
     const bool selected = current >= 0 && current < (int) library.entries.size();
+    // Last, wherever a restored tree had it, so a state saved again reads the same.
+    savedCopy.removeProperty (presetNameKey, nullptr);
     savedCopy.setProperty (presetNameKey,
                            selected ? library.entries[(std::size_t) current].name : juce::String(), nullptr);
 }

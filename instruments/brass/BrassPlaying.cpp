@@ -65,9 +65,31 @@ void Processor::prepareEffects (double sampleRate, int maximumBlock)
 void Processor::resetEffects()
 {
     clearNoteState();
+    // Settled on the current settings, so a restored instance starts where a running one stands.
+    hallSend.setMode (choice (hall), value (reverb));
     hallSend.reset();
+    rack.setSettings (rackSettings());
     rack.reset();
+    toneStage.setParameters (toneSettings());
     toneStage.reset();
+}
+
+dsp::ToneStage::Settings Processor::toneSettings() const
+{
+    // With the filter open only the tilt acts: 50 is neutral, 0 and 100 tilt 6 dB either way.
+    return { value (tone) / 100.0, 0, 20000.0, 0.2 };
+}
+
+RackSettings Processor::rackSettings() const
+{
+    RackSettings settings;
+    settings.power = on (fxpower);
+    for (std::size_t stage = 0; stage < stageSwitches.size(); ++stage)
+    {
+        settings.on[stage] = on (stageSwitches[stage]);
+        settings.type[stage] = choice (stageTypes[stage]);
+    }
+    return settings;
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -80,6 +102,12 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         midi.clear();
         return;
     }
+    renderBlock (buffer, collectNotes (buffer.getNumSamples(), midi));
+    midi.clear(); // the plug-in passes no MIDI on
+}
+
+juce::MidiBuffer& Processor::collectNotes (int samples, juce::MidiBuffer& midi)
+{
     readArticulation();
     renderMidi.clear();
     passedEvents = 0;
@@ -89,9 +117,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         discardUiNotes();
         takeUiOverflow();
         emptyLegato();
-        renderBlock (buffer, midi);
-        midi.clear();
-        return;
+        return midi;
     }
     if (panicRequest.exchange (0) != 0)
     {
@@ -111,7 +137,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         if (note.generation == tag)
             noteRule (!note.noteOff, note.note, note.velocity, 0, 1);
 
-    const int last = std::max (buffer.getNumSamples() - 1, 0);
+    const int last = std::max (samples - 1, 0);
     for (const auto metadata : midi)
     {
         if (metadata.numBytes > 3)
@@ -136,9 +162,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             ++passedEvents;
         }
     }
-
-    renderBlock (buffer, renderMidi);
-    midi.clear();
+    return renderMidi;
 }
 
 void Processor::noteRule (bool noteOn, int note, int velocity, int position, int channel)
@@ -230,16 +254,19 @@ void Processor::noteStarted (int note, int& velocity, int&, int)
     velocity = spread <= 0.0 ? 1 : (spread > 127.0 ? 127 : (int) spread);
 }
 
+Processor::EnvelopeTimes Processor::envelopeTimes (double a, double r)
+{
+    // Attack 0 is about 0.06 ms and 100 about 150 ms; release runs from 5 ms to 500 ms.
+    return { std::abs (a - 50.0) < 0.5 ? -1.0 : 0.003 * std::pow (10.0, (a - 50.0) / 50.0 * 1.7),
+             std::abs (r - 50.0) < 0.5 ? -1.0 : 0.05 * std::pow (10.0, (r - 50.0) / 50.0) };
+}
+
 void Processor::beforeChunk (int, int length)
 {
     engine.setRoundRobin (on (roundrobin));
 
-    const double a = value (attack), r = value (release);
-    const double attackSeconds =
-        std::abs (a - 50.0) < 0.5 ? -1.0 : 0.003 * std::pow (10.0, (a - 50.0) / 50.0 * 1.7);
-    const double releaseSeconds =
-        std::abs (r - 50.0) < 0.5 ? -1.0 : 0.05 * std::pow (10.0, (r - 50.0) / 50.0);
-    engine.setAttackRelease (attackSeconds, releaseSeconds);
+    const auto times = envelopeTimes (value (attack), value (release));
+    engine.setAttackRelease (times.attackSeconds, times.releaseSeconds);
 
     for (std::size_t k = 0; k < (std::size_t) sourceCount; ++k)
     {
@@ -335,20 +362,13 @@ void Processor::processEffects (const sampler::StereoBus* sources, std::size_t c
     if (right == nullptr)
         return;
 
-    toneStage.setParameters ({ value (tone) / 100.0, 0, 20000.0, 0.2 });
+    toneStage.setParameters (toneSettings());
     toneStage.process (left, right, length);
 
     hallSend.setMode (choice (hall), value (reverb));
     hallSend.process (left, right, length);
 
-    RackSettings settings;
-    settings.power = on (fxpower);
-    for (std::size_t stage = 0; stage < stageSwitches.size(); ++stage)
-    {
-        settings.on[stage] = on (stageSwitches[stage]);
-        settings.type[stage] = choice (stageTypes[stage]);
-    }
-    rack.setSettings (settings);
+    rack.setSettings (rackSettings());
     rack.process (left, right, length);
 }
 } // namespace corvane::brass

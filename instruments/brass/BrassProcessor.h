@@ -65,6 +65,14 @@ public:
     int activeArticulation() const;
     static NoteRange focusRange (int focusIndex) { return brass::focusRange (focusIndex); }
 
+    /** The attack and release overrides in seconds for the two parameters (0..100); -1 keeps the
+        pack's time, as within half a step of 50. */
+    struct EnvelopeTimes
+    {
+        double attackSeconds, releaseSeconds;
+    };
+    static EnvelopeTimes envelopeTimes (double attackValue, double releaseValue);
+
     presets::PresetLibrary& presetLibrary() { return *library; }
     /** The parameter's live value. Any thread. */
     float value (Parameter parameter) const { return table[(std::size_t) parameter]->load(); }
@@ -82,6 +90,10 @@ public:
 protected:
     void addToSavedState (juce::ValueTree& savedCopy) override;
 
+    /** Turns the block's host MIDI and on-screen notes into the buffer the base renders from: the
+        render buffer, or the host's MIDI as it is while no pack is loaded. Audio thread. */
+    juce::MidiBuffer& collectNotes (int samples, juce::MidiBuffer& midi);
+
     /** The buffer the base renders from, rebuilt every block. */
     juce::MidiBuffer renderMidi;
 
@@ -93,6 +105,8 @@ private:
     /** The articulation parameter's reading; a change clears a keyswitch. Audio thread. */
     int readArticulation();
     void clearNoteState();
+    dsp::ToneStage::Settings toneSettings() const;
+    RackSettings rackSettings() const;
     void emptyLegato();
     void noteRule (bool noteOn, int note, int velocity, int position, int channel);
     void place (const sampler::StereoBus* sources, std::size_t sourceCount, float* left, float* right, int n);

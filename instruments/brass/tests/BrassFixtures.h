@@ -69,7 +69,9 @@ inline std::filesystem::path writePack (const std::filesystem::path& root, const
             constantWav (pack / "src0b.wav", secondTakeLevel, options.frames);
             auto second = take;
             second["file"] = "src0b.wav";
-            source["roundRobin"] = { { "takes", { take, second } }, { "repeat", "cycle" } };
+            source["roundRobin"] = { { "takes", { take, second } },
+                                     { "repeat", "cycle" },
+                                     { "resetAfterSilence", 0 } };
         }
         else
         {
@@ -113,9 +115,22 @@ public:
     {
     }
 
-    const juce::MidiBuffer& rendered() const { return renderMidi; }
+    /** The block flow with a copy of what the base was given to render. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        const RenderCount counted (blocksInRender);
+        auto& events = collectNotes (buffer.getNumSamples(), midi);
+        if (capture)
+            captured = events;
+        renderBlock (buffer, events);
+        midi.clear();
+    }
+    using Processor::processBlock;
+
+    const juce::MidiBuffer& rendered() const { return captured; }
     melodic::Engine& melodicEngine() { return engine; }
-    int modulation() const { return modWheel; }
+    juce::MidiBuffer captured;
+    bool capture = true; ///< off where a test counts allocations
 };
 
 /** Sets a parameter by its plain value, as a host would. */

@@ -14,7 +14,7 @@ void installPack()
                               .getChildFile ("Corvane")
                               .getChildFile ("factory-library");
         brass::fixtures::writePack (std::filesystem::path (root.getFullPathName().toStdString()),
-                                    "corvane.factory.brass", { { "qbrass" }, true, 96000 });
+                                    "corvane.factory.brass", { { "qbrass" }, true, 24000 });
         return true;
     }();
     (void) written;
