@@ -150,6 +150,7 @@ void EffectRack::reset()
         stages[(std::size_t) s].mix = 0.0;
         stages[(std::size_t) s].idle = stages[(std::size_t) s].tail;
     }
+    asleep = true;
 }
 
 void EffectRack::clearStage (int stage)
@@ -261,6 +262,9 @@ void EffectRack::setSettings (const RackSettings& settings)
     }
     applied.power = settings.power;
     applied.on = settings.on;
+    anyLive = false;
+    for (int s = 0; s < stageCount; ++s)
+        anyLive = anyLive || live (s);
 }
 
 bool EffectRack::stageAwake (int stage) const
@@ -321,16 +325,8 @@ void EffectRack::runStage (int stage, float* left, float* right, int count)
     }
 }
 
-void EffectRack::process (float* left, float* right, int count)
+void EffectRack::processAwake (float* left, float* right, int count)
 {
-    if (left == nullptr || right == nullptr || count <= 0)
-        return;
-    bool anyAwake = false;
-    for (int s = 0; s < stageCount; ++s)
-        anyAwake = anyAwake || stageAwake (s);
-    if (!anyAwake)
-        return;
-
     const int room = (int) dryLeft.size();
     for (int start = 0; start < count; start += room)
     {
@@ -378,5 +374,8 @@ void EffectRack::process (float* left, float* right, int count)
                 clearStage (s);
         }
     }
+    asleep = true;
+    for (int s = 0; s < stageCount; ++s)
+        asleep = asleep && !stageAwake (s);
 }
 } // namespace corvane::brass

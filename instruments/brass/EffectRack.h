@@ -59,8 +59,13 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     /** Reconfigures the stages whose type changed, then takes the switches. Audio thread. */
     void setSettings (const RackSettings& settings);
-    /** In place; does nothing without a right channel. Audio thread. */
-    void process (float* left, float* right, int count);
+    /** In place; does nothing without a right channel. Asleep, it returns before any call. Audio
+        thread. */
+    void process (float* left, float* right, int count)
+    {
+        if (left != nullptr && right != nullptr && count > 0 && !(asleep && !anyLive))
+            processAwake (left, right, count);
+    }
     void reset();
 
     double stageMix (int stage) const { return stages[(std::size_t) clampStage (stage)].mix; }
@@ -78,12 +83,17 @@ private:
 
     static int clampStage (int stage) { return stage < 0 ? 0 : (stage > 4 ? 4 : stage); }
     bool live (int stage) const { return applied.power && applied.on[(std::size_t) stage]; }
+    void processAwake (float* left, float* right, int count);
     void configure (int stage);
     void clearStage (int stage);
     void runStage (int stage, float* left, float* right, int count);
     void runCompressor (float* left, float* right, int count);
 
     RackSettings applied;
+    /** Whether any stage is live, and whether every stage slept through the last call: together
+        they let an idle rack return before looking at a stage. */
+    bool anyLive = false;
+    bool asleep = true;
     double rate = 48000.0;
     double k20 = 0.0;
     std::array<StageState, stageCount> stages {};
