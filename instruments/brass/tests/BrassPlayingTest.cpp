@@ -473,3 +473,48 @@ TEST (BrassAllocation, NotesPanicOverflowAndRackSwitchingAllocateNothing)
 }
 } // namespace
 } // namespace corvane::brass
+
+namespace corvane::brass
+{
+namespace
+{
+using namespace fixtures;
+
+TEST (BrassPresets, EveryFactoryPresetPlaysFiniteAndAudibly)
+{
+    LoadedBrass rig;
+    ASSERT_TRUE (rig.loaded);
+    auto& brass = *rig.brass;
+    auto& library = brass.presetLibrary();
+    for (int i = 0; i < (int) library.entries.size(); ++i)
+    {
+        const auto& entry = library.entries[(std::size_t) i];
+        if (!entry.isFactory)
+            continue;
+        SCOPED_TRACE (entry.name);
+        ASSERT_TRUE (library.load (i));
+        juce::MidiBuffer chord;
+        for (const int note : { 40, 52, 60, 67 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        float peak = 0.0f;
+        bool finite = true;
+        for (int block = 0; block < 8; ++block)
+        {
+            const auto out = rig.render (512, block == 0 ? chord : juce::MidiBuffer {});
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 512; ++s)
+                {
+                    finite = finite && std::isfinite (out.getSample (c, s));
+                    peak = std::max (peak, std::abs (out.getSample (c, s)));
+                }
+        }
+        EXPECT_TRUE (finite);
+        EXPECT_GT (peak, 0.01f);
+        juce::MidiBuffer allOff;
+        allOff.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        rig.render (512, allOff);
+        rig.render (48000);
+    }
+}
+} // namespace
+} // namespace corvane::brass

@@ -322,6 +322,13 @@ TEST (BrassPackSearch, AnotherMachinesPackPathPlaysTheLocalPackOfTheSameName)
     EXPECT_TRUE (waitFor ([&] { return here.isPackInstalled() && !here.isLoadPending(); }));
     EXPECT_EQ (juce::File (here.snapshotStatus().packPath), rootOf (elsewhere / "corvane.factory.brass.v2"));
 
+    // The pack's folder travels with the state.
+    juce::MemoryBlock again;
+    here.getStateInformation (again);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (juce::File (xml->getStringAttribute ("packPath")).getFileName(), "corvane.factory.brass.v2");
+
     EXPECT_EQ (here.fallbackPackPath ("/far/away/corvane.factory.brass.v2"),
                rootOf (elsewhere / "corvane.factory.brass.v2").getFullPathName());
     EXPECT_EQ (here.fallbackPackPath ("/far/away/corvane.factory.brass.v3"), "");
