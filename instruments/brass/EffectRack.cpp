@@ -107,7 +107,7 @@ EffectRack::Curve EffectRack::compressorCurve (double amount)
 
 std::array<dsp::BiquadCoefficients, 3> EffectRack::eqDesign (int type, double sampleRate)
 {
-    const auto& t = eqTypes[clampType (eq, type)];
+    const auto& t = eqTypes[clampType (eqStage, type)];
     // Every frequency stays below 0.45 of the rate, the low shelf's too.
     const dsp::FrequencyClamp clamp { 1.0, 0.45, std::numeric_limits<double>::infinity() };
     const double limit = 0.45 * sampleRate;
@@ -157,19 +157,19 @@ void EffectRack::clearStage (int stage)
 {
     switch (stage)
     {
-        case eq:
+        case eqStage:
             for (auto& channel : eqFilters)
                 for (auto& filter : channel)
                     filter.reset();
             break;
-        case compressor:
+        case compressorStage:
             envelope = 0.0;
             gainDb = 0.0;
             break;
-        case chorus:
+        case chorusStage:
             modulator.reset();
             break;
-        case delay:
+        case delayStage:
             echo.reset();
             break;
         default:
@@ -183,7 +183,7 @@ void EffectRack::configure (int stage)
     const int type = clampType (stage, applied.type[(std::size_t) stage]);
     switch (stage)
     {
-        case eq:
+        case eqStage:
         {
             const auto design = eqDesign (type, rate);
             for (auto& channel : eqFilters)
@@ -191,7 +191,7 @@ void EffectRack::configure (int stage)
                     channel[f].coefficients = design[f];
             break;
         }
-        case compressor:
+        case compressorStage:
         {
             const auto& t = compressorTypes[type];
             compAmount = t.amount;
@@ -200,32 +200,32 @@ void EffectRack::configure (int stage)
             releaseCoefficient = coefficientFor (t.releaseSeconds, rate);
             break;
         }
-        case chorus:
+        case chorusStage:
         {
             const auto& t = chorusTypes[type];
-            dsp::TempoModulator::Settings settings;
-            settings.rate = t.rate;
-            settings.depth = t.depthMs;
-            settings.delay = t.delayMs;
-            settings.spread = t.spread;
-            settings.mix = t.mix;
-            settings.voices = t.voices;
-            settings.feedback = 0.0;
-            settings.stereoWidth = 1.0;
-            settings.tone = 20000.0;
-            settings.input = settings.output = 0.0;
-            settings.phase = 90.0;
-            settings.eqLow = settings.eqMid = settings.eqHigh = 0.0;
-            settings.colour = 0.0;
-            settings.shape = dsp::TempoModulator::sine;
-            settings.character = dsp::TempoModulator::clean;
-            settings.division = 1;
-            settings.tempoBpm = 120.0;
-            settings.sync = false;
-            modulator.setParameters (settings);
+            dsp::TempoModulator::Settings modulation;
+            modulation.rate = t.rate;
+            modulation.depth = t.depthMs;
+            modulation.delay = t.delayMs;
+            modulation.spread = t.spread;
+            modulation.mix = t.mix;
+            modulation.voices = t.voices;
+            modulation.feedback = 0.0;
+            modulation.stereoWidth = 1.0;
+            modulation.tone = 20000.0;
+            modulation.input = modulation.output = 0.0;
+            modulation.phase = 90.0;
+            modulation.eqLow = modulation.eqMid = modulation.eqHigh = 0.0;
+            modulation.colour = 0.0;
+            modulation.shape = dsp::TempoModulator::sine;
+            modulation.character = dsp::TempoModulator::clean;
+            modulation.division = 1;
+            modulation.tempoBpm = 120.0;
+            modulation.sync = false;
+            modulator.setParameters (modulation);
             break;
         }
-        case delay:
+        case delayStage:
         {
             const auto& t = delayTypes[type];
             echo.setParameters (t.level, t.timeSeconds, t.feedback);
@@ -234,34 +234,34 @@ void EffectRack::configure (int stage)
         default:
         {
             const auto& t = reverbTypes[type];
-            dsp::FdnReverb::Settings settings;
-            settings.decay = t.decay;
-            settings.size = t.size;
-            settings.damping = t.damping;
-            settings.preDelayMs = t.preDelayMs;
-            settings.mix = 1.0;
-            settings.width = 1.0;
-            settings.diffusion = 0.9;
-            hall.setParameters (settings);
+            dsp::FdnReverb::Settings room;
+            room.decay = t.decay;
+            room.size = t.size;
+            room.damping = t.damping;
+            room.preDelayMs = t.preDelayMs;
+            room.mix = 1.0;
+            room.width = 1.0;
+            room.diffusion = 0.9;
+            hall.setParameters (room);
             break;
         }
     }
     stages[(std::size_t) stage].tail = (std::int64_t) std::llround (tails[stage] * rate);
 }
 
-void EffectRack::setSettings (const RackSettings& settings)
+void EffectRack::setSettings (const RackSettings& next)
 {
     for (int s = 0; s < stageCount; ++s)
     {
-        const int type = clampType (s, settings.type[(std::size_t) s]);
+        const int type = clampType (s, next.type[(std::size_t) s]);
         if (type != applied.type[(std::size_t) s])
         {
             applied.type[(std::size_t) s] = type;
             configure (s);
         }
     }
-    applied.power = settings.power;
-    applied.on = settings.on;
+    applied.power = next.power;
+    applied.on = next.on;
     anyLive = false;
     for (int s = 0; s < stageCount; ++s)
         anyLive = anyLive || live (s);
@@ -294,7 +294,7 @@ void EffectRack::runStage (int stage, float* left, float* right, int count)
 {
     switch (stage)
     {
-        case eq:
+        case eqStage:
             for (int i = 0; i < count; ++i)
             {
                 double l = left[i], r = right[i];
@@ -307,13 +307,13 @@ void EffectRack::runStage (int stage, float* left, float* right, int count)
                 right[i] = (float) r;
             }
             break;
-        case compressor:
+        case compressorStage:
             runCompressor (left, right, count);
             break;
-        case chorus:
+        case chorusStage:
             modulator.processStereo (left, right, count);
             break;
-        case delay:
+        case delayStage:
             echo.process (left, right, count);
             break;
         default:
@@ -343,7 +343,7 @@ void EffectRack::processAwake (float* left, float* right, int count)
             runStage (s, l, r, n);
             const double target = live (s) ? 1.0 : 0.0;
             double mix = state.mix;
-            if (s == reverb)
+            if (s == reverbStage)
             {
                 for (int i = 0; i < n; ++i)
                 {

@@ -29,11 +29,11 @@ public:
     static constexpr int stageCount = 5;
     enum Stage : int
     {
-        eq = 0,
-        compressor = 1,
-        chorus = 2,
-        delay = 3,
-        reverb = 4,
+        eqStage = 0,
+        compressorStage = 1,
+        chorusStage = 2,
+        delayStage = 3,
+        reverbStage = 4,
     };
 
     /** The stage's name ("EQ" … "Reverb"), with the index clamped to 0..4. */
@@ -58,7 +58,7 @@ public:
     /** Rates that are not positive (or not finite) run as 48000; the block is at least 1. */
     void prepare (double sampleRate, int maximumBlockSize);
     /** Reconfigures the stages whose type changed, then takes the switches. Audio thread. */
-    void setSettings (const RackSettings& settings);
+    void setSettings (const RackSettings& next);
     /** In place; does nothing without a right channel. Asleep, it returns before any call. Audio
         thread. */
     void process (float* left, float* right, int count)

@@ -108,7 +108,7 @@ TEST (EffectRack, TheReverbAddsAQuarterOfItsWetSignalToTheDry)
         SCOPED_TRACE (type);
         EffectRack rack;
         rack.prepare (48000.0, 480);
-        rack.setSettings (onlyStage (EffectRack::reverb, type));
+        rack.setSettings (onlyStage (EffectRack::reverbStage, type));
         // Silence first lets the mix reach 1 while the reverb still holds nothing.
         silence (rack, 48000);
 
@@ -180,7 +180,7 @@ TEST (EffectRack, StagesSleepAfterTheirTailsAndDelayAndReverbResumeWithinThem)
 
     // Switched on again 1 s after the input stopped, the echoes and the hall still ring; after 7 s
     // they were cleared.
-    for (const int stage : { (int) EffectRack::delay, (int) EffectRack::reverb })
+    for (const int stage : { (int) EffectRack::delayStage, (int) EffectRack::reverbStage })
         for (const double wait : { 1.0, 7.0 })
         {
             SCOPED_TRACE (stage);
@@ -227,7 +227,7 @@ TEST (EffectRack, TheCompressorSettlesOnItsCurveForASteppedLevel)
 
         EffectRack rack;
         rack.prepare (48000.0, 512);
-        rack.setSettings (onlyStage (EffectRack::compressor, type));
+        rack.setSettings (onlyStage (EffectRack::compressorStage, type));
         // A quiet level, then a step to a loud one; each measured once settled.
         for (const double levelDb : { -40.0, -3.0, -20.0 })
         {
@@ -294,7 +294,7 @@ TEST (EffectRack, EachEqTypeMatchesTheCookbookAtATableOfFrequencies)
             constexpr int length = 16384;
             EffectRack rack;
             rack.prepare (rate, length);
-            rack.setSettings (onlyStage (EffectRack::eq, type));
+            rack.setSettings (onlyStage (EffectRack::eqStage, type));
             silence (rack, (int) rate, 512);
             std::vector<float> left (length, 0.0f), right (length, 0.0f);
             left[0] = right[0] = 1.0f;
