@@ -301,6 +301,28 @@ TEST (BrassPackSearch, APackCopiedInLaterLoadsAtTheNextTick)
     EXPECT_EQ (juce::File (processor.snapshotStatus().packPath).getFileName(), "corvane.factory.brass");
 }
 
+TEST (BrassPackSearch, AFolderThatFailedIsNotTriedAgainUntilAnotherNameTurnsUp)
+{
+    const auto root = sampler::fixtures::freshFolder ("brass-broken");
+    const auto broken = writePack (root, "corvane.factory.brass.b");
+    std::filesystem::remove (broken / "src2.wav");
+    Processor processor (rootOf (root));
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (waitFor ([&] { return !processor.isLoadPending(); }));
+    EXPECT_FALSE (processor.isPackInstalled());
+
+    // Mended in place, the same folder is left alone.
+    writePack (root, "corvane.factory.brass.b");
+    processor.retryFactoryPack();
+    EXPECT_FALSE (processor.isLoadPending());
+    EXPECT_FALSE (processor.isPackInstalled());
+
+    writePack (root, "corvane.factory.brass.a");
+    processor.retryFactoryPack();
+    EXPECT_TRUE (waitFor ([&] { return processor.isPackInstalled(); }));
+    EXPECT_EQ (juce::File (processor.snapshotStatus().packPath).getFileName(), "corvane.factory.brass.a");
+}
+
 TEST (BrassPackSearch, AnotherMachinesPackPathPlaysTheLocalPackOfTheSameName)
 {
     const auto elsewhere = sampler::fixtures::freshFolder ("brass-elsewhere");
