@@ -328,6 +328,12 @@ void Engine::setEnvelopeOverride (double attackSeconds, double releaseSeconds)
         pack.sampler->setEnvelopeOverride (attackSeconds, releaseSeconds);
 }
 
+void Engine::setRoundRobin (bool on)
+{
+    if (pack.sampler)
+        pack.sampler->setRoundRobin (on);
+}
+
 bool Engine::isKeyDown (int key) const
 {
     if (key < 0 || key > 127)

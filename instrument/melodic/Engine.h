@@ -131,6 +131,10 @@ public:
         setEnvelopeOverride (attackSeconds, releaseSeconds);
     }
 
+    /** Whether a sample set with several takes steps through them (on) or always plays the
+        first; nothing without a sampler. Audio thread. */
+    void setRoundRobin (bool on);
+
     bool isKeyDown (int key) const;
     /** Ignored above slot 15 or for a gain that is not finite; clamped to 0..4. */
     void setSourceGain (std::size_t slot, float gain);

@@ -97,6 +97,8 @@ public:
     /** Loads on the calling thread (the editor's); an empty path unloads. */
     juce::Result loadPack (const juce::String& path);
     StatusSnapshot snapshotStatus() const;
+    /** Whether a requested pack is still waiting for the loader. Any thread but the audio one. */
+    bool isLoadPending() const;
     /** Stops the loader and waits for it; subclass destructors call it first. */
     void stopLoader();
 
@@ -163,6 +165,14 @@ protected:
 
     /** Renders one block; products replacing processBlock call it inside the counted region. */
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // The on-screen note queue, for products that turn its notes into their own MIDI. Audio thread.
+    /** The oldest waiting note into note, taken off the queue; false when none waits. */
+    bool takeUiNote (UiNote& note);
+    /** Drops every waiting note. */
+    void discardUiNotes() { uiRead.store (uiWrite.load()); }
+    /** Whether the queue overflowed since the last call, clearing the flag. */
+    bool takeUiOverflow() { return uiOverflow.exchange (false); }
 
     /** Counts a render in progress for as long as it lives, also when the render throws. */
     struct RenderCount

@@ -143,6 +143,16 @@ void Processor::drainUiNotes (int samples)
     uiRead.store (read, std::memory_order_release);
 }
 
+bool Processor::takeUiNote (UiNote& note)
+{
+    const std::uint8_t read = uiRead.load();
+    if (read == uiWrite.load (std::memory_order_acquire))
+        return false;
+    note = uiNotes[read];
+    uiRead.store ((std::uint8_t) (read + 1), std::memory_order_release);
+    return true;
+}
+
 void Processor::pushNoteEvent (int note, float velocity, bool noteOff)
 {
     if (!packInstalled.load() || note < 0 || note > 127 || !std::isfinite (velocity))

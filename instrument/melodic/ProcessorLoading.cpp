@@ -263,6 +263,12 @@ void Processor::publishStatus (const juce::String& path, const juce::String& tex
     status.packId = engine.packId();
 }
 
+bool Processor::isLoadPending() const
+{
+    const std::lock_guard<std::mutex> lock (requestMutex);
+    return request.pending;
+}
+
 StatusSnapshot Processor::snapshotStatus() const
 {
     const juce::ScopedLock lock (statusLock);

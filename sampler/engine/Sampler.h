@@ -48,6 +48,10 @@ public:
         pack's) of sounding voices at once and of later ones when they start. Unchanged values do
         nothing. */
     void setEnvelopeOverride (double attackSeconds, double releaseSeconds);
+    /** On (as created), a sample set with several takes plays them by the pack's round-robin
+        rule; off, always its first take. Notes started later follow it. */
+    void setRoundRobin (bool on);
+    bool roundRobin() const;
     void glidePitch (int channel, double semitones, double glideSeconds);
     /** 14-bit bend, ±2 semitones. */
     void pitchBend (int channel, int value);

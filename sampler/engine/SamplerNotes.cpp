@@ -259,6 +259,17 @@ void Sampler::setNextNoteEnvelope (double attackSeconds, double decaySeconds, do
     impl->nextSustain = std::isfinite (sustain) && sustain >= 0.0 ? std::min (sustain, 1.0) : Impl::none;
 }
 
+void Sampler::setRoundRobin (bool on)
+{
+    if (impl)
+        impl->roundRobinOn = on;
+}
+
+bool Sampler::roundRobin() const
+{
+    return !impl || impl->roundRobinOn;
+}
+
 void Sampler::setEnvelopeOverride (double attackSeconds, double releaseSeconds)
 {
     if (!impl)

@@ -121,6 +121,26 @@ TEST (SamplerNotes, CycleRestartsAfterSilence)
     }
 }
 
+TEST (SamplerNotes, RoundRobinOffPlaysTheFirstTakeAndOnAgainGoesOnWhereItWas)
+{
+    for (const int repeat : { 0, 1 })
+    {
+        SCOPED_TRACE (repeat);
+        auto sampler = prepared (threeTakes (repeat, 0.0));
+        Recorder recorder;
+        EXPECT_TRUE (sampler.roundRobin());
+        EXPECT_EQ (takeOf (sampler, recorder), 0);
+        const int second = takeOf (sampler, recorder);
+        EXPECT_NE (second, 0);
+        sampler.setRoundRobin (false);
+        EXPECT_FALSE (sampler.roundRobin());
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ (takeOf (sampler, recorder), 0) << n;
+        sampler.setRoundRobin (true);
+        EXPECT_NE (takeOf (sampler, recorder), second);
+    }
+}
+
 TEST (SamplerNotes, RandomWithoutRepeatNeverRepeatsAndStartsAtTakeZero)
 {
     auto sampler = prepared (threeTakes (1, 10.0));

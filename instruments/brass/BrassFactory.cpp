@@ -1,0 +1,6 @@
+#include "instruments/brass/BrassProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new corvane::brass::Processor();
+}
