@@ -131,6 +131,10 @@ bool PresetLibrary::selectMatching (const juce::String& name, const ValueSnapsho
             loaded = retired[i].values;
             return true;
         }
+    // A preset saved by the user under that name matches as well.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].isFactory && entries[i].name == name && storedValuesMatch (entries[i].values, values))
+            return select ((int) i);
     return false;
 }
 

@@ -36,6 +36,8 @@ public:
 
     bool load (int index);
     bool select (int index);
+    /** Selects, applying nothing, the first factory, then retired, then user preset of that name
+        whose stored values all match the given ones; false when none does. */
     bool selectMatching (const juce::String& name, const ValueSnapshot& values);
     bool restoreSelection (const juce::String& name);
 

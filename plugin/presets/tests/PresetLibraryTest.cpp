@@ -265,6 +265,25 @@ TEST_F (PresetTest, RestoringASelectionFallsBackToTheName)
     EXPECT_FLOAT_EQ (product.get ("gain"), 0.0f);
 }
 
+TEST_F (PresetTest, MatchingByNameAndValuesFindsUserPresetsToo)
+{
+    auto library = makeLibrary();
+    product.set ("gain", 7.0f);
+    ASSERT_TRUE (library->saveUserPreset ("Mine", {}));
+    const int saved = library->current;
+    library->current = -1;
+
+    auto values = product.managed().capture();
+    EXPECT_TRUE (library->selectMatching ("Mine", values));
+    EXPECT_EQ (library->current, saved);
+    EXPECT_FLOAT_EQ (product.get ("gain"), 7.0f) << "selecting applies nothing";
+
+    library->current = -1;
+    values["gain"] = 3.0f;
+    EXPECT_FALSE (library->selectMatching ("Mine", values)) << "other values are not that preset";
+    EXPECT_EQ (library->current, -1);
+}
+
 TEST_F (PresetTest, ARescanJobReadsAwayAndAppliesOnReturn)
 {
     auto library = makeLibrary();
