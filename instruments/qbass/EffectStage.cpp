@@ -383,6 +383,7 @@ bool EffectStage::runCab (float* left, float* right, int n)
     {
         if (pendingFlag.exchange (false))
         {
+            awaitedLength = pendingImpulse.getNumSamples();
             convolution.loadImpulseResponse (
                 std::move (pendingImpulse), pendingRate, juce::dsp::Convolution::Stereo::no,
                 juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
@@ -410,7 +411,7 @@ bool EffectStage::runCab (float* left, float* right, int n)
         float* pieces[2] = { left + start, right != nullptr ? right + start : nullptr };
         juce::dsp::AudioBlock<float> audio (pieces, (size_t) channelCount, (size_t) count);
         convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        const bool loaded = convolution.getCurrentIRSize() > 0;
+        const bool loaded = cabEngineLoaded();
         loadTail = loaded ? 0.0 : loadTail - count;
         const bool audible = active && loaded;
         const float* dry[2] = { dryLeft.data(), dryRight.data() };

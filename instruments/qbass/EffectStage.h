@@ -115,7 +115,11 @@ public:
     const AmpVoicing& currentVoicing() const { return voicings[(std::size_t) currentIndex]; }
     bool cabActive() const { return cabOn.load(); }
     float cabWet() const { return wetFraction; }
-    bool cabEngineLoaded() const { return convolution.getCurrentIRSize() > 0; }
+    /** Whether the engine plays the impulse handed to it last (it starts on a unit impulse). */
+    bool cabEngineLoaded() const
+    {
+        return awaitedLength > 0 && convolution.getCurrentIRSize() == awaitedLength;
+    }
     int cabImpulseLength() const { return convolution.getCurrentIRSize(); }
     /** The lock the impulse crosses under, for tests that hold it. */
     std::mutex& cabLock() { return pendingLock; }
@@ -156,6 +160,7 @@ private:
     std::atomic<bool> pendingFlag { false };
     juce::dsp::Convolution convolution;
     bool engineInUse = false;
+    int awaitedLength = 0; ///< frames of the impulse last handed to the engine; 0 before any
     std::vector<float> dryLeft, dryRight;
     float wetFraction = 0.0f, fadeStep = 1.0f / 960.0f;
     double loadTail = 0.0;

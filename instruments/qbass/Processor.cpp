@@ -336,7 +336,7 @@ void Processor::runSynth (juce::AudioBuffer<float>& buffer, int n)
             }))
         synth.allNotesOff();
 
-    const int count = buildSynthEvents (n);
+    const int count = synthEventCount;
     int position = 0;
     const auto renderTo = [&] (int end)
     {
@@ -438,6 +438,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (dropped)
         generated.addEvent (juce::MidiMessage::allNotesOff (1), last);
 
+    synthEventCount = buildSynthEvents (n);
     renderBlock (buffer, generated);
     midi.clear();
     runSynth (buffer, n);

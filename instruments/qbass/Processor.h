@@ -120,6 +120,28 @@ public:
     const VoiceChain& voiceChain() const { return chain; }
     EffectStage& effectStage() { return stage; }
     const FallbackSynth& fallbackSynth() const { return synth; }
+
+    /** One event of a block as the fallback synth takes it. */
+    struct SynthEvent
+    {
+        enum Kind : std::int32_t
+        {
+            noteOn,
+            noteOff,
+            pitch,
+            allNotesOff,
+            allSoundOff
+        };
+        Kind kind = noteOn;
+        std::int32_t offset = 0, note = 0, channel = 1, value = 0;
+    };
+    /** The last block's events as the synth took them, or would have without a pack. Audio thread. */
+    const SynthEvent* blockEvents (int& count) const
+    {
+        count = synthEventCount;
+        return synthEvents.data();
+    }
+
     /** The timer's work, for tests that do not wait for it. */
     void selectCabNow() { timerCallback(); }
 
@@ -142,20 +164,6 @@ private:
     void runSynth (juce::AudioBuffer<float>& buffer, int n);
     dsp::StepSequencer::HostPosition hostPosition();
 
-    struct SynthEvent
-    {
-        enum Kind : std::int32_t
-        {
-            noteOn,
-            noteOff,
-            pitch,
-            allNotesOff,
-            allSoundOff
-        };
-        Kind kind = noteOn;
-        std::int32_t offset = 0, note = 0, channel = 1, value = 0;
-    };
-
     int strings = 4, frets = 0, tab = 0;
     bool playThroughOff = false;
 
@@ -172,6 +180,7 @@ private:
     bool lastRun = false;
     juce::MidiBuffer generated;
     std::array<SynthEvent, maxSynthEvents> synthEvents {};
+    int synthEventCount = 0;
     bool synthUsed = false;
 
     NoteQueue faceNotes, synthNotes;
