@@ -118,6 +118,11 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
     synth.prepare (blockRate);
     sequencer.prepare (blockRate);
     generated.ensureSize (16384);
+    // A prepared instance starts afresh, so two instances on one state play alike.
+    heldKeys.fill (false);
+    soundingNote = -1;
+    lastRun = false;
+    synthUsed = false;
 }
 
 void Processor::reset()
@@ -133,12 +138,17 @@ void Processor::prepareEffects (double rate, int maximumBlock)
 {
     chain.prepare (rate);
     stage.prepare (rate, maximumBlock);
+    resetEffects();
 }
 
 void Processor::resetEffects()
 {
+    // The settings go in first, so the glides start where the parameters are, whatever ran before.
+    chain.setParameters (chainSettings());
+    stage.setParameters (stageSettings());
     chain.reset();
     stage.reset();
+    trimGain = 1.0;
 }
 
 VoiceChain::Settings Processor::chainSettings() const
@@ -675,6 +685,8 @@ void Processor::selectPreset (int index)
 void Processor::addToSavedState (juce::ValueTree& savedCopy)
 {
     melodic::Processor::addToSavedState (savedCopy);
+    // Always the last key, so a restored and saved state reads as it was saved.
+    savedCopy.removeProperty (presetNameKey, nullptr);
     savedCopy.setProperty (presetNameKey, presets->selectedName(), nullptr);
 }
 
