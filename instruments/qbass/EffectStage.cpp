@@ -352,22 +352,32 @@ void EffectStage::runSaturation (float* left, float* right, int n)
     for (int i = 0; i < n; ++i)
     {
         saturateAmount += (saturateTarget - saturateAmount) * saturateGlide;
-        const double a = saturateAmount;
-        const double bias = 0.25 * a, drive = 1.0 + 5.0 * a, tanhBias = std::tanh (bias);
-        const double x5 = std::clamp (a, 0.0, 1.0) * 5.0;
-        const int k = std::min ((int) std::floor (x5), 4);
-        const double c = compensation[(std::size_t) k] +
-                         (compensation[(std::size_t) k + 1] - compensation[(std::size_t) k]) * (x5 - k);
-        const double gain = std::pow (10.0, -c / 20.0);
-        const double mix = std::min (8.0 * a, 1.0);
+        // The curve's constants follow the glided amount; once it has arrived they stay put.
+        if (saturateAmount != curveAmount)
+        {
+            if (std::abs (saturateTarget - saturateAmount) < 1e-9)
+                saturateAmount = saturateTarget;
+            curveAmount = saturateAmount;
+            const double a = saturateAmount;
+            curveBias = 0.25 * a;
+            curveDrive = 1.0 + 5.0 * a;
+            curveTanhBias = std::tanh (curveBias);
+            const double x5 = std::clamp (a, 0.0, 1.0) * 5.0;
+            const int k = std::min ((int) std::floor (x5), 4);
+            const double c = compensation[(std::size_t) k] +
+                             (compensation[(std::size_t) k + 1] - compensation[(std::size_t) k]) * (x5 - k);
+            curveGain = std::pow (10.0, -c / 20.0);
+            curveMix = std::min (8.0 * a, 1.0);
+        }
         for (int ch = 0; ch < (right != nullptr ? 2 : 1); ++ch)
         {
             const double x = channels[ch][i];
-            const double s = (std::tanh (drive * x + bias) - tanhBias) * gain;
-            saturateOut[(std::size_t) ch] =
-                dcKeep * saturateOut[(std::size_t) ch] + s - saturateIn[(std::size_t) ch];
-            saturateIn[(std::size_t) ch] = s;
-            channels[ch][i] = (float) (x + (saturateOut[(std::size_t) ch] - x) * mix);
+            const double s = (std::tanh (curveDrive * x + curveBias) - curveTanhBias) * curveGain;
+            auto& out = saturateOut[(std::size_t) ch];
+            auto& in = saturateIn[(std::size_t) ch];
+            out = dcKeep * out + s - in;
+            in = s;
+            channels[ch][i] = (float) (x + (out - x) * curveMix);
         }
     }
     if (saturateTarget == 0.0)

@@ -150,6 +150,8 @@ private:
     double saturateTarget = 0.0, saturateAmount = 0.0, saturateGlide = 0.0, dcKeep = 1.0;
     int saturateTail = 0, saturateTailLength = 24000;
     std::array<double, 2> saturateIn {}, saturateOut {};
+    double curveAmount = -1.0, curveBias = 0.0, curveDrive = 1.0, curveTanhBias = 0.0, curveGain = 1.0,
+           curveMix = 0.0;
 
     std::vector<CabEntry> library;
     std::atomic<int> selected { -1 };

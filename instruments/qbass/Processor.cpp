@@ -177,9 +177,16 @@ void Processor::noteStarted (int, int& velocity, int& sampleOffset, int)
 
 void Processor::beforeChunk (int, int)
 {
-    const double attack = value (handles[5]), release = value (handles[6]);
-    engine.setEnvelopeOverride (attack > 0.05 ? 0.001 * std::pow (300.0, attack / 100.0) : -1.0,
-                                release < 99.5 ? 0.02 * std::pow (100.0, release / 100.0) : -1.0);
+    // The times follow the knobs; the powers are worked out only when a knob moved.
+    const float attack = value (handles[5]), release = value (handles[6]);
+    if (attack != lastAttack || release != lastRelease)
+    {
+        lastAttack = attack;
+        lastRelease = release;
+        attackSeconds = attack > 0.05f ? 0.001 * std::pow (300.0, attack / 100.0) : -1.0;
+        releaseSeconds = release < 99.5f ? 0.02 * std::pow (100.0, release / 100.0) : -1.0;
+    }
+    engine.setEnvelopeOverride (attackSeconds, releaseSeconds);
 }
 
 void Processor::processEffects (const sampler::StereoBus*, std::size_t, float* left, float* right, int length,

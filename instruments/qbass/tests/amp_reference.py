@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Reference magnitude responses for the bass amp models' filters, computed apart from the stage.
 
 Reads cases from the file named on the command line:
