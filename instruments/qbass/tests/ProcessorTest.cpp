@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace corvane::qbass
 {
@@ -134,6 +136,15 @@ TEST (QBassProcessor, WithoutAPackTheSynthPlaysThroughTheFirstSourcesSwitch)
     EXPECT_GT (render (processor, 4800, { { note, 0 } }).peak(), 0.05f);
     setPlain (processor, "source1enabled", 0.0f);
     EXPECT_EQ (render (processor, 4800, { { note, 0 } }).peak(), 0.0f);
+
+    // The face's notes reach the synth too, and its release ends them.
+    setPlain (processor, "source1enabled", 1.0f);
+    render (processor, 9600, { { juce::MidiMessage::allNotesOff (1), 0 } });
+    processor.playNote (45, 0.9f, false);
+    EXPECT_GT (render (processor, 4800).peak(), 0.05f);
+    processor.playNote (45, 0.0f, true);
+    const auto released = render (processor, 9600);
+    EXPECT_LT (peakBetween (released, 4800, 9600), 1e-6f);
 }
 
 TEST (QBassProcessor, ABusyBlockStillEndsItsNotes)
@@ -160,6 +171,50 @@ TEST (QBassProcessor, ABusyBlockStillEndsItsNotes)
         EXPECT_GT (peakBetween (played, 0, 1000), 0.05f);
         EXPECT_LT (peakBetween (played, 19200, 24000), 1e-4f) << "the note was released";
     }
+}
+
+TEST (QBassProcessor, AnEmptyBlockWithEventsIsHarmless)
+{
+    for (const bool rhythmOn : { false, true })
+    {
+        fixtures::removeDefaultPack();
+        Processor processor;
+        fixtures::prepareOffline (processor);
+        setPlain (processor, "seqrun", rhythmOn ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> empty (processor.getTotalNumOutputChannels(), 0);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 0), 0);
+        processor.processBlock (empty, midi);
+        int count = -1;
+        const auto* events = processor.blockEvents (count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ (events[i].offset, 0);
+        EXPECT_TRUE (render (processor, 512).finite());
+    }
+}
+
+TEST (QBassProcessor, AFullFaceQueueDropsEverythingWaiting)
+{
+    NoteQueue queue;
+    for (int i = 0; i < 300; ++i)
+        queue.push (40 + i % 20, 0.5f, false);
+    queue.push (200, 0.5f, false);
+    queue.push (40, std::numeric_limits<float>::quiet_NaN(), false);
+    int taken = 0;
+    EXPECT_TRUE (queue.drain ([&] (int, int, bool) { ++taken; })) << "the overflow is reported";
+    EXPECT_EQ (taken, 0);
+
+    queue.push (41, 1.0f, false);
+    queue.push (41, 0.2f, true);
+    queue.push (42, 0.0f, false);
+    std::vector<std::tuple<int, int, bool>> notes;
+    EXPECT_FALSE (
+        queue.drain ([&] (int note, int velocity, bool off) { notes.emplace_back (note, velocity, off); }));
+    const std::vector<std::tuple<int, int, bool>> expected { { 41, 127, false },
+                                                             { 41, 0, true },
+                                                             { 42, 1, false } };
+    EXPECT_EQ (notes, expected);
 }
 
 TEST (QBassProcessor, TheStateRoundTripsWithItsPatternAndPreset)
