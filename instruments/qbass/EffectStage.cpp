@@ -201,16 +201,19 @@ void EffectStage::resetCompressor()
 void EffectStage::reset()
 {
     resetCompressor();
+    // After a reset or restore the amounts start at their targets: a reopened song never glides.
+    compAmount = compTarget;
+    saturateAmount = saturateTarget;
     compTail = 0;
     crossfade = 0;
     for (auto& voicing : voicings)
         voicing.clear();
-    saturateAmount = 0.0;
     saturateTail = 0;
     saturateIn = {};
     saturateOut = {};
     roomSection.reset();
-    wetFraction = 0.0f;
+    // A cabinet that plays goes on at full wet; one still loading fades in when it arrives.
+    wetFraction = cabOn.load() && cabEngineLoaded() ? 1.0f : 0.0f;
     loadTail = 0.0;
     if (engineInUse)
         convolution.reset();

@@ -62,6 +62,11 @@ void VoiceChain::prepare (double sampleRate)
 void VoiceChain::reset()
 {
     clearState();
+    // After a reset or restore the glides start at their targets: a reopened song never glides.
+    punchAmountValue = punchTarget;
+    bodyGlided = bodyTarget;
+    characterGlided = characterTarget;
+    widthGlided = widthTarget;
 }
 
 void VoiceChain::clearState()
@@ -132,8 +137,8 @@ int VoiceChain::soundingBursts() const
 
 void VoiceChain::process (float* left, float* right, int n, int position)
 {
-    if (left == nullptr || n <= 0)
-        return;
+    if (left == nullptr || n <= 0 || widthLine.empty())
+        return; // not prepared yet
     const bool idle = driveTail < 1 && punchTail < 1 && bodyTail < 1 && characterTail < 1 && widthTail < 1 &&
                       triggerCount == 0 && soundingBursts() == 0 && !toneStage.tiltActive() &&
                       !toneStage.filterActive();

@@ -194,6 +194,18 @@ TEST (QBassProcessor, AnEmptyBlockWithEventsIsHarmless)
     }
 }
 
+TEST (QBassProcessor, ABlockBeforeThePrepareIsHarmless)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    for (const char* id : { "width", "drive", "comp", "room", "noise" })
+        setPlain (processor, id, 60.0f);
+    setPlain (processor, "amp", 2.0f);
+    const auto played =
+        render (processor, 1024, { { juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0 } });
+    EXPECT_TRUE (played.finite());
+}
+
 TEST (QBassProcessor, AFullFaceQueueDropsEverythingWaiting)
 {
     NoteQueue queue;
