@@ -14,6 +14,40 @@ namespace
 const juce::Identifier stringCountKey ("stringCount"), fretViewKey ("fretView"), midiOnlyKey ("midiOnly"),
     ampTabKey ("ampTab"), presetNameKey ("presetName"), rhythmPatternKey ("rhythmPattern");
 
+/** The five playing models' line drawings in a unit square. */
+std::vector<juce::Path> modelIcons()
+{
+    juce::Path electric, picked, slap, synth, sub;
+    electric.addEllipse (0.2f, 0.2f, 0.6f, 0.6f);
+    electric.startNewSubPath (0.5f, 0.05f);
+    electric.lineTo (0.5f, 0.95f);
+    picked.startNewSubPath (0.5f, 0.95f);
+    picked.cubicTo (0.1f, 0.6f, 0.05f, 0.1f, 0.5f, 0.1f);
+    picked.cubicTo (0.95f, 0.1f, 0.9f, 0.6f, 0.5f, 0.95f);
+    slap.startNewSubPath (0.05f, 0.5f);
+    for (int i = 1; i <= 8; ++i)
+        slap.lineTo (0.05f + 0.1125f * (float) i,
+                     0.5f + (i % 2 == 1 ? -0.3f : 0.3f) * (1.0f - (float) i / 10.0f));
+    synth.startNewSubPath (0.05f, 0.7f);
+    for (const auto& [x, y] : { std::pair { 0.05f, 0.3f },
+                                { 0.35f, 0.3f },
+                                { 0.35f, 0.7f },
+                                { 0.65f, 0.7f },
+                                { 0.65f, 0.3f },
+                                { 0.95f, 0.3f },
+                                { 0.95f, 0.7f } })
+        synth.lineTo (x, y);
+    sub.startNewSubPath (0.1f, 0.35f);
+    sub.lineTo (0.3f, 0.35f);
+    sub.lineTo (0.55f, 0.1f);
+    sub.lineTo (0.55f, 0.9f);
+    sub.lineTo (0.3f, 0.65f);
+    sub.lineTo (0.1f, 0.65f);
+    sub.closeSubPath();
+    sub.addArc (0.55f, 0.3f, 0.35f, 0.4f, 0.3f, 2.84f, true);
+    return { electric, picked, slap, synth, sub };
+}
+
 shell::ShellSpec describe()
 {
     shell::ShellSpec spec;
@@ -22,6 +56,7 @@ shell::ShellSpec describe()
     spec.subtitle = "Electric, synth and performance bass";
     for (const auto* name : modelNames)
         spec.categories.push_back (name);
+    spec.categoryIcons = modelIcons();
     spec.heroTags = { "ELECTRIC", "SYNTH", "SUB" };
     spec.showHero = spec.showSourceCards = spec.showStrip = true;
     spec.showLogo = false;
