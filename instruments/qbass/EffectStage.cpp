@@ -195,7 +195,6 @@ void EffectStage::resetCompressor()
     compGain = 1.0;
     compStep = 0.0;
     envelope = 0.0;
-    compCounter = 0;
 }
 
 void EffectStage::reset()
@@ -289,7 +288,7 @@ void EffectStage::runCompressor (float* left, float* right, int n)
     {
         const double x = std::max (std::abs ((double) left[i]), std::abs ((double) other[i]));
         envelope += (x - envelope) * (envelope < x ? attackCoefficient : releaseCoefficient);
-        if (compCounter == 0)
+        if (i % 8 == 0)
         {
             compAmount += (compTarget - compAmount) * glide8;
             const double slope = 1.0 - 1.0 / (4.0 * compAmount + 1.0);
@@ -303,7 +302,6 @@ void EffectStage::runCompressor (float* left, float* right, int n)
             const double makeUp = std::max (0.0, (-14.0 - threshold) * 0.4 * slope);
             compStep = (std::pow (10.0, (makeUp - reduction) / 20.0) - compGain) / 8.0;
         }
-        compCounter = (compCounter + 1) & 7;
         compGain += compStep;
         left[i] = (float) (left[i] * compGain);
         if (right != nullptr)

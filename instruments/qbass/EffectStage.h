@@ -139,7 +139,7 @@ private:
     std::atomic<bool> preparedOnce { false };
 
     double compTarget = 0.0, compAmount = 0.0, envelope = 0.0, compGain = 1.0, compStep = 0.0;
-    int compTail = 0, compTailLength = 24000, compCounter = 0;
+    int compTail = 0, compTailLength = 24000;
     double attackCoefficient = 0.0, releaseCoefficient = 0.0, glide8 = 0.0;
 
     std::array<AmpVoicing, 2> voicings {};

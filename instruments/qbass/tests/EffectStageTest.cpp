@@ -61,6 +61,10 @@ TEST (QBassEffectStage, FullCompressionThresholdRatioAndMakeUp)
     EXPECT_NEAR (stage.compressorMakeUpDb(), 5.12, 1e-6);
     // Far below the knee only the make-up is heard; far above, 4 dB of every 5 are taken away.
     EXPECT_NEAR (20.0 * std::log10 (quiet.back() / 0.01), 5.12, 0.02);
+    // At the threshold the 6 dB knee takes (0 + 3)^2 x 0.8 / 12 = 0.6 dB.
+    const auto atThreshold = (float) std::pow (10.0, -30.0 / 20.0);
+    const auto knee = runConstant (stage, atThreshold, 48000);
+    EXPECT_NEAR (20.0 * std::log10 (knee.back() / atThreshold), 5.12 - 0.6, 0.02);
     const auto loud = runConstant (stage, 0.5f, 48000);
     const double overDb = 20.0 * std::log10 (0.5) + 30.0;
     EXPECT_NEAR (20.0 * std::log10 (loud.back() / 0.5), 5.12 - overDb * 0.8, 0.05);
