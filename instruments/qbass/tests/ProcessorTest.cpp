@@ -295,7 +295,7 @@ TEST (QBassProcessor, AnOfflineBlockRightAfterARestoreWaitsForThePack)
     EXPECT_NEAR (crossings, 2.0 * 0.02 / 6.283185307179586 * 4096, 4.0);
 }
 
-TEST (QBassProcessor, TheAudioThreadAllocatesNothing)
+TEST (QBassProcessor, TheAudioThreadAllocatesAndLocksNothing)
 {
     auto processor = withPack();
     fixtures::CabLibrary cabs (R"({"cabinets": [{"id": "a", "name": "A", "file": "a.wav"}]})");
@@ -307,7 +307,9 @@ TEST (QBassProcessor, TheAudioThreadAllocatesNothing)
         buffer.clear();
         const testing::CountingScope counting;
         processor->processBlock (buffer, midi);
-        return counting.counts().allocations;
+        const auto counts = counting.counts();
+        EXPECT_EQ (counts.locks, 0);
+        return counts.allocations;
     };
     juce::MidiBuffer notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
