@@ -73,6 +73,8 @@ void AmpVoicing::design (const AmpModel& m, double sampleRate)
         peak (m.peak2Hz, m.peak2Db, m.peak2Q),
         shelf (BiquadShape::highShelf, m.highShelfHz, m.highShelfDb),
     };
+    for (std::size_t i = 0; i < shapingFilters; ++i)
+        shapingUsed[i] = shapingCoefficients[i] != pass;
     lowPassCoefficients = lowPassAt (m.lowPassHz);
     hasClean = m.cleanBelowHz > 0.0;
     cleanCoefficients = lowPassAt (m.cleanBelowHz);
@@ -115,8 +117,9 @@ void AmpVoicing::process (float* samples, int n, int channelIndex)
             low = ch.clean.processFlushingTiny (x);
             x -= low;
         }
-        for (auto& state : ch.shaping)
-            x = state.processFlushingTiny (x);
+        for (std::size_t f = 0; f < shapingFilters; ++f)
+            if (shapingUsed[f])
+                x = ch.shaping[f].processFlushingTiny (x);
         double y = (std::tanh (drive * x + bias) - tanhBias) * outputGain;
         y = ch.lowPass.processFlushingTiny (y);
         const double z = y + low;

@@ -58,6 +58,7 @@ private:
     dsp::BiquadCoefficients lowPassCoefficients = dsp::passThroughCoefficients;
     dsp::BiquadCoefficients cleanCoefficients = dsp::passThroughCoefficients;
     bool hasClean = false;
+    std::array<bool, shapingFilters> shapingUsed {}; ///< a pass-through filter is skipped
     double drive = 1.0, bias = 0.0, outputGain = 1.0, tanhBias = 0.0, dcKeep = 1.0;
     std::array<Channel, 2> channels {};
 };

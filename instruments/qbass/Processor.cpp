@@ -234,7 +234,13 @@ void Processor::processEffects (const sampler::StereoBus*, std::size_t, float* l
 
 void Processor::applyTrim (float* left, float* right, int n)
 {
-    const double target = std::pow (10.0, value (handles[14]) / 20.0);
+    const float trimDb = value (handles[14]);
+    if (trimDb != lastTrimDb)
+    {
+        lastTrimDb = trimDb;
+        trimTarget = std::pow (10.0, trimDb / 20.0);
+    }
+    const double target = trimTarget;
     if (std::abs (target - 1.0) < 1e-9 && std::abs (trimGain - 1.0) < 1e-9)
     {
         trimGain = 1.0;

@@ -191,6 +191,8 @@ private:
     const std::atomic<float>*firstGain = nullptr, *firstEnabled = nullptr, *outputLevel = nullptr;
 
     double trimGain = 1.0;
+    float lastTrimDb = 0.0f;
+    double trimTarget = 1.0;
     float lastAttack = -1.0f, lastRelease = -1.0f;
     double attackSeconds = -1.0, releaseSeconds = -1.0;
     double blockRate = 48000.0;
