@@ -1,6 +1,8 @@
 #include "instrument/impulses/Impulses.h"
 
 #include "platform/BoundedJson.h"
+#include "platform/UserDataFolder.h"
+#include "plugin/settings/SettingsPage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -62,16 +64,25 @@ std::vector<ImpulseEntry> readImpulseLibrary (const juce::File& folder, const ju
     {
         if (!item.isObject() || !item["id"].isString() || !item["file"].isString())
             continue;
-        const auto index = ids.indexOf (item["id"].toString());
+        const auto index = ids.isEmpty() ? (int) entries.size() : ids.indexOf (item["id"].toString());
         if (index < 0)
             continue;
         const auto file = entryFile (folder, item["file"].toString());
         if (file == juce::File() || !file.existsAsFile())
             continue;
-        entries.push_back (
-            { index, file, memberText (item, "name"), memberText (item, "note"), memberText (item, "mic") });
+        entries.push_back ({ index, file, memberText (item, "name"), memberText (item, "note"),
+                             memberText (item, "mic"), item["id"].toString() });
     }
     return entries;
+}
+
+juce::Array<juce::File> factoryLibraryRoots()
+{
+    juce::Array<juce::File> roots { platform::userDataFolder().getChildFile ("factory-library") };
+    const auto installed = plugin::factoryLibraryFolder();
+    if (installed != juce::File() && installed != roots.getFirst())
+        roots.add (installed);
+    return roots;
 }
 
 juce::File findImpulseLibraryFolder (const juce::Array<juce::File>& roots, const juce::String& folderName,

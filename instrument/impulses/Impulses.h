@@ -16,14 +16,21 @@ struct ImpulseEntry
     juce::File file;
     /** Display texts some instruments show; empty when the entry has none. */
     juce::String name, note, mic;
+    /** The entry's "id" as the file gives it. */
+    juce::String id;
 };
 
 /** The entries of the library file (e.g. "cabs.json") in the folder whose list member (e.g.
     "cabinets") holds objects with a known "id" and an existing "file" inside the folder, in file
-    order. Unknown ids, missing files and files outside the folder (absolute, or reaching out with
+    order. An empty id list takes every id, each entry's index then being its place among the
+    entries taken. Unknown ids, missing files and files outside the folder (absolute, or reaching out with
     "..") are skipped; a missing or malformed library gives no entries. */
 std::vector<ImpulseEntry> readImpulseLibrary (const juce::File& folder, const juce::String& libraryFileName,
                                               const juce::String& listName, const juce::StringArray& ids);
+
+/** The folders searched for factory impulse libraries and default packs, in order: the user data
+    folder's "factory-library", then the installed factory library when it is another. */
+juce::Array<juce::File> factoryLibraryRoots();
 
 /** The folder named folderName of the first root that holds the library file, or none. */
 juce::File findImpulseLibraryFolder (const juce::Array<juce::File>& roots, const juce::String& folderName,

@@ -174,6 +174,25 @@ TEST (ImpulseLibrary, KeepsKnownIdsWithFilesInsideTheFolder)
     EXPECT_EQ (findImpulseEntry (entries, 2), nullptr);
 }
 
+TEST (ImpulseLibrary, WithoutAnIdListEveryIdCountsInFileOrder)
+{
+    const auto folder = scratchFolder ("any-id");
+    for (const char* name : { "a.wav", "b.wav" })
+        folder.getChildFile (name).replaceWithText ("present");
+    folder.getChildFile ("cabs.json")
+        .replaceWithText (R"({"cabinets": [{"id": "8x10", "file": "b.wav", "name": "Big"},
+            {"id": "gone", "file": "none.wav"}, {"id": 7, "file": "a.wav"}, {"id": "1x15", "file": "../a.wav"},
+            {"id": "1x15", "file": "a.wav"}]})");
+    const auto entries = readImpulseLibrary (folder, "cabs.json", "cabinets", {});
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].id, "8x10");
+    EXPECT_EQ (entries[0].index, 0);
+    EXPECT_EQ (entries[0].name, "Big");
+    EXPECT_EQ (entries[1].id, "1x15");
+    EXPECT_EQ (entries[1].index, 1);
+    EXPECT_EQ (entries[1].file, folder.getChildFile ("a.wav"));
+}
+
 TEST (ImpulseLibrary, MalformedLibrariesGiveNothing)
 {
     const auto folder = scratchFolder ("malformed");
@@ -215,6 +234,16 @@ TEST (ImpulseLibrary, TheFirstRootHoldingTheFileServes)
                second.getChildFile ("corvane.factory.guitar.cabs"));
     EXPECT_EQ (findImpulseLibraryFolder ({ first }, "corvane.factory.guitar.cabs", "cabs.json"),
                juce::File());
+
+    // The user's factory library comes first; the installed one, when it is another, after it.
+    const auto roots = factoryLibraryRoots();
+    ASSERT_FALSE (roots.isEmpty());
+    EXPECT_EQ (roots.getFirst().getFileName(), "factory-library");
+    EXPECT_EQ (roots.getFirst().getParentDirectory().getFileName(), "Corvane");
+    if (roots.size() > 1)
+    {
+        EXPECT_NE (roots[1], roots[0]);
+    }
 }
 } // namespace
 } // namespace corvane::impulses

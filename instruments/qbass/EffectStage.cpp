@@ -1,0 +1,482 @@
+#include "instruments/qbass/EffectStage.h"
+
+#include "instrument/impulses/Impulses.h"
+#include "instruments/qbass/VoiceChain.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace corvane::qbass
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+double percentToUnit (double value)
+{
+    return std::isfinite (value) ? std::clamp (value, 0.0, 100.0) / 100.0 : 0.0;
+}
+
+double dcBlockerKeep (double rate)
+{
+    return 1.0 - twoPi * 7.0 / rate;
+}
+
+// One second is far longer than any cabinet rings, and keeps the convolution's cost bounded.
+constexpr double maxImpulseSeconds = 1.0;
+} // namespace
+
+const AmpModel& AmpModel::model (int index)
+{
+    static const std::array<AmpModel, count> models { {
+        {},
+        { 30, 100, 2, 700, 1.5, 0.7, 0, 0, 0.7, 0, 0, 6500, 2.2, 0.15, -6, 0 },
+        { 30, 100, 3, 500, 2, 0.8, 0, 0, 0.7, 3000, -4, 4500, 1.3, 0.1, -2, 0 },
+        { 35, 100, 2, 650, -5, 0.8, 3000, 4, 1.0, 0, 0, 12000, 1.8, 0, -5.2, 0 },
+        { 60, 0, 0, 0, 0, 0.7, 0, 0, 0.7, 0, 0, 4500, 14.0, 0, -13.8, 100 },
+    } };
+    return models[(std::size_t) std::clamp (index, 0, count - 1)];
+}
+
+void AmpVoicing::design (const AmpModel& m, double sampleRate)
+{
+    using dsp::Biquad;
+    using dsp::BiquadShape;
+    const auto pass = dsp::passThroughCoefficients;
+    const auto clamp = dsp::nyquistClamp;
+    constexpr double butterworthQ = 0.707;
+    const auto shelf = [&] (BiquadShape shape, double hz, double db)
+    {
+        return hz > 0.0 && db != 0.0
+                   ? Biquad::section (shape, hz, db, Biquad::shelfQ (db, 1.0), sampleRate, clamp)
+                   : pass;
+    };
+    const auto peak = [&] (double hz, double db, double q) {
+        return hz > 0.0 && db != 0.0 ? Biquad::section (BiquadShape::peak, hz, db, q, sampleRate, clamp)
+                                     : pass;
+    };
+    const auto lowPassAt = [&] (double hz)
+    {
+        return hz > 0.0 ? Biquad::section (BiquadShape::lowPass, std::min (hz, 0.45 * sampleRate), 0.0,
+                                           butterworthQ, sampleRate, clamp)
+                        : pass;
+    };
+    shapingCoefficients = {
+        m.highPassHz > 0.0
+            ? Biquad::section (BiquadShape::highPass, m.highPassHz, 0.0, butterworthQ, sampleRate, clamp)
+            : pass,
+        shelf (BiquadShape::lowShelf, m.lowShelfHz, m.lowShelfDb),
+        peak (m.peak1Hz, m.peak1Db, m.peak1Q),
+        peak (m.peak2Hz, m.peak2Db, m.peak2Q),
+        shelf (BiquadShape::highShelf, m.highShelfHz, m.highShelfDb),
+    };
+    for (std::size_t i = 0; i < shapingFilters; ++i)
+        shapingUsed[i] = shapingCoefficients[i] != pass;
+    lowPassCoefficients = lowPassAt (m.lowPassHz);
+    hasClean = m.cleanBelowHz > 0.0;
+    cleanCoefficients = lowPassAt (m.cleanBelowHz);
+    drive = m.drive;
+    bias = m.bias;
+    tanhBias = std::tanh (bias);
+    outputGain = std::pow (10.0, m.outputDb / 20.0);
+    dcKeep = dcBlockerKeep (sampleRate);
+    for (auto& channel : channels)
+    {
+        for (std::size_t i = 0; i < shapingFilters; ++i)
+            channel.shaping[i].coefficients = shapingCoefficients[i];
+        channel.lowPass.coefficients = lowPassCoefficients;
+        channel.clean.coefficients = cleanCoefficients;
+    }
+    clear();
+}
+
+void AmpVoicing::clear()
+{
+    for (auto& channel : channels)
+    {
+        for (auto& state : channel.shaping)
+            state.reset();
+        channel.lowPass.reset();
+        channel.clean.reset();
+        channel.dcIn = channel.dcOut = 0.0;
+    }
+}
+
+void AmpVoicing::process (float* samples, int n, int channelIndex)
+{
+    auto& ch = channels[(std::size_t) channelIndex];
+    for (int i = 0; i < n; ++i)
+    {
+        double x = samples[i];
+        double low = 0.0;
+        if (hasClean)
+        {
+            low = ch.clean.processFlushingTiny (x);
+            x -= low;
+        }
+        for (std::size_t f = 0; f < shapingFilters; ++f)
+            if (shapingUsed[f])
+                x = ch.shaping[f].processFlushingTiny (x);
+        double y = (std::tanh (drive * x + bias) - tanhBias) * outputGain;
+        y = ch.lowPass.processFlushingTiny (y);
+        const double z = y + low;
+        ch.dcOut = dcKeep * ch.dcOut + z - ch.dcIn;
+        ch.dcIn = z;
+        samples[i] = (float) ch.dcOut;
+    }
+}
+
+std::vector<CabEntry> readCabLibrary (const juce::File& folder)
+{
+    std::vector<CabEntry> entries;
+    for (const auto& entry : impulses::readImpulseLibrary (folder, "cabs.json", "cabinets", {}))
+        if (entry.name.isNotEmpty())
+            entries.push_back ({ entry.id, entry.name, entry.note, entry.mic, entry.file });
+    return entries;
+}
+
+juce::AudioBuffer<float> readCabImpulse (const juce::File& file, double& sampleRate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->numChannels < 1 ||
+        !(reader->sampleRate > 0.0) || reader->sampleRate > 768000.0)
+        return {};
+    const auto frames = (int) std::min<juce::int64> (
+        reader->lengthInSamples, (juce::int64) std::ceil (reader->sampleRate * maxImpulseSeconds));
+    juce::AudioBuffer<float> buffer (1, frames);
+    buffer.clear();
+    if (!reader->read (&buffer, 0, frames, 0, true, false))
+        return {};
+    auto* samples = buffer.getWritePointer (0);
+    for (int i = 0; i < frames; ++i)
+        if (!std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+    sampleRate = reader->sampleRate;
+    return buffer;
+}
+
+void EffectStage::prepare (double sampleRate, int blockSize)
+{
+    rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
+    block = std::max (1, blockSize);
+    compTailLength = (int) std::floor (0.5 * rate);
+    attackCoefficient = 1.0 - std::exp (-1.0 / (0.01 * rate));
+    releaseCoefficient = 1.0 - std::exp (-1.0 / (0.08 * rate));
+    glide8 = 1.0 - std::exp (-8.0 / (0.02 * rate));
+    crossfadeSamples = std::max (1, (int) std::floor (0.025 * rate));
+    voicings[(std::size_t) currentIndex].design (AmpModel::model (model), rate);
+    voicings[(std::size_t) (1 - currentIndex)].design (AmpModel::model (0), rate);
+    scratchLeft.assign ((std::size_t) block, 0.0f);
+    scratchRight.assign ((std::size_t) block, 0.0f);
+    saturateGlide = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    saturateTailLength = (int) std::floor (0.5 * rate);
+    dcKeep = dcBlockerKeep (rate);
+    roomSection.prepare (rate, block);
+    convolution.prepare ({ rate, (juce::uint32) block, 2 });
+    dryLeft.assign ((std::size_t) block, 0.0f);
+    dryRight.assign ((std::size_t) block, 0.0f);
+    fadeStep = (float) (1.0 / (0.02 * rate));
+    prepared = true;
+    reset();
+    wetFraction = 0.0f;
+    loadTail = 0.0;
+    if (engineInUse)
+        convolution.reset();
+    engineInUse = false;
+    selected.store (-1);
+    preparedOnce.store (true);
+}
+
+void EffectStage::resetCompressor()
+{
+    compAmount = 0.0;
+    compGain = 1.0;
+    compStep = 0.0;
+    envelope = 0.0;
+}
+
+void EffectStage::reset()
+{
+    resetCompressor();
+    // After a reset or restore the amounts start at their targets: a reopened song never glides.
+    compAmount = compTarget;
+    saturateAmount = saturateTarget;
+    compTail = 0;
+    crossfade = 0;
+    for (auto& voicing : voicings)
+        voicing.clear();
+    saturateTail = 0;
+    saturateIn = {};
+    saturateOut = {};
+    roomSection.reset();
+    // A cabinet that plays goes on at full wet; one still loading fades in when it arrives.
+    wetFraction = cabOn.load() && cabEngineLoaded() ? 1.0f : 0.0f;
+    loadTail = 0.0;
+    if (engineInUse)
+        convolution.reset();
+}
+
+double EffectStage::compressorMakeUpDb() const
+{
+    const double slope = 1.0 - 1.0 / (4.0 * compAmount + 1.0);
+    return std::max (0.0, (-14.0 - compressorThresholdDb()) * 0.4 * slope);
+}
+
+void EffectStage::setParameters (const Settings& settings)
+{
+    compTarget = percentToUnit (settings.comp);
+    if (compTarget > 0.0)
+        compTail = compTailLength;
+    saturateTarget = percentToUnit (settings.saturate);
+    if (saturateTarget > 0.0)
+        saturateTail = saturateTailLength;
+
+    const int newModel = std::clamp (settings.amp, 0, AmpModel::count - 1);
+    if (newModel != model)
+    {
+        model = newModel;
+        currentIndex = 1 - currentIndex;
+        voicings[(std::size_t) currentIndex].design (AmpModel::model (model), rate);
+        crossfade = crossfadeSamples;
+    }
+
+    const double room = percentToUnit (settings.room) * 100.0;
+    roomSection.setParameters ({ room <= 0.0 ? -60.0 : 0.3 * room - 30.0, -60.0, 100.0, 0 });
+}
+
+void EffectStage::process (float* left, float* right, int n)
+{
+    if (!prepared || left == nullptr || n <= 0)
+        return;
+    bool ran = false;
+    if (compTail > 0)
+    {
+        runCompressor (left, right, n);
+        ran = true;
+    }
+    if (model != 0 || crossfade > 0)
+    {
+        runAmp (left, right, n);
+        ran = true;
+    }
+    if (saturateTail > 0)
+    {
+        runSaturation (left, right, n);
+        ran = true;
+    }
+    ran = runCab (left, right, n) || ran;
+    if (right != nullptr &&
+        (roomSection.reverbActive() || roomSection.reflectionsActive() || roomSection.widthActive()))
+    {
+        roomSection.process (left, right, n);
+        ran = true;
+    }
+    if (ran)
+    {
+        softClip (left, n);
+        if (right != nullptr)
+            softClip (right, n);
+    }
+}
+
+void EffectStage::runCompressor (float* left, float* right, int n)
+{
+    const float* other = right != nullptr ? right : left;
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = std::max (std::abs ((double) left[i]), std::abs ((double) other[i]));
+        envelope += (x - envelope) * (envelope < x ? attackCoefficient : releaseCoefficient);
+        if (i % 8 == 0)
+        {
+            compAmount += (compTarget - compAmount) * glide8;
+            const double slope = 1.0 - 1.0 / (4.0 * compAmount + 1.0);
+            const double threshold = -6.0 - 24.0 * compAmount;
+            const double over = 20.0 * std::log10 (envelope + 1e-6) - threshold;
+            double reduction = 0.0;
+            if (over >= 3.0)
+                reduction = over * slope;
+            else if (over > -3.0)
+                reduction = (over + 3.0) * (over + 3.0) * slope / 12.0;
+            const double makeUp = std::max (0.0, (-14.0 - threshold) * 0.4 * slope);
+            compStep = (std::pow (10.0, (makeUp - reduction) / 20.0) - compGain) / 8.0;
+        }
+        compGain += compStep;
+        left[i] = (float) (left[i] * compGain);
+        if (right != nullptr)
+            right[i] = (float) (right[i] * compGain);
+    }
+    if (compTarget == 0.0)
+        compTail -= n;
+    if (compTail <= 0)
+        resetCompressor();
+}
+
+void EffectStage::runAmp (float* left, float* right, int n)
+{
+    auto& now = voicings[(std::size_t) currentIndex];
+    auto& before = voicings[(std::size_t) (1 - currentIndex)];
+    const int channelCount = right != nullptr ? 2 : 1;
+    for (int start = 0; start < n; start += block)
+    {
+        const int count = std::min (block, n - start);
+        float* samples[2] = { left + start, right != nullptr ? right + start : nullptr };
+        if (crossfade <= 0)
+        {
+            for (int c = 0; c < channelCount; ++c)
+                now.process (samples[c], count, c);
+            continue;
+        }
+        float* copies[2] = { scratchLeft.data(), scratchRight.data() };
+        for (int c = 0; c < channelCount; ++c)
+        {
+            std::copy (samples[c], samples[c] + count, copies[c]);
+            before.process (copies[c], count, c);
+            now.process (samples[c], count, c);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const float weight = crossfade > 0 ? (float) crossfade / (float) crossfadeSamples : 0.0f;
+            for (int c = 0; c < channelCount; ++c)
+                samples[c][i] += (copies[c][i] - samples[c][i]) * weight;
+            if (crossfade > 0)
+                --crossfade;
+        }
+    }
+}
+
+void EffectStage::runSaturation (float* left, float* right, int n)
+{
+    static constexpr std::array<double, 6> compensation { 0.0, 5.5, 8.8, 11.0, 12.5, 13.5 };
+    float* channels[2] = { left, right };
+    for (int i = 0; i < n; ++i)
+    {
+        saturateAmount += (saturateTarget - saturateAmount) * saturateGlide;
+        // The curve's constants follow the glided amount; once it has arrived they stay put.
+        if (saturateAmount != curveAmount)
+        {
+            if (std::abs (saturateTarget - saturateAmount) < 1e-9)
+                saturateAmount = saturateTarget;
+            curveAmount = saturateAmount;
+            const double a = saturateAmount;
+            curveBias = 0.25 * a;
+            curveDrive = 1.0 + 5.0 * a;
+            curveTanhBias = std::tanh (curveBias);
+            const double x5 = std::clamp (a, 0.0, 1.0) * 5.0;
+            const int k = std::min ((int) std::floor (x5), 4);
+            const double c = compensation[(std::size_t) k] +
+                             (compensation[(std::size_t) k + 1] - compensation[(std::size_t) k]) * (x5 - k);
+            curveGain = std::pow (10.0, -c / 20.0);
+            curveMix = std::min (8.0 * a, 1.0);
+        }
+        for (int ch = 0; ch < (right != nullptr ? 2 : 1); ++ch)
+        {
+            const double x = channels[ch][i];
+            const double s = (std::tanh (curveDrive * x + curveBias) - curveTanhBias) * curveGain;
+            auto& out = saturateOut[(std::size_t) ch];
+            auto& in = saturateIn[(std::size_t) ch];
+            out = dcKeep * out + s - in;
+            in = s;
+            channels[ch][i] = (float) (x + (out - x) * curveMix);
+        }
+    }
+    if (saturateTarget == 0.0)
+        saturateTail -= n;
+    if (saturateTail <= 0)
+        saturateAmount = 0.0;
+}
+
+bool EffectStage::runCab (float* left, float* right, int n)
+{
+    // The message thread may hold the lock while it replaces the impulse: try again next chunk.
+    if (pendingFlag.load() && pendingLock.try_lock())
+    {
+        if (pendingFlag.exchange (false))
+        {
+            awaitedLength = pendingImpulse.getNumSamples();
+            convolution.loadImpulseResponse (
+                std::move (pendingImpulse), pendingRate, juce::dsp::Convolution::Stereo::no,
+                juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+            loadTail = 2.0 * rate;
+        }
+        pendingLock.unlock();
+    }
+    const bool active = cabOn.load();
+    if (!active && wetFraction <= 0.0f && loadTail < 1.0)
+    {
+        if (engineInUse)
+            convolution.reset();
+        engineInUse = false;
+        return false;
+    }
+    engineInUse = true;
+    const int channelCount = right != nullptr ? 2 : 1;
+    float* samples[2] = { left, right };
+    for (int start = 0; start < n; start += block)
+    {
+        const int count = std::min (block, n - start);
+        std::copy (left + start, left + start + count, dryLeft.data());
+        if (right != nullptr)
+            std::copy (right + start, right + start + count, dryRight.data());
+        float* pieces[2] = { left + start, right != nullptr ? right + start : nullptr };
+        juce::dsp::AudioBlock<float> audio (pieces, (size_t) channelCount, (size_t) count);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        const bool loaded = cabEngineLoaded();
+        loadTail = loaded ? 0.0 : loadTail - count;
+        const bool audible = active && loaded;
+        const float* dry[2] = { dryLeft.data(), dryRight.data() };
+        for (int i = 0; i < count; ++i)
+        {
+            wetFraction = std::clamp (wetFraction + (audible ? fadeStep : -fadeStep), 0.0f, 1.0f);
+            for (int c = 0; c < channelCount; ++c)
+            {
+                const float d = dry[c][i];
+                samples[c][start + i] = d + (wetLevel * samples[c][start + i] - d) * wetFraction;
+            }
+        }
+    }
+    return true;
+}
+
+void EffectStage::loadCabLibrary (const juce::File& folder)
+{
+    library.clear();
+    selected.store (-1);
+    cabOn.store (false);
+    {
+        const std::lock_guard<std::mutex> lock (pendingLock);
+        pendingFlag.store (false);
+    }
+    library = readCabLibrary (folder);
+}
+
+void EffectStage::selectCab (int index)
+{
+    if (!preparedOnce.load() || index == selected.load())
+        return;
+    selected.store (index);
+    if (index < 1 || index > (int) library.size())
+    {
+        cabOn.store (false);
+        return;
+    }
+    double impulseRate = rate;
+    auto impulse = readCabImpulse (library[(std::size_t) index - 1].file, impulseRate);
+    if (impulse.getNumSamples() < 1)
+    {
+        cabOn.store (false);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock (pendingLock);
+        pendingImpulse = std::move (impulse);
+        pendingRate = impulseRate;
+        pendingFlag.store (true);
+    }
+    cabOn.store (true);
+}
+} // namespace corvane::qbass
