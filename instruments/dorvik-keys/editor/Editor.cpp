@@ -18,7 +18,8 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 namespace
 {
 constexpr int modeRadioGroup = 7310;
-constexpr std::array<const char*, 7> macroIds { "wood", "warmth", "motion", "space", "attack", "tone", "release" };
+constexpr std::array<const char*, 7> macroIds { "wood",   "warmth", "motion", "space",
+                                                "attack", "tone",   "release" };
 constexpr std::array<const char*, 3> headerCategories { "Pads", "Keys", "Textures" };
 
 float pluginMetric (const char* name)
@@ -149,12 +150,14 @@ Editor::Editor (Processor& owner)
     }
 
     place (keyboard, "keys.region.keyboard");
-    keyboard.onNoteOn = [this] (int note, float velocity) { processor.pushNoteEvent (note, velocity, false); };
+    keyboard.onNoteOn = [this] (int note, float velocity)
+    { processor.pushNoteEvent (note, velocity, false); };
     keyboard.onNoteOff = [this] (int note) { processor.pushNoteEvent (note, 0.0f, true); };
 
     for (const auto* id : macroIds)
     {
-        const juce::String label = juce::String (id).substring (0, 1).toUpperCase() + juce::String (id).substring (1);
+        const juce::String label =
+            juce::String (id).substring (0, 1).toUpperCase() + juce::String (id).substring (1);
         auto macro = std::make_unique<pilot::Macro> (id, label);
         macro->attach (state, id);
         design.addAndMakeVisible (*macro);
@@ -370,7 +373,8 @@ Editor::Editor (Processor& owner)
         slider.setTooltip ("Layer level in decibels");
         slider.setWantsKeyboardFocus (true);
         slider.getProperties().set ("corvaneIdentity", j == 0 ? 2 : 4);
-        layerSliderAttachments[(size_t) j] = kit::makeSliderAttachment (state, melodic::sourceGainId ((size_t) j), slider);
+        layerSliderAttachments[(size_t) j] =
+            kit::makeSliderAttachment (state, melodic::sourceGainId ((size_t) j), slider);
     }
 
     openButton.onClick = [this] { openPackChooser(); };
@@ -472,8 +476,8 @@ void Editor::updateModeButtons()
     if (updatingModeButtons || modeAttachment == nullptr)
         return;
     updatingModeButtons = true;
-    const int m = (int) std::lround (modeAttachment->getParameter().convertFrom0to1 (
-        modeAttachment->getParameter().getValue()));
+    const int m = (int) std::lround (
+        modeAttachment->getParameter().convertFrom0to1 (modeAttachment->getParameter().getValue()));
     for (int i = 0; i < 3; ++i)
         modeButtons[(size_t) i].setToggleState (i == m, juce::dontSendNotification);
     updatingModeButtons = false;
@@ -483,8 +487,8 @@ void Editor::refreshPresetBox()
 {
     auto& library = processor.presetLibrary();
     const int c = library.current;
-    const juce::String text = c < 0 ? (packName.isNotEmpty() ? packName : juce::String ("Choose a preset"))
-                                    : library.currentName();
+    const juce::String text =
+        c < 0 ? (packName.isNotEmpty() ? packName : juce::String ("Choose a preset")) : library.currentName();
     if (presetBox.getButtonText() != text)
         presetBox.setButtonText (text);
     const bool favourite = c >= 0 && presets::PresetBrowserModel::isFavourite (library, c);

@@ -106,17 +106,18 @@ private:
     juce::Label statusLabel;
 
     pilot::Button openButton { "Open pack..." }, unloadButton { "Unload" }, browserCloseButton { "Close" },
-        presetBox { {} }, favouriteButton { "Favourite" }, settingsButton { "Settings" }, helpButton { "Help" },
-        settingsCloseButton { "Close" }, helpCloseButton { "Close" }, compareButton { "A" },
-        packFavouriteButton { "Favourite pack" };
+        presetBox { {} }, favouriteButton { "Favourite" }, settingsButton { "Settings" },
+        helpButton { "Help" }, settingsCloseButton { "Close" }, helpCloseButton { "Close" },
+        compareButton { "A" }, packFavouriteButton { "Favourite pack" };
 
     std::unique_ptr<presets::CompareSlots> compareState;
 
     pilot::Button previousButton { {} }, nextButton { {} };
     std::array<pilot::Button, 4> headerCategoryButtons { pilot::Button { "Pads" }, pilot::Button { "Keys" },
-                                                         pilot::Button { "Textures" }, pilot::Button { "More" } };
-    std::array<pilot::Button, 4> layerNavButtons { pilot::Button { {} }, pilot::Button { {} }, pilot::Button { {} },
-                                                   pilot::Button { {} } };
+                                                         pilot::Button { "Textures" },
+                                                         pilot::Button { "More" } };
+    std::array<pilot::Button, 4> layerNavButtons { pilot::Button { {} }, pilot::Button { {} },
+                                                   pilot::Button { {} }, pilot::Button { {} } };
 
     std::array<juce::ToggleButton, 2> layerSwitches { juce::ToggleButton { "Layer A" },
                                                       juce::ToggleButton { "Layer B" } };
@@ -149,7 +150,8 @@ private:
     int categoryFilter = -1;
     std::int64_t lastGeneration = -1;
     bool insideOwnResize = false, constructed = false;
-    bool suppressPackChoice = false, updatingModeButtons = false, pitchHeldByMouse = false, pitchTouched = false;
+    bool suppressPackChoice = false, updatingModeButtons = false, pitchHeldByMouse = false,
+         pitchTouched = false;
     juce::uint32 pitchTouchedAt = 0;
 
     std::array<juce::Image, 4> sideArt;

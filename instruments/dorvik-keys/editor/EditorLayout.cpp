@@ -16,7 +16,8 @@ float token (const char* name)
 /** Each of x, y, width and height to the nearest integer, ties to even. */
 juce::Rectangle<int> rounded (float x, float y, float w, float h)
 {
-    return { (int) std::nearbyint (x), (int) std::nearbyint (y), (int) std::nearbyint (w), (int) std::nearbyint (h) };
+    return { (int) std::nearbyint (x), (int) std::nearbyint (y), (int) std::nearbyint (w),
+             (int) std::nearbyint (h) };
 }
 } // namespace
 
@@ -51,7 +52,8 @@ void Editor::resized()
 void Editor::layOut()
 {
     ++layoutPasses;
-    design.setBounds (0, 0, (int) std::nearbyint (token ("design-w")), (int) std::nearbyint (token ("design-h")));
+    design.setBounds (0, 0, (int) std::nearbyint (token ("design-w")),
+                      (int) std::nearbyint (token ("design-h")));
     design.setTransform (cardTransform ((float) getWidth(), (float) getHeight()));
 
     const float cx = token ("card-x"), cy = token ("card-y"), cw = token ("card-w");
@@ -59,7 +61,8 @@ void Editor::layOut()
     header.setBounds (rounded (cx, cy, cw, heroY));
     hero.setBounds (rounded (cx, cy + heroY, cw, heroH));
     artLeft.setBounds (rounded (cx, cy + heroY, token ("left-art-width"), heroH));
-    artRight.setBounds (rounded (cx + cw - token ("right-art-width"), cy + heroY, token ("right-art-width"), heroH));
+    artRight.setBounds (
+        rounded (cx + cw - token ("right-art-width"), cy + heroY, token ("right-art-width"), heroH));
 
     const float px = cx + token ("preset-x"), py = cy + token ("preset-y");
     const float pw = token ("preset-width"), ph = token ("preset-height");
@@ -70,7 +73,8 @@ void Editor::layOut()
     nextButton.setBounds (rounded (px + pw - a - 50, py + s3, a, ph - 2 * s3));
     favouriteButton.setBounds (rounded (px + pw - 50, py, 50, ph));
     for (int i = 0; i < 4; ++i)
-        headerCategoryButtons[(size_t) i].setBounds (rounded (px + 59 + 73 * (float) i, py + ph + 12, 68, 24));
+        headerCategoryButtons[(size_t) i].setBounds (
+            rounded (px + 59 + 73 * (float) i, py + ph + 12, 68, 24));
     const float iconY = cy + token ("header-icon-y");
     compareButton.setBounds (rounded (cx + token ("compare-x"), iconY, 64, 64));
     settingsButton.setBounds (rounded (cx + token ("settings-x"), iconY, 76, 64));
@@ -90,7 +94,8 @@ void Editor::layOut()
         }
         else
         {
-            x = cx + token ("lower-left") + token ("lower-macro-x") + (token ("lower-macro-gap") + size) * (float) (j - 4);
+            x = cx + token ("lower-left") + token ("lower-macro-x") +
+                (token ("lower-macro-gap") + size) * (float) (j - 4);
             y = cy + token ("lower-y") + token ("lower-macro-y");
         }
         macro.setBounds (rounded (x, y, size, size + 34));
@@ -125,10 +130,11 @@ void Editor::layOut()
     const float wheelW = token ("wheel-w"), wheelH = token ("wheel-h");
     const float wheelY = dy + 12 + token ("wheel-offset-y");
     pitchWheel.setBounds (rounded (dx + token ("wheel-offset-x"), wheelY, wheelW, wheelH));
-    modWheel.setBounds (rounded (dx + wheelW + token ("wheel-gap") + 10 + token ("wheel-offset-x"), wheelY, wheelW, wheelH));
+    modWheel.setBounds (
+        rounded (dx + wheelW + token ("wheel-gap") + 10 + token ("wheel-offset-x"), wheelY, wheelW, wheelH));
     const float kx = dx + token ("wheel-group-width") + token ("wheel-key-gap");
-    keyboard.setBounds (rounded (kx, cy + token ("keys-y") + token ("keyboard-offset-y"), token ("keyboard-width"),
-                                 token ("keyboard-height")));
+    keyboard.setBounds (rounded (kx, cy + token ("keys-y") + token ("keyboard-offset-y"),
+                                 token ("keyboard-width"), token ("keyboard-height")));
     signature.setBounds (rounded (kx + token ("keyboard-width") + token ("signature-gap"), dy,
                                   token ("signature-width"), token ("deck-height")));
 
@@ -156,7 +162,8 @@ namespace corvane::keys::pilot
 void Keyboard::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    const auto whites = std::count_if (keys.begin(), keys.end(), [] (const auto& key) { return !key->isBlack; });
+    const auto whites =
+        std::count_if (keys.begin(), keys.end(), [] (const auto& key) { return !key->isBlack; });
     const float a = keys.empty() ? w : w / (float) std::max<std::ptrdiff_t> (whites < 2 ? 1 : whites, 1);
     const float blackHeight = h * tokens::metric ("black-key-height", {}, 1) /
                               std::max (tokens::metric ("keyboard-height", {}, 1), 1.0f);

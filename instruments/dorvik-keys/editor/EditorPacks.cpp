@@ -20,7 +20,8 @@ juce::var readManifest (const juce::File& folder)
     return juce::JSON::parse (file);
 }
 
-void writeProperty (juce::AudioProcessorValueTreeState& state, const juce::Identifier& name, const juce::var& value)
+void writeProperty (juce::AudioProcessorValueTreeState& state, const juce::Identifier& name,
+                    const juce::var& value)
 {
     state.state.setProperty (name, value, nullptr);
 }
@@ -108,7 +109,8 @@ void Editor::refreshPackState()
         lastFavouritePackPath = packPath;
         currentPackKey = packPath.isEmpty() ? juce::String() : packKey (juce::File (packPath));
     }
-    packFavouriteButton.setToggleState (currentPackKey.isNotEmpty() && loadFavouritePacks().contains (currentPackKey),
+    packFavouriteButton.setToggleState (currentPackKey.isNotEmpty() &&
+                                            loadFavouritePacks().contains (currentPackKey),
                                         juce::dontSendNotification);
     for (int j = 0; j < 2; ++j)
     {
@@ -275,7 +277,8 @@ void Editor::readLayerPeaks()
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
             if (reader == nullptr || reader->lengthInSamples <= 0)
                 continue;
-            const auto length = std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 2.0));
+            const auto length =
+                std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 2.0));
             const int channels = (int) std::min<unsigned> (reader->numChannels, 2u);
             for (juce::int64 n = 0; n < 96; ++n)
             {
@@ -283,7 +286,8 @@ void Editor::readLayerPeaks()
                 const auto end = length * (n + 1) / 96;
                 juce::Range<float> levels[2];
                 reader->readMaxLevels (start, end - start, levels, channels);
-                layerPeaks[i].push_back (std::max (std::abs (levels[0].getStart()), std::abs (levels[0].getEnd())));
+                layerPeaks[i].push_back (
+                    std::max (std::abs (levels[0].getStart()), std::abs (levels[0].getEnd())));
             }
         }
 }

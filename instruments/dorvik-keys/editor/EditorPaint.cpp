@@ -13,8 +13,9 @@ using namespace pilot;
 namespace
 {
 /** drawTextLine: one line of a face text, scaled and tracked as the tokens say. */
-void drawTextLine (juce::Graphics& g, const juce::String& text, const char* role, float size, float lineHeight,
-                   juce::Point<float> position, float widthScale, float heightScale, float tracking)
+void drawTextLine (juce::Graphics& g, const juce::String& text, const char* role, float size,
+                   float lineHeight, juce::Point<float> position, float widthScale, float heightScale,
+                   float tracking)
 {
     auto font = makeFont (role, size);
     font.setExtraKerningFactor (tracking / font.getHeight());
@@ -75,8 +76,8 @@ void Editor::paint (juce::Graphics& g)
     for (const auto& chip : headerCategoryButtons)
         key << "|" << chip.getButtonText();
     CachedBackdrop cache { backdrop, backdropKey, backdropRenders };
-    paintCachedBackdrop (cache, g, *this, key, getLocalBounds().toFloat(), [this] (juce::Graphics& ig) { paintFace (ig); },
-                         {});
+    paintCachedBackdrop (cache, g, *this, key, getLocalBounds().toFloat(),
+                         [this] (juce::Graphics& ig) { paintFace (ig); }, {});
     backdrop = cache.image;
     backdropKey = cache.key;
     backdropRenders = cache.renders;
@@ -105,7 +106,8 @@ void Editor::paintFace (juce::Graphics& g)
         paintShadowList (g, card, 0.0f, shadows, true);
         const auto tint = pluginColour ("warmth-tint");
         const auto c = tint.withMultipliedAlpha (0.56f);
-        juce::ColourGradient warmth (c, card.getX(), card.getY(), c, card.getRight(), card.getBottom(), false);
+        juce::ColourGradient warmth (c, card.getX(), card.getY(), c, card.getRight(), card.getBottom(),
+                                     false);
         warmth.addColour (0.5, c.withAlpha (0.0f));
         g.setGradientFill (warmth);
         g.fillRect (card);
@@ -119,10 +121,11 @@ void Editor::paintFace (juce::Graphics& g)
                   metricToken ("font-title-width-scale"), metricToken ("font-title-height-scale"),
                   metricToken ("r1-length-7"));
     const float subtitleSize = metricToken ("font-subtitle-size");
-    drawTextLine (g, "Warm electric, wood and hybrid keys", "plugin-ui-font", subtitleSize, 1.2f * subtitleSize,
-                  { cx + 90, cy + metricToken ("header-y") + metricToken ("s2") + 1.05f * titleSize +
-                                 metricToken ("font-subtitle-gap") + metricToken ("font-subtitle-y") },
-                  metricToken ("font-subtitle-width-scale"), metricToken ("font-subtitle-height-scale"), 0.0f);
+    drawTextLine (
+        g, "Warm electric, wood and hybrid keys", "plugin-ui-font", subtitleSize, 1.2f * subtitleSize,
+        { cx + 90, cy + metricToken ("header-y") + metricToken ("s2") + 1.05f * titleSize +
+                       metricToken ("font-subtitle-gap") + metricToken ("font-subtitle-y") },
+        metricToken ("font-subtitle-width-scale"), metricToken ("font-subtitle-height-scale"), 0.0f);
 
     const bool light = tokens::currentTheme() == 0;
     paintArtShape (g, light ? sideArt[0] : sideArt[1], leftArtOutline(), artLeft.getPosition().toFloat());
@@ -134,7 +137,8 @@ void Editor::paintFace (juce::Graphics& g)
         const auto& chip = headerCategoryButtons[i];
         const auto& nextChip = headerCategoryButtons[i + 1];
         const auto a = buttonTextBounds (chip), b = buttonTextBounds (nextChip);
-        const float centreX = (((float) chip.getX() + a.getRight()) + ((float) nextChip.getX() + b.getX())) * 0.5f - 1;
+        const float centreX =
+            (((float) chip.getX() + a.getRight()) + ((float) nextChip.getX() + b.getX())) * 0.5f - 1;
         const float y = (float) (chip.getY() + chip.getHeight() / 2) - 1;
         g.fillEllipse (centreX, y, 2, 2);
     }
@@ -149,10 +153,12 @@ void Editor::paintFace (juce::Graphics& g)
                    metricToken ("preset-field-radius"), true, "preset-field-relief");
 
     const float blendY = cy + metricToken ("hero-y") + metricToken ("blend-y");
-    drawLabel (g, "Pure", { cx + metricToken ("blend-x"), blendY, 54, 32 }, 18, juce::Justification::centredLeft);
+    drawLabel (g, "Pure", { cx + metricToken ("blend-x"), blendY, 54, 32 }, 18,
+               juce::Justification::centredLeft);
     drawLabel (g, "Dream",
-               { cx + metricToken ("blend-x") + metricToken ("face-length-62") + 2 * metricToken ("blend-gap") +
-                     metricToken ("blend-length") + metricToken ("dream-offset"),
+               { cx + metricToken ("blend-x") + metricToken ("face-length-62") +
+                     2 * metricToken ("blend-gap") + metricToken ("blend-length") +
+                     metricToken ("dream-offset"),
                  blendY, 76, 32 },
                18, juce::Justification::centredLeft);
 
@@ -197,8 +203,8 @@ juce::String Editor::layerPanelKey (int layer) const
     double sum = 0.0;
     for (size_t i = 0; i < peaks.size(); ++i)
         sum += (double) (i + 1) * peaks[i];
-    return ((size_t) layer < sources.size() ? juce::String (sources[(size_t) layer]) : juce::String ("-")) + "|" +
-           juce::String ((int) peaks.size()) + "|" + juce::String (sum, 6);
+    return ((size_t) layer < sources.size() ? juce::String (sources[(size_t) layer]) : juce::String ("-")) +
+           "|" + juce::String ((int) peaks.size()) + "|" + juce::String (sum, 6);
 }
 
 void Editor::paintLayerRow (juce::Graphics& g, int layer, bool overlay)
@@ -260,7 +266,8 @@ void Editor::paintOverlayTexts (juce::Graphics& g, int panel)
     };
     const auto& lines = panel == 0 ? browser : panel == 1 ? settings : help;
     for (const auto& line : lines)
-        drawLabel (g, line.text, { line.x, line.y, line.w, line.h }, line.size, juce::Justification::centredLeft);
+        drawLabel (g, line.text, { line.x, line.y, line.w, line.h }, line.size,
+                   juce::Justification::centredLeft);
 }
 
 void Editor::lookAndFeelChanged()
@@ -271,6 +278,7 @@ void Editor::lookAndFeelChanged()
     lookAndFeelScope.lookAndFeel().applyThemeColours();
     lookAndFeel.applyThemeColours();
     shell::makeSearchField (searchField);
+    searchField.setTitle ("Search keyboard packs");
     searchField.setTextToShowWhenEmpty ("Search packs...", mirelo::palette::muted);
     searchField.setFont (makeFont ("plugin-ui-font", 17.1f, 0.0f));
     statusLabel.setColour (juce::Label::textColourId, tone ("text", mirelo::palette::text));

@@ -34,8 +34,8 @@ juce::Colour ink()
 }
 } // namespace
 
-void Macro::DialLook::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float position, float,
-                                        float, juce::Slider& slider)
+void Macro::DialLook::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float position,
+                                        float, float, juce::Slider& slider)
 {
     const auto bounds = slider.getLocalBounds().toFloat();
     const float w = (float) width;
@@ -55,7 +55,8 @@ void Macro::DialLook::drawRotarySlider (juce::Graphics& g, int, int, int width, 
             shadows.push_back (bevel);
         paintShadowList (g, baseCircle, base / 2, shadows, false);
         juce::ColourGradient ring (pluginColour ("ring-highlight"), baseCircle.getX(), baseCircle.getY(),
-                                   pluginColour ("ring-shade"), baseCircle.getX(), baseCircle.getBottom(), false);
+                                   pluginColour ("ring-shade"), baseCircle.getX(), baseCircle.getBottom(),
+                                   false);
         ring.addColour (0.55, pluginColour ("ring-mid"));
         g.setGradientFill (ring);
         g.fillEllipse (baseCircle);
@@ -73,17 +74,19 @@ void Macro::DialLook::drawRotarySlider (juce::Graphics& g, int, int, int width, 
         auto shadows = shadowToken (name ("-cast-shadow").c_str());
         const float rim = metricToken ("dome-rim-width"), rimShadow = metricToken ("dome-rim-shadow-width");
         const float softness = metricToken ("dome-rim-softness");
-        shadows.push_back ({ true, rim, rim, softness, 0.0f, pluginColour (name ("-rim-highlight").c_str()) });
+        shadows.push_back (
+            { true, rim, rim, softness, 0.0f, pluginColour (name ("-rim-highlight").c_str()) });
         shadows.push_back ({ true, -rimShadow, -rimShadow, softness, 0.0f, pluginColour ("shade-shadow") });
         paintShadowList (g, domeCircle, dome / 2, shadows, false);
         const juce::Point<float> light (domeCircle.getX() + metricToken (name ("-body-x").c_str()) * dome,
                                         domeCircle.getY() + metricToken (name ("-body-y").c_str()) * dome);
         float reach = 0.0f;
-        for (const auto corner : { domeCircle.getTopLeft(), domeCircle.getTopRight(), domeCircle.getBottomLeft(),
-                                   domeCircle.getBottomRight() })
+        for (const auto corner : { domeCircle.getTopLeft(), domeCircle.getTopRight(),
+                                   domeCircle.getBottomLeft(), domeCircle.getBottomRight() })
             reach = std::max (reach, light.getDistanceFrom (corner));
         juce::ColourGradient body (pluginColour (name ("-body-high").c_str()), light,
-                                   pluginColour (name ("-body-low").c_str()), light.translated (reach, 0.0f), true);
+                                   pluginColour (name ("-body-low").c_str()), light.translated (reach, 0.0f),
+                                   true);
         body.addColour (std::clamp ((double) metricToken (name ("-body-mid-stop").c_str()), 0.0, 1.0),
                         pluginColour (name ("-body-mid").c_str()));
         g.setGradientFill (body);
@@ -148,22 +151,23 @@ void Macro::paint (juce::Graphics& g)
 {
     if (isOutsideRepaint (*this, getLocalBounds().expanded (24)))
         return;
-    const char* gap = id == "warmth"                                      ? "warmth-label-gap"
+    const char* gap = id == "warmth"                                        ? "warmth-label-gap"
                       : (id == "attack" || id == "tone" || id == "release") ? "lower-label-gap"
-                                                                           : "main-label-gap";
+                                                                            : "main-label-gap";
     float x = 0.0f, y = (float) getWidth() + metricToken (gap);
     if (id == "tone")
     {
         y += metricToken ("text-tone-y");
         x = metricToken ("text-tone-x");
     }
-    const float size = id == "tone"                         ? metricToken ("text-tone-size")
+    const float size = id == "tone"                          ? metricToken ("text-tone-size")
                        : (id == "attack" || id == "release") ? metricToken ("type")
                                                              : metricToken ("type-lg");
     g.beginTransparencyLayer (1.0f);
     g.setColour (ink());
     g.setFont (makeFont ("plugin-ui-medium-font", std::max (15.53f, size), 0.0f));
-    g.drawText (label, juce::Rectangle<float> (x, y, (float) getWidth(), 28.0f), juce::Justification::centred, true);
+    g.drawText (label, juce::Rectangle<float> (x, y, (float) getWidth(), 28.0f), juce::Justification::centred,
+                true);
     g.endTransparencyLayer();
 }
 
@@ -174,15 +178,15 @@ void Panel::paint (juce::Graphics& g)
     const auto key = juce::String (tokens::currentTheme()) + (kind ? "r" : "f") +
                      (cacheKeySuffix ? cacheKeySuffix() : juce::String());
     CachedBackdrop cache { backdrop, backdropKey, backdropRenders };
-    paintCachedBackdrop (
-        cache, g, *this, key, getLocalBounds().toFloat(),
-        [this] (juce::Graphics& ig)
-        {
-            paintMaterial (ig, getLocalBounds().toFloat(), metricToken ("panel-radius"), kind, {});
-            if (paintBackground)
-                paintBackground (ig);
-        },
-        {});
+    paintCachedBackdrop (cache, g, *this, key, getLocalBounds().toFloat(),
+                         [this] (juce::Graphics& ig)
+                         {
+                             paintMaterial (ig, getLocalBounds().toFloat(), metricToken ("panel-radius"),
+                                            kind, {});
+                             if (paintBackground)
+                                 paintBackground (ig);
+                         },
+                         {});
     backdrop = cache.image;
     backdropKey = cache.key;
     backdropRenders = cache.renders;
@@ -207,8 +211,10 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
                              pluginColour (on ? "electric-top-relief" : "pill-top-relief") });
         shadows.push_back ({ true, 0.0f, -relief, blur, 0.0f, pluginColour ("pill-bottom-relief") });
         paintShadowList (g, rect, radius, shadows, false);
-        const auto top = iconName + "-body-top", mid = iconName + "-body-mid", bottom = iconName + "-body-bottom";
-        fillVerticalGradient (g, rect, radius, top.toRawUTF8(), mid.toRawUTF8(), bottom.toRawUTF8(), "pill-body-mid-stop");
+        const auto top = iconName + "-body-top", mid = iconName + "-body-mid",
+                   bottom = iconName + "-body-bottom";
+        fillVerticalGradient (g, rect, radius, top.toRawUTF8(), mid.toRawUTF8(), bottom.toRawUTF8(),
+                              "pill-body-mid-stop");
         paintShadowList (g, rect, radius, shadows, true);
     }
     else if (on && !ghost)
@@ -230,19 +236,23 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto buttonText = getButtonText();
     const float x = rect.getX(), y = rect.getY(), w = rect.getWidth(), h = rect.getHeight();
     if (iconName.isEmpty())
-        g.drawText (buttonText, juce::Rectangle<float> (x + textInset, y + 2, std::max (0.0f, w - 2 * textInset), std::max (0.0f, h - 4)),
+        g.drawText (buttonText,
+                    juce::Rectangle<float> (x + textInset, y + 2, std::max (0.0f, w - 2 * textInset),
+                                            std::max (0.0f, h - 4)),
                     juce::Justification::centred, true);
     else if (iconAboveText)
     {
         paintIcon (g, iconName, { x + w * 0.5f - 14, y + 2, 28, 28 });
-        g.drawText (buttonText, juce::Rectangle<float> (x, y + 36, w, std::max (0.0f, h - 36)), juce::Justification::centred, true);
+        g.drawText (buttonText, juce::Rectangle<float> (x, y + 36, w, std::max (0.0f, h - 36)),
+                    juce::Justification::centred, true);
     }
     else if (buttonText.isNotEmpty())
     {
         const float tw = font.getStringWidthFloat (buttonText);
         const float ix = x + w * 0.5f - (tw + 48) * 0.5f;
         paintIcon (g, iconName, { ix, y + h * 0.5f - 14, 28, 28 });
-        g.drawText (buttonText, juce::Rectangle<float> (ix + 48, y, tw + 2, h), juce::Justification::centredLeft, false);
+        g.drawText (buttonText, juce::Rectangle<float> (ix + 48, y, tw + 2, h),
+                    juce::Justification::centredLeft, false);
     }
     else
         paintIcon (g, iconName, { x + (w - iconSize) * 0.5f, y + (h - iconSize) * 0.5f, iconSize, iconSize });
@@ -266,8 +276,8 @@ void Keyboard::Key::paintButton (juce::Graphics& g, bool, bool)
     {
         if (!isBlack)
         {
-            fillVerticalGradient (g, r, radius, "white-key-body-top", "white-key-body-mid", "white-key-body-bottom",
-                                  "white-key-body-mid-stop");
+            fillVerticalGradient (g, r, radius, "white-key-body-top", "white-key-body-mid",
+                                  "white-key-body-bottom", "white-key-body-mid-stop");
             paintShadowList (g, r, radius, shadowToken ("white-key-local-shadow"), true);
             g.setColour (pluginColour ("key-separator"));
             g.fillRect (w - 1, radius, 1.0f, std::max (0.0f, h - 2 * radius));
@@ -276,8 +286,8 @@ void Keyboard::Key::paintButton (juce::Graphics& g, bool, bool)
         {
             const auto shadows = shadowToken ("black-key-shadow");
             paintShadowList (g, r, radius, shadows, false);
-            juce::ColourGradient bed (pluginColour ("black-key-bed"), r.getX(), r.getY(), pluginColour ("black-key-bed"),
-                                      r.getRight(), r.getY(), false);
+            juce::ColourGradient bed (pluginColour ("black-key-bed"), r.getX(), r.getY(),
+                                      pluginColour ("black-key-bed"), r.getRight(), r.getY(), false);
             bed.addColour (0.45, pluginColour ("black-key-top"));
             g.setGradientFill (bed);
             g.fillRoundedRectangle (r, radius);
@@ -299,7 +309,8 @@ void Keyboard::Key::paintButton (juce::Graphics& g, bool, bool)
 }
 
 void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float position,
-                                    float minimum, float maximum, juce::Slider::SliderStyle style, juce::Slider& slider)
+                                    float minimum, float maximum, juce::Slider::SliderStyle style,
+                                    juce::Slider& slider)
 {
     const auto role = slider.getProperties()["kit.role"].toString();
     if (role == "wheel")
@@ -308,8 +319,9 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         const auto b = slider.getLocalBounds().toFloat();
         const float p = (float) slider.valueToProportionOfLength (slider.getValue());
         const float radius = metricToken ("wheel-radius");
-        juce::ColourGradient body (pluginColour (pitch ? "pitch-body-left" : "wheel-edge"), b.getX(), b.getY(),
-                                   pluginColour (pitch ? "pitch-body-right" : "wheel-edge"), b.getRight(), b.getY(), false);
+        juce::ColourGradient body (pluginColour (pitch ? "pitch-body-left" : "wheel-edge"), b.getX(),
+                                   b.getY(), pluginColour (pitch ? "pitch-body-right" : "wheel-edge"),
+                                   b.getRight(), b.getY(), false);
         body.addColour (0.5, pluginColour (pitch ? "pitch-body-mid" : "wheel-band"));
         g.setGradientFill (body);
         g.fillRoundedRectangle (b, radius);
@@ -328,8 +340,8 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         }
         auto shadows = shadowToken ("recess-shadow");
         if (pitch)
-            shadows.push_back ({ true, -metricToken ("pitch-rim-width"), 0.0f, metricToken ("pitch-rim-blur"), 0.0f,
-                                 pluginColour ("pitch-rim-light") });
+            shadows.push_back ({ true, -metricToken ("pitch-rim-width"), 0.0f, metricToken ("pitch-rim-blur"),
+                                 0.0f, pluginColour ("pitch-rim-light") });
         paintShadowList (g, b, radius, shadows, true);
         return;
     }
@@ -338,8 +350,8 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         const float p = (float) slider.valueToProportionOfLength (slider.getValue());
         const float gh = metricToken ("face-length-33");
         const float gy = (float) y + (float) height * 0.5f - gh * 0.5f;
-        juce::ColourGradient groove (pluginColour ("groove-start"), (float) x, gy, pluginColour ("groove-end"),
-                                     (float) (x + width), gy, false);
+        juce::ColourGradient groove (pluginColour ("groove-start"), (float) x, gy,
+                                     pluginColour ("groove-end"), (float) (x + width), gy, false);
         g.setGradientFill (groove);
         g.fillRoundedRectangle ((float) x, gy, (float) width, gh, gh * 0.5f);
         const float t = metricToken ("blend-thumb");
@@ -348,8 +360,8 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         for (const auto& bevel : shadowToken ("raised-bevel"))
             shadows.push_back (bevel);
         paintShadowList (g, thumb, t / 2, shadows, false);
-        juce::ColourGradient dome (pluginColour ("dome-top"), thumb.getTopLeft(), pluginColour ("dome-bottom"),
-                                   thumb.getBottomRight(), false);
+        juce::ColourGradient dome (pluginColour ("dome-top"), thumb.getTopLeft(),
+                                   pluginColour ("dome-bottom"), thumb.getBottomRight(), false);
         g.setGradientFill (dome);
         g.fillEllipse (thumb);
         paintShadowList (g, thumb, t / 2, shadows, true);
@@ -357,7 +369,8 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         g.drawEllipse (thumb, metricToken ("blend-base-width"));
         return;
     }
-    mirelo::CorvaneLookAndFeel::drawLinearSlider (g, x, y, width, height, position, minimum, maximum, style, slider);
+    mirelo::CorvaneLookAndFeel::drawLinearSlider (g, x, y, width, height, position, minimum, maximum, style,
+                                                  slider);
 }
 
 juce::Font LookAndFeel::getLabelFont (juce::Label&)

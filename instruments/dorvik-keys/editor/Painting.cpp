@@ -56,12 +56,13 @@ bool isOutsideRepaint (const juce::Component& component, juce::Rectangle<int> re
 
 void paintCachedBackdrop (CachedBackdrop& cache, juce::Graphics& g, const juce::Component& component,
                           const juce::String& key, juce::Rectangle<float> bounds,
-                          const std::function<void (juce::Graphics&)>& painter, juce::AffineTransform transform)
+                          const std::function<void (juce::Graphics&)>& painter,
+                          juce::AffineTransform transform)
 {
     const float scale = std::max (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto& mask = drawing::repaintCellMask();
-    const juce::Component* reference = mask.valid && mask.editor != nullptr ? mask.editor.getComponent()
-                                                                            : component.getTopLevelComponent();
+    const juce::Component* reference =
+        mask.valid && mask.editor != nullptr ? mask.editor.getComponent() : component.getTopLevelComponent();
     float fx = 0.0f, fy = 0.0f;
     if (reference != nullptr)
     {
@@ -78,7 +79,8 @@ void paintCachedBackdrop (CachedBackdrop& cache, juce::Graphics& g, const juce::
     }
     const auto fullKey = key + "|" + juce::String (scale, 3) + "|" + juce::String (bounds.getX()) + " " +
                          juce::String (bounds.getY()) + " " + juce::String (bounds.getWidth()) + " " +
-                         juce::String (bounds.getHeight()) + "|" + juce::String (fx, 2) + "," + juce::String (fy, 2);
+                         juce::String (bounds.getHeight()) + "|" + juce::String (fx, 2) + "," +
+                         juce::String (fy, 2);
     if (fullKey != cache.key || !cache.image.isValid())
     {
         const int w = (int) std::ceil (scale * bounds.getWidth() + fx) + 1;
@@ -97,8 +99,9 @@ void paintCachedBackdrop (CachedBackdrop& cache, juce::Graphics& g, const juce::
     }
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale)
-                                             .translated (bounds.getX() - fx / scale, bounds.getY() - fy / scale));
+    g.drawImageTransformed (cache.image,
+                            juce::AffineTransform::scale (1.0f / scale)
+                                .translated (bounds.getX() - fx / scale, bounds.getY() - fy / scale));
 }
 
 std::vector<tokens::Shadow> shadowToken (const char* name)
@@ -141,13 +144,14 @@ void paintMaterial (juce::Graphics& g, juce::Rectangle<float> rect, float radius
 {
     if (themeIsDark())
     {
-        juce::ColourGradient gradient (mirelo::palette::raised, rect.getX(), rect.getY(), mirelo::palette::surface,
-                                       rect.getX(), rect.getBottom(), false);
+        juce::ColourGradient gradient (mirelo::palette::raised, rect.getX(), rect.getY(),
+                                       mirelo::palette::surface, rect.getX(), rect.getBottom(), false);
         gradient.addColour (0.5, mirelo::palette::panel);
         g.setGradientFill (gradient);
         g.fillRoundedRectangle (rect, radius);
         g.setColour (mirelo::palette::edge);
-        g.drawRoundedRectangle (rect.getX() + 0.5f, rect.getY() + 0.5f, std::max (0.0f, rect.getWidth() - 1.0f),
+        g.drawRoundedRectangle (rect.getX() + 0.5f, rect.getY() + 0.5f,
+                                std::max (0.0f, rect.getWidth() - 1.0f),
                                 std::max (0.0f, rect.getHeight() - 1.0f), radius, 1.0f);
         return;
     }
@@ -157,13 +161,14 @@ void paintMaterial (juce::Graphics& g, juce::Rectangle<float> rect, float radius
     paintShadowList (g, rect, radius, shadows, false);
     const auto top = pluginColour (recessed ? "material-mid" : "material-top");
     const auto mid = pluginColour ("material-mid");
-    const auto bottom = pluginColour (shadowTokenName == "preset-local-shadow" ? "preset-surface-bottom"
-                                                                                : "material-bottom");
+    const auto bottom =
+        pluginColour (shadowTokenName == "preset-local-shadow" ? "preset-surface-bottom" : "material-bottom");
     if (shadowTokenName == "preset-field-relief")
         g.setColour (mid);
     else
     {
-        juce::ColourGradient gradient (top, rect.getX(), rect.getY(), bottom, rect.getX(), rect.getBottom(), false);
+        juce::ColourGradient gradient (top, rect.getX(), rect.getY(), bottom, rect.getX(), rect.getBottom(),
+                                       false);
         gradient.addColour (0.5, mid);
         g.setGradientFill (gradient);
     }
@@ -174,8 +179,8 @@ void paintMaterial (juce::Graphics& g, juce::Rectangle<float> rect, float radius
 void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<float> rect, float radius, const char* top,
                            const char* mid, const char* bottom, const char* midStop)
 {
-    juce::ColourGradient gradient (pluginColour (top), rect.getX(), rect.getY(), pluginColour (bottom), rect.getX(),
-                                   rect.getBottom(), false);
+    juce::ColourGradient gradient (pluginColour (top), rect.getX(), rect.getY(), pluginColour (bottom),
+                                   rect.getX(), rect.getBottom(), false);
     gradient.addColour (std::clamp ((double) metricToken (midStop), 0.0, 1.0), pluginColour (mid));
     g.setGradientFill (gradient);
     g.fillRoundedRectangle (rect, radius);
@@ -276,7 +281,8 @@ void paintIcon (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
         return;
     path.applyTransform (juce::AffineTransform::scale (rect.getWidth() / 30.0f, rect.getHeight() / 30.0f)
                              .translated (rect.getX(), rect.getY()));
-    g.strokePath (path, juce::PathStrokeType (1.7f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (path,
+                  juce::PathStrokeType (1.7f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void paintLogo (juce::Graphics& g, juce::Rectangle<float> rect)
@@ -296,10 +302,12 @@ void paintLogo (juce::Graphics& g, juce::Rectangle<float> rect)
     p.closeSubPath();
     const juce::Rectangle<float> box (-2.0f, 2.0f, 47.0f, 62.0f);
     g.setColour (tone ("teal", mirelo::palette::accent));
-    g.fillPath (p, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (box, rect));
+    g.fillPath (p,
+                juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (box, rect));
 }
 
-void paintArtShape (juce::Graphics& g, const juce::Image& image, juce::Path outline, juce::Point<float> position)
+void paintArtShape (juce::Graphics& g, const juce::Image& image, juce::Path outline,
+                    juce::Point<float> position)
 {
     outline.applyTransform (juce::AffineTransform::translation (position));
     if (!image.isValid())

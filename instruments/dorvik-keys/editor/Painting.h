@@ -34,7 +34,8 @@ bool isOutsideRepaint (const juce::Component& component, juce::Rectangle<int> re
     pixel scale, the bounds or the sub-pixel offset changed. */
 void paintCachedBackdrop (CachedBackdrop& cache, juce::Graphics& g, const juce::Component& component,
                           const juce::String& key, juce::Rectangle<float> bounds,
-                          const std::function<void (juce::Graphics&)>& painter, juce::AffineTransform transform);
+                          const std::function<void (juce::Graphics&)>& painter,
+                          juce::AffineTransform transform);
 
 void paintShadowList (juce::Graphics& g, juce::Rectangle<float> rect, float radius,
                       const std::vector<tokens::Shadow>& shadows, bool inset);
@@ -54,7 +55,8 @@ float labelSize (float requested);
 
 void paintIcon (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect);
 void paintLogo (juce::Graphics& g, juce::Rectangle<float> rect);
-void paintArtShape (juce::Graphics& g, const juce::Image& image, juce::Path outline, juce::Point<float> position);
+void paintArtShape (juce::Graphics& g, const juce::Image& image, juce::Path outline,
+                    juce::Point<float> position);
 
 /** A source id as a display name: "-" parts in capitals, trailing number and version parts dropped. */
 juce::String prettySourceName (const juce::String& id);
