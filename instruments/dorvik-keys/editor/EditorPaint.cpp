@@ -176,7 +176,7 @@ void Editor::paintFace (juce::Graphics& g)
         auto shadows = shadowToken ("signature-cast-shadow");
         const float relief = metricToken ("signature-relief-width");
         shadows.push_back ({ true, relief, relief, metricToken ("signature-relief-blur"), 0.0f,
-                             pluginColour ("signature-top-relief") });
+                             reliefColour ("signature-top-relief") });
         paintShadowList (g, plate, plateRadius, shadows, false);
         fillVerticalGradient (g, plate, plateRadius, "signature-body-top", "signature-body-mid",
                               "signature-body-bottom", "pill-body-mid-stop");

@@ -51,8 +51,7 @@ void Macro::DialLook::drawRotarySlider (juce::Graphics& g, int, int, int width, 
     else
     {
         auto shadows = shadowToken ("raised-shadow");
-        for (const auto& bevel : shadowToken ("raised-bevel"))
-            shadows.push_back (bevel);
+        shadows.push_back (bevelRecord());
         paintShadowList (g, baseCircle, base / 2, shadows, false);
         juce::ColourGradient ring (pluginColour ("ring-highlight"), baseCircle.getX(), baseCircle.getY(),
                                    pluginColour ("ring-shade"), baseCircle.getX(), baseCircle.getBottom(),
@@ -208,8 +207,8 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
         auto shadows = shadowToken ((iconName + "-cast-shadow").toRawUTF8());
         const float relief = metricToken ("pill-relief-width"), blur = metricToken ("pill-relief-blur");
         shadows.push_back ({ true, relief, relief, blur, 0.0f,
-                             pluginColour (on ? "electric-top-relief" : "pill-top-relief") });
-        shadows.push_back ({ true, 0.0f, -relief, blur, 0.0f, pluginColour ("pill-bottom-relief") });
+                             reliefColour (on ? "electric-top-relief" : "pill-top-relief") });
+        shadows.push_back ({ true, 0.0f, -relief, blur, 0.0f, reliefColour ("pill-bottom-relief") });
         paintShadowList (g, rect, radius, shadows, false);
         const auto top = iconName + "-body-top", mid = iconName + "-body-mid",
                    bottom = iconName + "-body-bottom";
@@ -292,7 +291,7 @@ void Keyboard::Key::paintButton (juce::Graphics& g, bool, bool)
             g.setGradientFill (bed);
             g.fillRoundedRectangle (r, radius);
             paintShadowList (g, r, radius, shadows, true);
-            const auto gloss = pluginColour ("black-key-gloss");
+            const auto gloss = gradientStopColour ("black-key-gloss", 0);
             g.setGradientFill ({ gloss, r.getX(), r.getY(), gloss.withAlpha (0.0f), r.getX(),
                                  r.getY() + metricToken ("black-key-gloss-stop") * r.getHeight(), false });
             g.fillRoundedRectangle (r, radius);
@@ -322,7 +321,7 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         juce::ColourGradient body (pluginColour (pitch ? "pitch-body-left" : "wheel-edge"), b.getX(),
                                    b.getY(), pluginColour (pitch ? "pitch-body-right" : "wheel-edge"),
                                    b.getRight(), b.getY(), false);
-        body.addColour (0.5, pluginColour (pitch ? "pitch-body-mid" : "wheel-band"));
+        body.addColour (0.5, pitch ? pluginColour ("pitch-body-mid") : gradientStopColour ("wheel-band", 1));
         g.setGradientFill (body);
         g.fillRoundedRectangle (b, radius);
         if (pitch)
@@ -354,11 +353,11 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
                                      pluginColour ("groove-end"), (float) (x + width), gy, false);
         g.setGradientFill (groove);
         g.fillRoundedRectangle ((float) x, gy, (float) width, gh, gh * 0.5f);
-        const float t = metricToken ("blend-thumb");
+        // The table keeps "blend-thumb" as the thumb's colour, so its size is the dome size.
+        const float t = metricToken ("dome-size");
         const juce::Rectangle<float> thumb ((float) x + p * (float) width - t / 2, gy + gh / 2 - t / 2, t, t);
         auto shadows = shadowToken ("blend-cast-shadow");
-        for (const auto& bevel : shadowToken ("raised-bevel"))
-            shadows.push_back (bevel);
+        shadows.push_back (bevelRecord());
         paintShadowList (g, thumb, t / 2, shadows, false);
         juce::ColourGradient dome (pluginColour ("dome-top"), thumb.getTopLeft(),
                                    pluginColour ("dome-bottom"), thumb.getBottomRight(), false);

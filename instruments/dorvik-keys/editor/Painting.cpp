@@ -31,6 +31,25 @@ float metricToken (const char* name)
     return tokens::metric (name, {}, 1);
 }
 
+juce::Colour reliefColour (const char* tokenName)
+{
+    const auto records = tokens::shadows (tokenName, {}, 1);
+    return records.empty() ? juce::Colour() : records.front().colour;
+}
+
+juce::Colour gradientStopColour (const char* tokenName, int stop)
+{
+    const auto recipe = tokens::gradient (tokenName, {}, 1);
+    if (recipe.stops.empty())
+        return {};
+    return recipe.stops[(size_t) std::clamp (stop, 0, (int) recipe.stops.size() - 1)].colour;
+}
+
+tokens::Shadow bevelRecord()
+{
+    return { true, 0.0f, 1.0f, 2.0f, 0.0f, pluginColour ("raised-bevel") };
+}
+
 bool isOutsideRepaint (const juce::Component& component, juce::Rectangle<int> rect)
 {
     const auto& mask = drawing::repaintCellMask();

@@ -24,6 +24,12 @@ juce::Colour tone (const char* tokenName, juce::Colour darkPalette);
 /** A plug-in token's colour in every theme. */
 juce::Colour pluginColour (const char* tokenName);
 float metricToken (const char* name);
+/** The colour of a relief token written as an inset shadow: its first record's colour. */
+juce::Colour reliefColour (const char* tokenName);
+/** The colour of a gradient token at the stop of that index (clamped to its stops). */
+juce::Colour gradientStopColour (const char* tokenName, int stop);
+/** The raised bevel as an inset highlight record of its colour. */
+tokens::Shadow bevelRecord();
 
 /** True when rect (the component's own coordinates) touches no cell of the current repaint, so
     its painting can be skipped. Answers false (paint) unless the module's mask is valid and its
