@@ -75,9 +75,10 @@ public:
 
     /** One step of the 20 Hz timer, for tests that do not wait for it. */
     void tick() { timerCallback(); }
-    /** How often the layout ran and the face backdrop was drawn; tests read them. */
+    /** How often the layout ran, the face backdrop was drawn and the editor painted; tests read them. */
     int layoutPasses = 0;
     int backdropRenders = 0;
+    int paintPasses = 0;
 
 private:
     friend struct EditorAccess;

@@ -71,6 +71,7 @@ juce::Rectangle<float> buttonTextBounds (const Button& button)
 
 void Editor::paint (juce::Graphics& g)
 {
+    ++paintPasses;
     drawing::fillRepaintCellMask (g, *this);
     auto key = juce::String (tokens::currentTheme());
     for (const auto& chip : headerCategoryButtons)
