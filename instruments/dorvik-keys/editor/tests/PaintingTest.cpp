@@ -209,3 +209,66 @@ TEST (KeysPainting, ADisabledButtonPaintsFadedUnlessAlwaysOpaque)
 }
 } // namespace
 } // namespace corvane::keys
+
+namespace corvane::keys
+{
+namespace
+{
+using namespace fixtures;
+
+/** Columns of the image's row y, away from its rim, whose pixel differs from the background colour. */
+std::vector<int> columnsOff (const juce::Image& image, int y, juce::Colour background)
+{
+    std::vector<int> columns;
+    for (int x = 10; x < image.getWidth() - 10; ++x) // the panel's rim aside
+        if (!testing::pixelMatches (image, x, y, background, 12))
+            columns.push_back (x);
+    return columns;
+}
+
+TEST (KeysPainting, LayerWaveformBarsSitAtTheirSteps)
+{
+    EditorRig rig;
+    auto& row = rig.get<pilot::Panel> ("keys.layer.0");
+    ASSERT_EQ (row.getWidth(), 315);
+    EditorAccess::layerPeaks (*rig.editor)[0] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    testing::ScopedTheme theme (0);
+    const auto image = testing::paintInTheme (row, 0);
+    // Bars at 18, 87.75, 157.5 and 227.25, one unit wide, antialiased over the pixels they straddle
+    // and resampled once more from the picture cached at the panel's sub-pixel offset; the row
+    // between them is the panel's surface.
+    const auto background = image.getPixelAt (50, 36);
+    const auto bars = columnsOff (image, 36, background);
+    for (int x : { 18, 88, 157, 227 })
+        EXPECT_NE (std::find_if (bars.begin(), bars.end(), [x] (int c) { return std::abs (c - x) <= 2; }),
+                   bars.end())
+            << x;
+    for (int c : bars)
+        EXPECT_TRUE (std::abs (c - 18) <= 2 || std::abs (c - 88) <= 2 || std::abs (c - 157) <= 2 ||
+                     std::abs (c - 227) <= 2)
+            << c;
+}
+
+TEST (KeysPainting, ADialsArcFollowsItsValue)
+{
+    CleanLibrary clean;
+    Processor processor;
+    testing::ScopedTheme theme (0);
+    pilot::Macro macro ("wood", "Wood");
+    macro.attach (processor.parameterState(), "wood");
+    macro.setSize (150, 184);
+    const auto teal = tokens::colour ("teal", 1);
+    // The arc's radius is 90 × 150 ÷ 200 = 67.5 about the dial's centre (75, 75); its far end at
+    // full travel lies three eighths of a turn clockwise from the top.
+    const juce::Point<int> end (75 + (int) (67.5f * std::sin (2.3f)), 75 - (int) (67.5f * std::cos (2.3f)));
+    const auto count = [&] (float value)
+    {
+        macro.dial.setValue (value, juce::sendNotificationSync);
+        const auto image = testing::paintInTheme (macro, 0);
+        return testing::pixelsNear (image, juce::Rectangle<int> (end.x - 3, end.y - 3, 7, 7), teal, 40);
+    };
+    EXPECT_EQ (count (0.0f), 0);
+    EXPECT_GT (count (100.0f), 0);
+}
+} // namespace
+} // namespace corvane::keys
