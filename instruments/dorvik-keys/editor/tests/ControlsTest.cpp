@@ -249,3 +249,32 @@ TEST (KeysWheels, ClosingTheEditorReleasesItsHeldKeyAndCentresThePitchWheel)
 }
 } // namespace
 } // namespace corvane::keys
+
+namespace corvane::keys
+{
+namespace
+{
+using namespace fixtures;
+
+TEST (KeysWheels, ArrowKeysSendEachValueAndTheKeyReleaseCentresTheWheel)
+{
+    EditorRig rig;
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    auto& pitch = rig.get<kit::ControlSlider> ("keys.wheel.pitch");
+    pitch.grabKeyboardFocus();
+    ASSERT_TRUE (EditorRig::dispatchUntil ([&] { return pitch.hasKeyboardFocus (false); }));
+    std::vector<int> sent;
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE (pitch.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+        sent.push_back (rig.processor->pitchWheelValue.load());
+    }
+    EXPECT_GT (sent[0], 8192);
+    EXPECT_GT (sent[1], sent[0]) << "each step reaches the processor";
+    EXPECT_TRUE (rig.editor->keyStateChanged (false));
+    EXPECT_EQ (rig.processor->pitchWheelValue.load(), 8192);
+    rig.editor->removeFromDesktop();
+}
+} // namespace
+} // namespace corvane::keys

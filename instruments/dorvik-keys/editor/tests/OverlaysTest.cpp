@@ -34,9 +34,8 @@ TEST (KeysOverlays, OneOverlayAtATimeAndTheFaceTakesNoClicksBehindIt)
     rig.button ("keys.preset.category.more").triggerClick();
     ASSERT_TRUE (EditorRig::dispatchUntil ([&] { return browser.isVisible(); }));
     EXPECT_TRUE (browser.isCurrentlyModal (false));
-    EXPECT_TRUE (rig.get<juce::Component> ("keys.preset.search").hasKeyboardFocus (false) ||
-                 juce::Component::getCurrentlyFocusedComponent() == nullptr)
-        << "the search field asked for the focus";
+    auto& search = rig.get<juce::Component> ("keys.preset.search");
+    EXPECT_TRUE (EditorRig::dispatchUntil ([&] { return search.hasKeyboardFocus (false); }));
     EXPECT_TRUE (rig.button ("keys.mode.hybrid").isCurrentlyBlockedByAnotherModalComponent());
 
     rig.editor->showSettings (true);
