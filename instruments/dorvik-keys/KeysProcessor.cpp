@@ -3,6 +3,7 @@
 #include "instrument/packs/PackIndex.h"
 #include "instruments/dorvik-keys/KeysParameters.h"
 #include "instruments/dorvik-keys/KeysPresets.h"
+#include "instruments/dorvik-keys/editor/Editor.h"
 #include "platform/UserDataFolder.h"
 #include "plugin/settings/SettingsPage.h"
 #include "sampler/packs/PackProducts.h"
@@ -70,6 +71,11 @@ Processor::~Processor()
 {
     stopLoader();
     library.reset();
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
 }
 
 CharacterSettings Processor::characterSettings() const

@@ -34,8 +34,8 @@ public:
     ~Processor() override;
 
     double getTailLengthSeconds() const override { return 12.8; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** The macros as the character stage takes them; the defaults before the parameters exist. */

@@ -33,7 +33,7 @@ HostedProduct keysProduct()
     p.name = "Dorvik Keys";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.hasEditor = false;
+    p.editorSize = { 880, 593 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 60, 100 }, { 0, 64, 90 }, { 0, 67, 80 }, { 700, 64, 0 }, { 1100, 72, 110 } };

@@ -35,7 +35,7 @@ TEST (KeysProcessor, DescribesItselfAndItsDefaults)
     EXPECT_EQ (processor.melodicEngine().sampleBudget(), 536870912u) << "twice the base's";
     EXPECT_EQ (processor.getTailLengthSeconds(), 12.8);
     EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.instrumentId(), "dorvik");
     EXPECT_EQ (makeDescription().subtitle, "Pianos, synths, orchestral and performance keys");
     EXPECT_EQ (juce::StringArray (packCategories.data(), (int) packCategories.size()).joinIntoString (","),
