@@ -107,7 +107,6 @@ private:
     std::vector<double> phases;
     // What the per-sample powers and sines of the active path gave for the smoothed values they
     // were last computed from: settled values cost none.
-    double lfoRateFor = -1.0, lfoRate = 0.0;
     double blendFor = -1.0, blendGain1 = 1.0, blendGain2 = 1.0;
     double woodFor = -1.0, woodAmount = 0.0;
     double sendFor = -1.0, sendLevel = 0.0;
