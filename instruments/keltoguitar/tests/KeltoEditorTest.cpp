@@ -1,0 +1,3 @@
+#include "instruments/keltoguitar/KeltoProcessor.h"
+
+#include <gtest/gtest.h>
