@@ -152,16 +152,7 @@ private:
     {
         if (!text["class"].toString().contains ("kit-preset-name"))
             return false;
-        juce::var copy;
-        if (auto* source = text.getDynamicObject())
-            copy = juce::var (source->clone().get());
-        if (auto* object = copy.getDynamicObject())
-        {
-            const float x = drawing::readFloat (text["x"]), width = drawing::readFloat (text["width"]);
-            object->setProperty ("x", x + width / 2.0f - 150.0f);
-            object->setProperty ("width", 300);
-        }
-        drawing::paintSceneText (g, copy, kelto.library().currentName(), false, juce::Justification::centred);
+        drawing::paintWideCentredText (g, text, kelto.library().currentName());
         return true;
     }
 
