@@ -159,7 +159,8 @@ void Processor::publishPresetName()
 {
     const auto name = selectedPresetName();
     const std::lock_guard<std::mutex> lock (nameLock);
-    publishedName = name;
+    if (!reselectPending)
+        publishedName = name;
 }
 
 void Processor::reselectPreset (const juce::String& name)
@@ -206,7 +207,31 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     auto& tree = parameterState().state;
     const auto name = tree.getProperty (presetNameKey).toString();
     tree.removeProperty (presetNameKey, nullptr);
-    reselectPreset (name);
-    publishPresetName();
+    const bool here = juce::MessageManager::existsAndIsCurrentThread();
+    {
+        const std::lock_guard<std::mutex> lock (nameLock);
+        publishedName = name;
+        reselectPending = !here;
+    }
+    // The library belongs to the message thread; a host restoring elsewhere has it re-selected there.
+    if (here)
+    {
+        reselectPreset (name);
+        publishPresetName();
+        return;
+    }
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<Processor> (this), name]
+        {
+            if (auto* processor = self.get())
+            {
+                {
+                    const std::lock_guard<std::mutex> lock (processor->nameLock);
+                    processor->reselectPending = false;
+                }
+                processor->reselectPreset (name);
+                processor->publishPresetName();
+            }
+        });
 }
 } // namespace corvane::keltoguitar

@@ -78,7 +78,9 @@ private:
 
     mutable std::mutex nameLock; ///< never taken on the audio thread
     juce::String publishedName;
+    bool reselectPending = false; ///< a restore off the message thread waits to re-select there
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Processor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace corvane::keltoguitar

@@ -350,7 +350,11 @@ TEST (KeltoEditor, SettingsShowsAndHidesTheSettingsPage)
     auto* page = e.face().pages().find (1);
     ASSERT_NE (page, nullptr);
     EXPECT_TRUE (page->isVisible());
-    EXPECT_NE (dynamic_cast<plugin::ScaledPage*> (page), nullptr);
+    auto* scaled = dynamic_cast<plugin::ScaledPage*> (page);
+    ASSERT_NE (scaled, nullptr);
+    EXPECT_EQ (scaled->designWidth, 716);
+    EXPECT_EQ (scaled->designHeight, 322);
+    EXPECT_NE (dynamic_cast<plugin::SettingsPage*> (&scaled->getChild()), nullptr);
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (176, 154, 1050, 472));
     EXPECT_FALSE (knob.isVisible()) << "covered by the page";
     e.click ("Settings");

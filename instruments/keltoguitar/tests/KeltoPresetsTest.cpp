@@ -164,6 +164,23 @@ TEST (KeltoPresets, SavingNeverWritesTheLiveParameterTree)
     EXPECT_FALSE (processor.parameterState().state.hasProperty ("presetName"));
 }
 
+TEST (KeltoPresets, ARestoreOnAnotherThreadReselectsOnTheMessageThread)
+{
+    Processor source;
+    ASSERT_TRUE (source.library().load (4));
+    const auto state = saved (source);
+
+    Processor restored;
+    std::thread host ([&] { restored.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    EXPECT_EQ (savedPresetName (saved (restored)), "Dusty Strum")
+        << "a save at once names the restored preset";
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (restored.library().current != 4 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (restored.library().current, 4);
+}
+
 TEST (KeltoPresets, ASaveOnAnotherThreadNamesThePublishedSelection)
 {
     Processor processor;
