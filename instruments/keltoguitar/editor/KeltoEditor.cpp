@@ -57,14 +57,49 @@ public:
         pages().pages[settingsPage].factory = [this]
         {
             const auto redraw = [this] { face().repaint(); };
+            const auto rethemed = [this]
+            {
+                retheme();
+                face().repaint();
+            };
             return plugin::makeSettingsPage (
-                plugin::settingsContextFor ("Kelto Guitar", kelto.library(), sizeKeeper(), redraw, redraw));
+                plugin::settingsContextFor ("Kelto Guitar", kelto.library(), sizeKeeper(), redraw, rethemed));
         };
         build();
     }
 
+    void lookAndFeelChanged() override
+    {
+        FaceEditor::lookAndFeelChanged();
+        retheme();
+    }
+
 private:
     juce::Colour role (const char* name) const { return drawing::Scene::themeRole (keltoScene().root, name); }
+
+    guitar::StepBoard::Style stepStyle() const
+    {
+        guitar::StepBoard::Style style;
+        style.bars = true;
+        style.cell = role ("--plugin-display-well");
+        style.dot = style.playhead = role ("--kit-value-ink");
+        style.accent = role ("--plugin-band-high");
+        style.rest = role ("--muted");
+        style.track = style.fill = style.knob = juce::Colours::transparentBlack;
+        return style;
+    }
+
+    /** The displays' colours from the current theme (the neck reads its colour as it paints). */
+    void retheme()
+    {
+        const auto ink = role ("--kit-value-ink"), edge = role ("--edge-control");
+        if (stepBoard != nullptr)
+            stepBoard->setStyle (stepStyle());
+        if (mix != nullptr)
+            mix->setColours (ink, edge, ink);
+        for (auto* wheel : wheels)
+            wheel->setColours (ink, edge);
+    }
 
     void buildDisplay (const juce::var& display) override
     {
@@ -74,19 +109,14 @@ private:
         std::unique_ptr<juce::Component> component;
         if (selector == ".klt-mix input")
         {
-            component = std::make_unique<guitar::HorizontalSlider> (kelto.parameterState(), "dryWet", ink,
-                                                                    role ("--edge-control"), ink);
+            auto slider = std::make_unique<guitar::HorizontalSlider> (kelto.parameterState(), "dryWet", ink,
+                                                                      role ("--edge-control"), ink);
+            mix = slider.get();
+            component = std::move (slider);
         }
         else if (selector == ".klt-steps")
         {
-            guitar::StepBoard::Style style;
-            style.bars = true;
-            style.cell = role ("--plugin-display-well");
-            style.dot = style.playhead = ink;
-            style.accent = role ("--plugin-band-high");
-            style.rest = role ("--muted");
-            style.track = style.fill = style.knob = juce::Colours::transparentBlack;
-            auto board = std::make_unique<guitar::StepBoard> (kelto, kelto.parameterState(), style);
+            auto board = std::make_unique<guitar::StepBoard> (kelto, kelto.parameterState(), stepStyle());
             stepBoard = board.get();
             component = std::move (board);
         }
@@ -98,8 +128,10 @@ private:
                 change = [this] (float v) { kelto.setScreenPitchWheel (pitchWheelPosition (v)); };
             else
                 change = [this] (float v) { kelto.setModWheel (modulationAmount (v)); };
-            component = std::make_unique<Wheel> (pitch ? "Pitch" : "Mod", pitch, std::move (change), ink,
-                                                 role ("--edge-control"));
+            auto wheel = std::make_unique<Wheel> (pitch ? "Pitch" : "Mod", pitch, std::move (change), ink,
+                                                  role ("--edge-control"));
+            wheels.push_back (wheel.get());
+            component = std::move (wheel);
         }
         else if (selector == ".klt-neck")
         {
@@ -189,6 +221,8 @@ private:
     Processor& kelto;
     guitar::StepBoard* stepBoard = nullptr;
     guitar::FretboardView* fretboard = nullptr;
+    guitar::HorizontalSlider* mix = nullptr;
+    std::vector<Wheel*> wheels;
     int wheelsMade = 0;
 };
 } // namespace

@@ -34,6 +34,13 @@ Wheel::~Wheel()
     springBack();
 }
 
+void Wheel::setColours (juce::Colour valueColour, juce::Colour trackColour)
+{
+    valueInk = valueColour;
+    trackInk = trackColour;
+    repaint();
+}
+
 void Wheel::set (float newValue)
 {
     current = std::clamp (newValue, 0.0f, 1.0f);

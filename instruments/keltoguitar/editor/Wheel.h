@@ -22,6 +22,8 @@ public:
     ~Wheel() override;
 
     float value() const { return current; }
+    /** New colours, as after a theme change. */
+    void setColours (juce::Colour valueColour, juce::Colour trackColour);
     float restValue() const { return spring ? 0.5f : 0.0f; }
 
     void paint (juce::Graphics& g) override;

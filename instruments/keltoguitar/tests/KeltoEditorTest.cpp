@@ -223,6 +223,20 @@ TEST (KeltoEditor, PaintsFinishedInEveryTheme)
     }
 }
 
+TEST (KeltoEditor, ItsDisplaysFollowAThemeChangeWhileOpen)
+{
+    const testing::ScopedTheme dark (1);
+    OpenEditor e;
+    const testing::ScopedTheme light (0);
+    e.editor->sendLookAndFeelChange();
+    const auto image = testing::paintInTheme (*e.editor, 0);
+    const auto thumb = OpenEditor::onEditor (122.0f, 881.0f);
+    EXPECT_TRUE (testing::pixelMatches (image, thumb.x, thumb.y, roleIn ("dorvik", "--kit-value-ink"), 6));
+    EXPECT_FALSE (testing::pixelMatches (image, thumb.x, thumb.y, roleIn ("dark", "--kit-value-ink"), 6));
+    const auto slider = OpenEditor::onEditor (930.0f, 638.0f);
+    EXPECT_TRUE (testing::pixelMatches (image, slider.x, slider.y, roleIn ("dorvik", "--kit-value-ink"), 6));
+}
+
 TEST (KeltoEditor, AnIdleEditorDoesNotRepaint)
 {
     OpenEditor e;
