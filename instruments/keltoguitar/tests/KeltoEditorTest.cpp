@@ -4,6 +4,7 @@
 #include "instruments/guitar/editor/FretboardView.h"
 #include "instruments/keltoguitar/KeltoProcessor.h"
 #include "instruments/keltoguitar/editor/Wheel.h"
+#include "instruments/keltoguitar/tests/KeltoTesting.h"
 #include "plugin/drawing/FaceSupport.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
@@ -16,12 +17,9 @@ namespace corvane::keltoguitar
 {
 namespace
 {
+using fixtures::plain;
+using fixtures::setPlain;
 constexpr float defaultScale = 933.0f / 1368.0f;
-
-float raw (Processor& processor, const juce::String& id)
-{
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
 
 juce::Colour roleIn (const char* themeId, const char* role)
 {
@@ -260,15 +258,15 @@ TEST (KeltoEditor, ADragOnAKnobChangesItsParameterInOneGesture)
             humanize = knob;
     ASSERT_NE (humanize, nullptr);
     testing::ParameterGestures gestures (e.processor);
-    const float before = raw (e.processor, "humanize");
+    const float before = plain (e.processor, "humanize");
     auto& slider = humanize->slider;
     const auto centre = slider.getLocalBounds().getCentre().toFloat();
     testing::mouseDown (slider, centre);
     for (int step = 1; step <= 5; ++step)
         testing::mouseDrag (slider, centre, centre.translated (0.0f, -8.0f * (float) step));
     testing::mouseUp (slider, centre, centre.translated (0.0f, -40.0f));
-    ASSERT_TRUE (testing::runMessagesUntil ([&] { return raw (e.processor, "humanize") != before; }));
-    EXPECT_GT (raw (e.processor, "humanize"), before);
+    ASSERT_TRUE (testing::runMessagesUntil ([&] { return plain (e.processor, "humanize") != before; }));
+    EXPECT_GT (plain (e.processor, "humanize"), before);
     const int index = e.processor.parameterState().getParameter ("humanize")->getParameterIndex();
     EXPECT_EQ (gestures.begun, std::vector<int> { index });
     EXPECT_EQ (gestures.ended, std::vector<int> { index });
@@ -382,18 +380,18 @@ TEST (KeltoEditor, APatternFromTheMenuRewritesTheStepsOnlyWhileTheEditorLives)
     OpenEditor e;
     auto& menu = e.part ("keltoguitar.parameter.pattern.menu");
     ASSERT_TRUE (testing::chooseMenuItem (menu, 3));
-    EXPECT_EQ (raw (e.processor, "pattern"), 2.0f);
+    EXPECT_EQ (plain (e.processor, "pattern"), 2.0f);
     std::vector<float> steps;
     for (int i = 0; i < 8; ++i)
-        steps.push_back (raw (e.processor, stepId (i)));
+        steps.push_back (plain (e.processor, stepId (i)));
     EXPECT_EQ (steps, (std::vector<float> { 85, 0, 50, 70, 0, 50, 85, 35 }));
 
     auto choice = menu.getProperties()["menuChoice"];
     e.editor.reset();
     const juce::var argument (4);
     choice.getDynamicObject()->invokeMethod ("choose", juce::var::NativeFunctionArgs (choice, &argument, 1));
-    EXPECT_EQ (raw (e.processor, "pattern"), 2.0f) << "answered after the editor closed";
-    EXPECT_EQ (raw (e.processor, "step2"), 0.0f);
+    EXPECT_EQ (plain (e.processor, "pattern"), 2.0f) << "answered after the editor closed";
+    EXPECT_EQ (plain (e.processor, "step2"), 0.0f);
 }
 
 TEST (KeltoEditor, ThePresetBarStepsMarksAndNamesThePreset)
@@ -406,7 +404,7 @@ TEST (KeltoEditor, ThePresetBarStepsMarksAndNamesThePreset)
     EXPECT_FALSE (library.isFavourite (0));
     e.click ("Next preset");
     EXPECT_EQ (library.current, 1);
-    EXPECT_EQ (raw (e.processor, "ampModel"), 2.0f) << "Warm Rhythm's values";
+    EXPECT_EQ (plain (e.processor, "ampModel"), 2.0f) << "Warm Rhythm's values";
     EXPECT_EQ (testing::textsNotShown (*e.editor, { "Warm Rhythm" }), "");
     for (const char* unbound : { "Compare A", "Help", "Kelto" })
     {
@@ -423,10 +421,10 @@ TEST (KeltoEditor, TheModeButtonsAndSwitchesSetTheirParameters)
 {
     OpenEditor e;
     e.click ("keltoguitar.parameter.mode.choice.3");
-    EXPECT_EQ (raw (e.processor, "mode"), 3.0f);
+    EXPECT_EQ (plain (e.processor, "mode"), 3.0f);
     e.click ("keltoguitar.parameter.patternPlay.control");
-    EXPECT_EQ (raw (e.processor, "patternPlay"), 1.0f);
+    EXPECT_EQ (plain (e.processor, "patternPlay"), 1.0f);
     e.click ("keltoguitar.parameter.ampModel.prev");
-    EXPECT_EQ (raw (e.processor, "ampModel"), 3.0f);
+    EXPECT_EQ (plain (e.processor, "ampModel"), 3.0f);
 }
 } // namespace corvane::keltoguitar

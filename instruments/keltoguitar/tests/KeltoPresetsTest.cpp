@@ -1,4 +1,5 @@
 #include "instruments/keltoguitar/KeltoProcessor.h"
+#include "instruments/keltoguitar/tests/KeltoTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,8 @@ namespace corvane::keltoguitar
 {
 namespace
 {
-void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
+using fixtures::plain;
+using fixtures::setPlain;
 juce::MemoryBlock saved (Processor& processor)
 {
     juce::MemoryBlock block;

@@ -1,4 +1,5 @@
 #include "instruments/keltoguitar/KeltoProcessor.h"
+#include "instruments/keltoguitar/tests/KeltoTesting.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,8 @@ namespace corvane::keltoguitar
 {
 namespace
 {
-void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float plain (Processor& processor, const juce::String& id)
-{
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
-
+using fixtures::plain;
+using fixtures::setPlain;
 guitar::EngineSettings settingsAfter (const std::map<juce::String, float>& values)
 {
     Processor processor;
