@@ -33,7 +33,7 @@ inline juce::File defaultPack()
         }
         sampler::fixtures::soxWav (path / "pluck.wav", raw, "signed", 16, 1);
         auto manifest = nlohmann::json::parse (R"({ "formatVersion": 1, "id": "test.kelto", "name": "Kelto",
-            "category": "Guitar", "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
+            "category": "World", "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
             "sources": [ { "id": "pluck", "kind": "sample", "file": "pluck.wav", "sampleRate": 48000,
                            "frames": 48000, "channels": 1, "rootKey": 60 } ],
             "regions": [ { "source": "pluck", "keyLow": 0, "keyHigh": 127, "velLow": 1, "velHigh": 127,

@@ -97,5 +97,12 @@ TEST (KeltoGuitarBundle, ANewInstanceLoadsTheDefaultPackOnTheFirstPreset)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Bright Kelto Lead");
     EXPECT_EQ (juce::File (xml->getStringAttribute ("packPath")), keltoguitar::fixtures::defaultPack());
+    // The pack loaded, not the fallback synth: the saved playback names its sound.
+    const auto* playback = xml->getChildByName ("playback");
+    ASSERT_NE (playback, nullptr);
+    const auto* sound = playback->getChildByName ("sound");
+    ASSERT_NE (sound, nullptr);
+    EXPECT_EQ (sound->getStringAttribute ("pack"), "test.kelto");
+    EXPECT_EQ (sound->getStringAttribute ("articulation"), "open");
 }
 } // namespace corvane::testing

@@ -1,4 +1,5 @@
 #include "instruments/keltoguitar/KeltoProcessor.h"
+#include "instruments/keltoguitar/tests/KeltoFixtures.h"
 #include "instruments/keltoguitar/tests/KeltoTesting.h"
 #include "testing/ParameterGestures.h"
 
@@ -211,8 +212,9 @@ TEST (KeltoProcessor, ThePresetChoiceChangesNoSound)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << " at " << i;
 }
 
-TEST (KeltoProcessor, EveryFactoryPresetSoundsAHeldChord)
+TEST (KeltoProcessor, EveryFactoryPresetSoundsAHeldChordFromTheDefaultPack)
 {
+    const auto pack = fixtures::defaultPack();
     Processor processor;
     auto& library = processor.library();
     int factory = 0;
@@ -228,7 +230,10 @@ TEST (KeltoProcessor, EveryFactoryPresetSoundsAHeldChord)
         EXPECT_TRUE (allFinite (out));
         EXPECT_GT (out.getRMSLevel (0, 0, out.getNumSamples()), 1e-3f);
         EXPECT_LT (out.getMagnitude (0, out.getNumSamples()), 4.0f);
+        EXPECT_TRUE (processor.isPackInstalled());
     }
+    EXPECT_EQ (juce::File (processor.snapshotStatus().packPath), pack)
+        << processor.snapshotStatus().statusText;
     EXPECT_EQ (factory, 25);
 }
 
