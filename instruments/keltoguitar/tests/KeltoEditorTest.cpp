@@ -248,6 +248,33 @@ TEST (KeltoEditor, AnIdleEditorDoesNotRepaint)
     EXPECT_TRUE (testing::runMessagesUntil ([&] { return repaints > 0; }));
 }
 
+TEST (KeltoEditor, ThePlayingStepRepaintsOnlyTheStepBoard)
+{
+    OpenEditor e;
+    setPlain (e.processor, "patternPlay", 1.0f);
+    setPlain (e.processor, "sync", 0.0f);
+    e.processor.prepareToPlay (48000.0, 512);
+    std::vector<juce::Rectangle<int>> repainted;
+    e.face().repaintWatch = [&repainted] (juce::Rectangle<int> area) { repainted.push_back (area); };
+    const auto board = juce::Rectangle<int> (200, 184, 482, 148).expanded (6);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer chord;
+    chord.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), 0);
+    e.processor.processBlock (buffer, chord);
+    ASSERT_TRUE (testing::runMessagesUntil ([&] { return !repainted.empty(); })) << "the first frame";
+    // Each step of the pattern moves the playhead; only the board is repainted for it.
+    const int first = e.processor.currentPatternStep();
+    for (int block = 0; block < 400 && e.processor.currentPatternStep() == first; ++block)
+    {
+        juce::MidiBuffer none;
+        e.processor.processBlock (buffer, none);
+    }
+    ASSERT_NE (e.processor.currentPatternStep(), first) << "the pattern did not move";
+    repainted.clear();
+    ASSERT_TRUE (testing::runMessagesUntil ([&] { return !repainted.empty(); }));
+    EXPECT_EQ (repainted, std::vector<juce::Rectangle<int>> { board });
+}
+
 TEST (KeltoEditor, ADragOnAKnobChangesItsParameterInOneGesture)
 {
     OpenEditor e;
