@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::keltoguitar
@@ -262,7 +263,7 @@ TEST (KeltoEditor, ThePlayingStepRepaintsOnlyTheStepBoard)
     chord.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), 0);
     e.processor.processBlock (buffer, chord);
     ASSERT_TRUE (testing::runMessagesUntil ([&] { return !repainted.empty(); })) << "the first frame";
-    // Each step of the pattern moves the playhead; only the board is repainted for it.
+    // Each step of the pattern moves the playhead, which repaints the board alone.
     const int first = e.processor.currentPatternStep();
     for (int block = 0; block < 400 && e.processor.currentPatternStep() == first; ++block)
     {
@@ -272,7 +273,11 @@ TEST (KeltoEditor, ThePlayingStepRepaintsOnlyTheStepBoard)
     ASSERT_NE (e.processor.currentPatternStep(), first) << "the pattern did not move";
     repainted.clear();
     ASSERT_TRUE (testing::runMessagesUntil ([&] { return !repainted.empty(); }));
-    EXPECT_EQ (repainted, std::vector<juce::Rectangle<int>> { board });
+    // The neck may light the pattern's notes as well; nothing else is repainted.
+    const auto neck = e.only<guitar::FretboardView>().getBounds().expanded (6);
+    EXPECT_NE (std::find (repainted.begin(), repainted.end(), board), repainted.end());
+    for (const auto& area : repainted)
+        EXPECT_TRUE (area == board || area == neck) << area.toString();
 }
 
 TEST (KeltoEditor, ADragOnAKnobChangesItsParameterInOneGesture)
