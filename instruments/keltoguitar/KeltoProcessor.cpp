@@ -207,6 +207,9 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     auto& tree = parameterState().state;
     const auto name = tree.getProperty (presetNameKey).toString();
     tree.removeProperty (presetNameKey, nullptr);
+    // A refused state, or one that names no preset, leaves the selection as it was.
+    if (name.isEmpty())
+        return;
     const bool here = juce::MessageManager::existsAndIsCurrentThread();
     {
         const std::lock_guard<std::mutex> lock (nameLock);

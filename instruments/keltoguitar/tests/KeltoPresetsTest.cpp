@@ -152,6 +152,29 @@ TEST (KeltoPresets, AMatchingUserPresetWinsOverAFactoryPresetOfTheSameNameThatDo
     EXPECT_TRUE (source.library().deleteUserPreset (user));
 }
 
+TEST (KeltoPresets, ARefusedOrNamelessStateKeepsTheSelection)
+{
+    Processor processor;
+    ASSERT_TRUE (processor.library().load (3));
+    const char garbage[] = "not a state at all";
+    processor.setStateInformation (garbage, (int) sizeof (garbage));
+    EXPECT_EQ (processor.library().current, 3);
+
+    Processor nameless;
+    setPlain (nameless, "tone", 12.0f);
+    auto xml =
+        juce::AudioProcessor::getXmlFromBinary (saved (nameless).getData(), (int) saved (nameless).getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->removeAttribute ("presetName");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    std::thread host ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+    EXPECT_FLOAT_EQ (processor.parameterState().getRawParameterValue ("tone")->load(), 12.0f) << "taken";
+    EXPECT_EQ (processor.library().current, 3);
+    EXPECT_EQ (savedPresetName (saved (processor)), "Clean Chime");
+}
+
 TEST (KeltoPresets, SavingNeverWritesTheLiveParameterTree)
 {
     Processor processor;
