@@ -65,6 +65,8 @@ void Player::reset()
     patternCount = 0;
     stepCounter = 0;
     ghostCounter = 0;
+    // A reset plays as a fresh instance would, so a restored state sounds as it did when saved.
+    random = Xorshift { randomSeed };
 }
 
 void Player::clearHeld()

@@ -67,6 +67,13 @@ void Processor::prepareToPlay (double rate, int block)
     synthRunning = false;
     sampleClock = 0;
     readSettings (blockSettings);
+    // The stages start where the product's settings put them, not where the last block left them,
+    // so a prepared instance sounds the same whatever it played before.
+    if (chain != nullptr)
+    {
+        chain->applySettings (blockSettings);
+        chain->reset();
+    }
     requestedCab.store (blockSettings.cab);
     requestedRoom.store (blockSettings.room);
     selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs);

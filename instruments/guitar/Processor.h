@@ -89,6 +89,7 @@ public:
     void previewChord (const std::vector<int>& notes, double holdMs);
     void releasePreviewNotes();
     void setScreenPitchWheel (int value) { screenPitch.store (std::clamp (value, 0, 16383)); }
+    int screenPitchWheel() const { return screenPitch.load(); }
     void setModWheel (int value) { modWheel = std::clamp (value, 0, 127); }
 
     // Display, any thread.

@@ -92,6 +92,8 @@ void StringSynth::allOff()
     }
     bend.fill (0.0);
     bendTarget.fill (0.0);
+    // The plucks' noise is seeded by the serial: silenced, the synth plays on as a fresh one would.
+    serialCounter = 0;
 }
 
 void StringSynth::setBendTarget (int value)

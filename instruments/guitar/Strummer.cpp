@@ -184,5 +184,6 @@ void Strummer::reset()
     strumOffset.fill (0);
     now = 0;
     down = true;
+    random = Xorshift { randomSeed };
 }
 } // namespace corvane::guitar

@@ -73,6 +73,7 @@ private:
     bool overflowed = false;
     std::array<std::int32_t, 128> strumOffset {};
     bool down = true;
-    Xorshift random { 2463534242u };
+    static constexpr std::uint32_t randomSeed = 2463534242u;
+    Xorshift random { randomSeed };
 };
 } // namespace corvane::guitar

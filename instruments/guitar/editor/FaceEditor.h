@@ -63,6 +63,8 @@ public:
 protected:
     /** Builds the face from the scene; the product's constructor calls it once, last. */
     void build();
+    /** The size keeper, for a settings page that scales the editor. */
+    plugin::EditorSize& sizeKeeper() { return *editorSize; }
 
     virtual void buildDisplay (const juce::var& display) { juce::ignoreUnused (display); }
     /** True when the product bound the target. */

@@ -16,6 +16,14 @@ public:
     /** Moves the parameter by one hundredth of its range per step, in one gesture. */
     void nudge (float steps);
 
+    /** New colours, as after a theme change. */
+    void setColours (juce::Colour fill, juce::Colour track, juce::Colour thumb)
+    {
+        fillColour = fill;
+        trackColour = track;
+        thumbColour = thumb;
+        repaint();
+    }
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

@@ -23,6 +23,12 @@ public:
 
     StepBoard (Processor& guitar, juce::AudioProcessorValueTreeState& tree, Style look);
 
+    /** New colours, as after a theme change. */
+    void setStyle (Style look)
+    {
+        style = look;
+        repaint();
+    }
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

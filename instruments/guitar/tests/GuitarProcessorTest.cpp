@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -495,4 +496,52 @@ TEST (GuitarProcessor, TheEffectChainReadsItsLibrariesFromTheFactoryRootsAndPlay
     rooms.deleteRecursively();
 }
 } // namespace
+} // namespace corvane::guitar
+
+namespace corvane::guitar
+{
+// Humanized strums, the synth's plucks and the chain's stage ramps all restart with a prepare, so
+// an instance that played before sounds exactly as a fresh one: what a restored state relies on.
+TEST (GuitarProcessor, APreparedInstanceSoundsAsAFreshOneWhateverItPlayedBefore)
+{
+    const auto settings = []
+    {
+        EngineSettings s;
+        s.humanize = 60.0;
+        s.timing = 60.0;
+        s.realistic = true;
+        s.roomOn = true;
+        s.roomMix = 40.0;
+        s.delayOn = true;
+        s.chorusOn = true;
+        s.ghostChance = 40.0;
+        s.ghostArticulation = 1;
+        return s;
+    }();
+    const auto play = [] (TestGuitar& guitar, int blocks)
+    {
+        guitar.prepareToPlay (48000.0, 512);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                for (const int note : { 52, 57, 64 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            buffer.clear();
+            guitar.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        return out;
+    };
+    TestGuitar played (std::make_unique<EffectChain>()), fresh (std::make_unique<EffectChain>());
+    played.wanted = fresh.wanted = settings;
+    play (played, 6);
+    const auto again = play (played, 8), first = play (fresh, 8);
+    ASSERT_GT (*std::max_element (first.begin(), first.end()), 0.01f);
+    const auto differs = std::mismatch (again.begin(), again.end(), first.begin());
+    EXPECT_EQ (differs.first, again.end())
+        << "first difference at sample " << (differs.first - again.begin());
+}
 } // namespace corvane::guitar
