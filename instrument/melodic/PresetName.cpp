@@ -2,14 +2,18 @@
 
 namespace corvane::melodic
 {
+void writePresetName (juce::ValueTree& savedCopy, const juce::String& name)
+{
+    // Last, wherever a restored tree had it, so a state saved again reads the same.
+    savedCopy.removeProperty (presetNameKey, nullptr);
+    savedCopy.setProperty (presetNameKey, name, nullptr);
+}
+
 void addPresetName (juce::ValueTree& savedCopy, const presets::PresetLibrary& library)
 {
     const int current = library.current;
     const bool selected = current >= 0 && current < (int) library.entries.size();
-    // Last, wherever a restored tree had it, so a state saved again reads the same.
-    savedCopy.removeProperty (presetNameKey, nullptr);
-    savedCopy.setProperty (presetNameKey,
-                           selected ? library.entries[(std::size_t) current].name : juce::String(), nullptr);
+    writePresetName (savedCopy, selected ? library.entries[(std::size_t) current].name : juce::String());
 }
 
 bool restorePresetName (const juce::var& storedName, presets::PresetLibrary& library)

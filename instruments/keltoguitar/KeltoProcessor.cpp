@@ -1,5 +1,6 @@
 #include "instruments/keltoguitar/KeltoProcessor.h"
 
+#include "instrument/melodic/PresetName.h"
 #include "instruments/guitar/EffectChain.h"
 
 namespace corvane::keltoguitar
@@ -11,7 +12,6 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 namespace
 {
-const juce::Identifier presetNameKey ("presetName");
 const char* const defaultPackFolder = "corvane.factory.guitar.kelto";
 } // namespace
 
@@ -21,11 +21,6 @@ const char* findPresetResource (const char* name, int& size)
     if (name == nullptr)
         return nullptr;
     return resources::getNamedResource (name, size);
-}
-
-void writePresetName (juce::ValueTree& savedCopy, const juce::String& name)
-{
-    savedCopy.setProperty (presetNameKey, name, nullptr);
 }
 
 shell::ShellSpec describeProduct()
@@ -197,7 +192,7 @@ void Processor::addToSavedState (juce::ValueTree& savedCopy)
     if (juce::MessageManager::existsAndIsCurrentThread())
         publishPresetName();
     const std::lock_guard<std::mutex> lock (nameLock);
-    writePresetName (savedCopy, publishedName);
+    melodic::writePresetName (savedCopy, publishedName);
 }
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
@@ -205,8 +200,8 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     guitar::Processor::setStateInformation (data, sizeInBytes);
     // The name lives only in saved states; the live tree never holds it.
     auto& tree = parameterState().state;
-    const auto name = tree.getProperty (presetNameKey).toString();
-    tree.removeProperty (presetNameKey, nullptr);
+    const auto name = tree.getProperty (melodic::presetNameKey).toString();
+    tree.removeProperty (melodic::presetNameKey, nullptr);
     // A refused state, or one that names no preset, leaves the selection as it was.
     if (name.isEmpty())
         return;

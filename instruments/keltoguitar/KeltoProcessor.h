@@ -22,9 +22,6 @@ const char* findPresetResource (const char* name, int& size);
 /** The main factory list (the five built-in presets), one line of JSON compiled into the module. */
 const char* mainFactoryPresets();
 
-/** Writes the selected preset's name under "presetName" into a state being saved. */
-void writePresetName (juce::ValueTree& savedCopy, const juce::String& name);
-
 /** Kelto Guitar: the guitar processor with one source, two articulations ("open", "ghost") and
     its own smaller set of controls, mapped onto the engine settings each block. The preset
     library lives here, so a saved state names the selected preset and a reload re-selects it. */
