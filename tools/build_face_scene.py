@@ -36,7 +36,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
                                                 bounds=X,Y,W,H (the knob with its caption; else the ring)
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT; ID "-" is
-                                                none (a display known by its selector)
+                                                none (a display known by its selector); ink=ROLE
+                                                its "colour" as CSS text
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
                                                 none in the library format
   region   ID X Y W H
@@ -108,7 +109,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair", "ink"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -342,6 +343,8 @@ def build_panel(face, theme, panel):
                 display["fontSize"] = numbers([options["font"]])[0]
             if "selector" in options:
                 display["selector"] = options["selector"]
+            if "ink" in options:
+                display["colour"] = face.css(theme, options["ink"])
             out["displays"].append(display)
         elif kind == "target":
             out["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
