@@ -24,6 +24,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 file=FILE (one picture FILE for every theme, drawn
                                                 in the first theme's roles, listed in "assets")
   logo     ORDER X Y W H                        the wordmark of the theme
+  colours  own                                  inks carry the table's colours and no role, so the
+                                                face paints in its own roles, not the theme's tokens
   logos    DARK LIGHT                           the wordmarks' file names (default logodark.svg,
                                                 logolight.svg), listed in "assets"
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
@@ -562,7 +564,7 @@ def read_table(path):
     face = Face(product)
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
-                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1,
+                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1, "colours": 1,
                 "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
                 "graphstyle": 8, "sliderstyle": 7, "bar": 5, "spherestops": 2, "graphstops": 2,
                 **DISPLAY_ROWS}
@@ -578,6 +580,10 @@ def read_table(path):
                 colour = [int(v) for v in f[2:6]] + ([255] if len(f) < 6 else [])
                 for theme in THEMES if f[0] == "*" else [f[0]]:
                     face.roles[theme][f[1]] = colour
+            elif kind == "colours":
+                if f[0] != "own":
+                    raise TableError("%s:%d: unknown colours %s" % (path, number, f[0]))
+                face.own_colours = True
             elif kind == "logos":
                 face.logos = (f[0], f[1])
                 face.assets[:0] = [f[0], f[1]]
