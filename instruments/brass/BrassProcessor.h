@@ -81,6 +81,7 @@ public:
 
     // Written by the editor, read by the audio thread.
     void requestPanic() { panicRequest.store (1); }
+    bool panicPending() const { return panicRequest.load() != 0; }
     void setModulationWheel (int value) { modWheel = std::clamp (value, 0, 127); }
     void setScreenPitchWheel (int value) { pendingPitchWheel = std::clamp (value, 0, 16383); }
     int modulationWheel() const { return modWheel; }

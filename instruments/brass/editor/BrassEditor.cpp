@@ -207,7 +207,7 @@ orchestral::EditorConstants brassConstants (Processor& processor)
     c.focusRange = [&processor]
     {
         const auto range = Processor::focusRange ((int) std::lround (processor.value (Parameter::focus)));
-        return juce::Range<int> (range.low, range.high + 1);
+        return juce::Range<int> (range.low, range.high);
     };
     c.rack = brassRack();
     return c;
