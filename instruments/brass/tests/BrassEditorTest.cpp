@@ -590,6 +590,92 @@ FaceView viewOf (Editor& editor)
     return { editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), editor.faceScale() };
 }
 
+TEST (BrassEditor, RackPageDescribesTheFiveStagesTheHallAndTheGlobalKnobs)
+{
+    BrassRig rig;
+    const auto& rack = rig.editor->constants().rack;
+    EXPECT_EQ (rack.powerId, "fxpower");
+    EXPECT_EQ (rack.initialStage, 4);
+    EXPECT_EQ (rack.selectorTitle, "Hall and stage");
+    EXPECT_EQ (rack.selectorLabel, "Hall");
+    EXPECT_EQ (rack.selectorId, "hall");
+    const char* rows[][3] = { { "EQ", "fxeq", "fxeqtype" },
+                              { "Compressor", "fxcomp", "fxcomptype" },
+                              { "Chorus", "fxchorus", "fxchorustype" },
+                              { "Delay", "fxdelay", "fxdelaytype" },
+                              { "Reverb", "fxreverb", "fxreverbtype" } };
+    ASSERT_EQ (rack.stages.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (rack.stages[i].label, rows[i][0]);
+        EXPECT_EQ (rack.stages[i].powerId, rows[i][1]);
+        EXPECT_EQ (rack.stages[i].typeId, rows[i][2]);
+        EXPECT_TRUE (rack.stages[i].knobs.empty());
+        EXPECT_EQ (rack.stages[i].typeSubtitles.isEmpty(), i < 4) << i;
+    }
+    EXPECT_EQ (rack.stages[4].typeSubtitles.joinIntoString ("|"),
+               "Short, compact room|Longer, brighter reflections|Long, darker tail");
+    ASSERT_EQ (rack.globalKnobs.size(), 3u);
+    const char* knobs[][2] = { { "Reverb", "reverb" }, { "Width", "width" }, { "Tone", "tone" } };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (rack.globalKnobs[i].label, knobs[i][0]);
+        EXPECT_EQ (rack.globalKnobs[i].id, knobs[i][1]);
+    }
+
+    // The FX tab opens the page over the face's controls; the instrument tab brings them back.
+    auto* dynamics = rig.editor->knobList()[3].get();
+    ASSERT_EQ (dynamics->getComponentID(), "brass.parameter.dynamics");
+    rig.click ("brass.unmapped.fx");
+    EXPECT_EQ (rig.editor->pages().current, 2);
+    EXPECT_FALSE (dynamics->isVisible());
+    rig.click ("brass.unmapped.instrument");
+    EXPECT_EQ (rig.editor->pages().current, 0);
+    EXPECT_TRUE (dynamics->isVisible());
+}
+
+TEST (BrassFace, ReadoutsNameTheLayersKnobsPresetAndDynamics)
+{
+    std::set<juce::String> owners, knobs;
+    for (const auto& t : *themeNode ("dark")["texts"].getArray())
+        if ((bool) t["readout"])
+        {
+            if (t["class"].toString() == "inst-readout" || t["owner"].toString().isNotEmpty())
+                owners.insert (t["owner"].toString());
+            if (t["knob"].toString().isNotEmpty())
+                knobs.insert (t["knob"].toString());
+        }
+    EXPECT_EQ (owners, (std::set<juce::String> { "brass.parameter.layer1.unit", "brass.parameter.layer2.unit",
+                                                 "brass.parameter.layer3.unit", "brass.parameter.layer4.unit",
+                                                 "brass.unmapped.preset" }));
+    EXPECT_EQ (knobs, (std::set<juce::String> { "brass.parameter.reverb", "brass.parameter.width",
+                                                "brass.parameter.tone", "brass.parameter.attack",
+                                                "brass.parameter.release", "brass.parameter.dynamics" }));
+}
+
+TEST (BrassEditor, ReadoutsAndTheDynamicsOverlayShowTheValues)
+{
+    BrassRig rig;
+    rig.editor->setSize (1536, 1024);
+    const auto text = drawing::Scene::themeRole (brassScene().root, "--text");
+    const auto readoutInk = [&] (juce::Rectangle<float> box)
+    {
+        const auto view = viewOf (*rig.editor);
+        return view.count (box, text, 60);
+    };
+    // The Tone readout above its ring and the dynamics value over its knob.
+    const juce::Rectangle<float> tone (1177, 658, 68, 24), dynamics (1370, 163, 72, 36);
+    rig.set ("tone", 0.0f);
+    rig.set ("dynamics", 1.0f);
+    rig.editor->refresh();
+    const auto narrowTone = readoutInk (tone), narrowDynamics = readoutInk (dynamics);
+    rig.set ("tone", 100.0f);
+    rig.set ("dynamics", 100.0f);
+    rig.editor->refresh();
+    EXPECT_GT (readoutInk (tone), narrowTone + 10) << "\"100\" covers more than \"0\"";
+    EXPECT_GT (readoutInk (dynamics), narrowDynamics + 10);
+}
+
 class BrassFacePixels : public ::testing::TestWithParam<std::tuple<tokens::Theme, juce::Point<int>>>
 {
 };
