@@ -23,6 +23,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   picture  ORDER X Y W H NAME TOP BOTTOM        a vertical blend of two roles with a grain
                                                 file=FILE (one picture FILE for every theme, drawn
                                                 in the first theme's roles, listed in "assets")
+                                                clip=X,Y,W,H[:RADIUS] (painted inside that box)
   logo     ORDER X Y W H                        the wordmark of the theme
   colours  own                                  inks carry the table's colours and no role, so the
                                                 face paints in its own roles, not the theme's tokens
@@ -225,6 +226,10 @@ def build_layer(face, theme, kind, f, options):
             face.assets.append(name)
         layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
                  "position": "50% 50%", "opacity": 1}
+        if "clip" in options:
+            box, _, radius = options["clip"].partition(":")
+            corner = float(radius or 0)
+            layer["clip"] = {"bounds": rect(box), "radii": [corner] * 4}
     elif kind == "slot":
         order, x, y, w, h = numbers(f[:5])
         layer = {"kind": "slot", "order": order, "bounds": [x, y, w, h], "name": f[5]}
