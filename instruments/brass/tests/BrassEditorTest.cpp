@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace corvane::brass
 {
@@ -674,6 +675,65 @@ TEST (BrassEditor, ReadoutsAndTheDynamicsOverlayShowTheValues)
     rig.editor->refresh();
     EXPECT_GT (readoutInk (tone), narrowTone + 10) << "\"100\" covers more than \"0\"";
     EXPECT_GT (readoutInk (dynamics), narrowDynamics + 10);
+}
+
+TEST (BrassEditor, IdleRefreshPaintsNothingAndAHostChangeRepaints)
+{
+    BrassRig rig;
+    auto* limits = rig.editor->getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (juce::Point<int> (limits->getMinimumWidth(), limits->getMinimumHeight()),
+               juce::Point<int> (700, 467));
+    EXPECT_EQ (juce::Point<int> (limits->getMaximumWidth(), limits->getMaximumHeight()),
+               juce::Point<int> (1536, 1024));
+    EXPECT_TRUE (rig.editor->isResizable());
+
+    EXPECT_FALSE (rig.editor->refresh());
+    EXPECT_FALSE (rig.editor->refresh());
+    rig.set ("expression", 40.0f);
+    EXPECT_TRUE (rig.editor->refresh());
+    EXPECT_FALSE (rig.editor->refresh());
+    rig.processor->setModulationWheel (90);
+    EXPECT_TRUE (rig.editor->refresh());
+    EXPECT_FALSE (rig.editor->refresh());
+}
+
+TEST (BrassEditor, OpensAndClosesWhileAudioRuns)
+{
+    OwnPresetFolder presets;
+    const auto root = juce::File::createTempFile ("brass-editor-audio");
+    {
+        Processor processor (root.getFullPathName());
+        processor.prepareToPlay (48000.0, 256);
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+                while (running.load())
+                {
+                    buffer.clear();
+                    processor.processBlock (buffer, midi);
+                    blocks.fetch_add (1);
+                }
+            });
+        for (int i = 0; i < 3; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            EXPECT_EQ (editor->getWidth(), 1050);
+            EXPECT_EQ (editor->getHeight(), 700);
+            processor.editorBeingDeleted (editor.get());
+        }
+        // At least one block ran beside the editors.
+        while (blocks.load() == 0)
+            std::this_thread::yield();
+        running.store (false);
+        audio.join();
+    }
+    root.deleteRecursively();
 }
 
 class BrassFacePixels : public ::testing::TestWithParam<std::tuple<tokens::Theme, juce::Point<int>>>
