@@ -23,7 +23,10 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   picture  ORDER X Y W H NAME TOP BOTTOM        a vertical blend of two roles with a grain
                                                 file=FILE (one picture FILE for every theme, drawn
                                                 in the first theme's roles, listed in "assets")
+                                                clip=X,Y,W,H[:RADIUS] (painted inside that box)
   logo     ORDER X Y W H                        the wordmark of the theme
+  colours  own                                  inks carry the table's colours and no role, so the
+                                                face paints in its own roles, not the theme's tokens
   logos    DARK LIGHT                           the wordmarks' file names (default logodark.svg,
                                                 logolight.svg), listed in "assets"
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
@@ -36,7 +39,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
                                                 bounds=X,Y,W,H (the knob with its caption; else the ring)
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT; ID "-" is
-                                                none (a display known by its selector)
+                                                none (a display known by its selector); ink=ROLE
+                                                its "colour" as CSS text
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
                                                 none in the library format
   region   ID X Y W H
@@ -108,7 +112,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair", "ink"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -222,6 +226,10 @@ def build_layer(face, theme, kind, f, options):
             face.assets.append(name)
         layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
                  "position": "50% 50%", "opacity": 1}
+        if "clip" in options:
+            box, _, radius = options["clip"].partition(":")
+            corner = float(radius or 0)
+            layer["clip"] = {"bounds": rect(box), "radii": [corner] * 4}
     elif kind == "slot":
         order, x, y, w, h = numbers(f[:5])
         layer = {"kind": "slot", "order": order, "bounds": [x, y, w, h], "name": f[5]}
@@ -342,6 +350,8 @@ def build_panel(face, theme, panel):
                 display["fontSize"] = numbers([options["font"]])[0]
             if "selector" in options:
                 display["selector"] = options["selector"]
+            if "ink" in options:
+                display["colour"] = face.css(theme, options["ink"])
             out["displays"].append(display)
         elif kind == "target":
             out["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
@@ -559,7 +569,7 @@ def read_table(path):
     face = Face(product)
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
-                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1,
+                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1, "colours": 1,
                 "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
                 "graphstyle": 8, "sliderstyle": 7, "bar": 5, "spherestops": 2, "graphstops": 2,
                 **DISPLAY_ROWS}
@@ -575,6 +585,10 @@ def read_table(path):
                 colour = [int(v) for v in f[2:6]] + ([255] if len(f) < 6 else [])
                 for theme in THEMES if f[0] == "*" else [f[0]]:
                     face.roles[theme][f[1]] = colour
+            elif kind == "colours":
+                if f[0] != "own":
+                    raise TableError("%s:%d: unknown colours %s" % (path, number, f[0]))
+                face.own_colours = True
             elif kind == "logos":
                 face.logos = (f[0], f[1])
                 face.assets[:0] = [f[0], f[1]]

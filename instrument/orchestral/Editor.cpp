@@ -385,21 +385,31 @@ void Editor::wireTarget (drawing::Target& target, const juce::String& id, const 
 {
     const auto prefix = setup.parameterPrefix();
     const auto key = id.startsWith (prefix) ? id.substring (prefix.length()) : juce::String();
-    for (const auto& rule : setup.rules)
+    const auto give = [&] (const TargetRule& rule)
     {
-        if (!matches (rule, key, id, label))
-            continue;
-        if (auto action = actionFor (rule, target, key))
+        if (auto action = actionFor (rule, target, key, label))
         {
             target.action = std::move (action);
             target.resetState();
         }
+    };
+    if (setup.pickRule)
+        if (const auto picked = setup.pickRule (key, id, label))
+        {
+            give (*picked);
+            return;
+        }
+    for (const auto& rule : setup.rules)
+    {
+        if (!matches (rule, key, id, label))
+            continue;
+        give (rule);
         return;
     }
 }
 
 std::function<void()> Editor::actionFor (const TargetRule& rule, drawing::Target& target,
-                                         const juce::String& key)
+                                         const juce::String& key, const juce::String& label)
 {
     switch (rule.action)
     {
@@ -447,6 +457,9 @@ std::function<void()> Editor::actionFor (const TargetRule& rule, drawing::Target
             return [this] { searchField.grabKeyboardFocus(); };
         case TargetAction::category:
             return [this, chosen = rule.parameter] { selectCategory (chosen); };
+        case TargetAction::custom:
+            return setup.customAction ? setup.customAction (*this, target, rule, label)
+                                      : std::function<void()>();
     }
     return {};
 }

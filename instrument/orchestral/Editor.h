@@ -41,7 +41,8 @@ enum class TargetAction
     showPage,   ///< the rule's value is the page id
     presetMenu, ///< the preset actions menu
     focusSearch,
-    category ///< the rule's parameter text is the category; a second click clears it
+    category, ///< the rule's parameter text is the category; a second click clears it
+    custom    ///< the product's own action (EditorConstants::customAction)
 };
 
 /** One row of a product's table of target rules: it matches the key (the id after the
@@ -79,6 +80,15 @@ struct EditorConstants
     juce::StringArray tabIds;     ///< header tabs by page position
     juce::StringArray categories; ///< the preset categories, position 1 first
     std::vector<TargetRule> rules;
+    /** A product's table whose rows match by patterns the plain rules cannot state: the rule for
+        a target, or none to try `rules`. */
+    std::function<std::optional<TargetRule> (const juce::String& key, const juce::String& id,
+                                             const juce::String& label)>
+        pickRule;
+    /** The click action of a TargetAction::custom rule; empty leaves the target without one. */
+    std::function<std::function<void()> (Editor&, drawing::Target&, const TargetRule&,
+                                         const juce::String& label)>
+        customAction;
     DisplayHook displays;
     /** The notes the keyboard shades (the focus instrument's range); empty shades none. */
     std::function<juce::Range<int>()> focusRange;
@@ -160,8 +170,8 @@ public:
 private:
     void timerCallback() override;
     void wireTarget (drawing::Target& target, const juce::String& id, const juce::String& label);
-    std::function<void()> actionFor (const TargetRule& rule, drawing::Target& target,
-                                     const juce::String& key);
+    std::function<void()> actionFor (const TargetRule& rule, drawing::Target& target, const juce::String& key,
+                                     const juce::String& label);
     void buildSearch (const juce::var& record);
     void registerPages();
     void stepPreset (int direction);

@@ -38,8 +38,8 @@ public:
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using melodic::Processor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     int currentArticulation() const override;
@@ -81,8 +81,11 @@ public:
 
     // Written by the editor, read by the audio thread.
     void requestPanic() { panicRequest.store (1); }
+    bool panicPending() const { return panicRequest.load() != 0; }
     void setModulationWheel (int value) { modWheel = std::clamp (value, 0, 127); }
     void setScreenPitchWheel (int value) { pendingPitchWheel = std::clamp (value, 0, 16383); }
+    int modulationWheel() const { return modWheel; }
+    int screenPitchWheel() const { return pendingPitchWheel; }
 
     static constexpr int legatoCapacity = 64;
     static constexpr int maxPassedEvents = 512;
