@@ -280,6 +280,9 @@ private:
     void refreshAllKeyLights();
     void prepareSlotBuffers (Slot& slot, int block);
     void renderSlot (Slot& slot, int samples);
+    /** The tone stages, performance stage, rack and envelope overrides from the parameters. */
+    void updateStages();
+    void resetStagesAtTheirSettings();
 
     // Hand-over and loading (loading/).
     void suspendAudio();

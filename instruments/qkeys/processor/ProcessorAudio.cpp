@@ -94,6 +94,7 @@ void Processor::prepareToPlay (double givenRate, int givenBlock)
         mixRight.assign ((std::size_t) block, 0.0f);
         performance.prepare (rate, block);
         rack.prepare (rate, block);
+        resetStagesAtTheirSettings();
         arpeggiator.prepare (rate);
         for (std::size_t step = 0; step < 16; ++step)
             arpeggiator.setStep (0, (int) step, arpLevels[step].load());
@@ -115,6 +116,16 @@ void Processor::prepareToPlay (double givenRate, int givenBlock)
         waitForLoadsOffline();
 }
 
+void Processor::resetStagesAtTheirSettings()
+{
+    // Settled at the present settings, so a prepared instance sounds as a fresh one given them.
+    updateStages();
+    for (unsigned layer = 0; layer < 2; ++layer)
+        slots[layer].tone.reset();
+    performance.reset();
+    rack.reset();
+}
+
 void Processor::waitForLoadsOffline()
 {
     const auto start = juce::Time::getMillisecondCounter();
@@ -133,10 +144,7 @@ void Processor::releaseResources()
         if (slot.engine != nullptr)
             slot.engine->resetSampler();
     }
-    for (unsigned layer = 0; layer < 2; ++layer)
-        slots[layer].tone.reset();
-    performance.reset();
-    rack.reset();
+    resetStagesAtTheirSettings();
     clearHeldNotes();
     queueRead.store (queueWrite.load());
     audioSuspended.store (false);
@@ -640,6 +648,60 @@ void Processor::renderTestTone (Slot& slot, int samples)
     slot.eventCount = kept;
 }
 
+void Processor::updateStages()
+{
+    // Tone controls, performance targets and envelope overrides.
+    const auto wheel = modWheel.load() / 127.0;
+    std::array<double, 6> macros {};
+    for (std::size_t i = 0; i < 6; ++i)
+        macros[i] = performanceParameters[i + 2]->load() / 100.0;
+    const auto targets =
+        performanceTargets ((int) juce::jlimit (0L, 3L, std::lround (performanceParameters[0]->load())),
+                            performanceParameters[1]->load() / 100.0, macros);
+    velocityCurve = targets.dynamics;
+    bloomAmount = targets.bloom;
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        auto& slot = slots[(std::size_t) layer];
+        slot.tone.setParameters (slot.knobs[0]->load() * 0.01, slot.knobs[1]->load() * 0.01,
+                                 slot.knobs[2]->load() * 0.01, slot.knobs[3]->load() * 0.01, wheel);
+        if (slot.engine != nullptr)
+        {
+            const auto attack = layer == 1 ? slot.knobs[2]->load() * 0.01 * 0.8 : 0.0;
+            slot.engine->setEnvelopeOverride (attack > 0.0 ? attack : -1.0,
+                                              bloomAmount > 0.001 ? bloomAmount * 2.5 + 0.25 : -1.0);
+        }
+    }
+    performance.setParameters (targets.width, targets.drive, targets.air, targets.punch);
+
+    // The rack.
+    {
+        const auto fx = [this] (std::size_t i) { return (double) performanceParameters[8 + i]->load(); };
+        EffectRack::Settings settings;
+        settings.spaceOn = fx (0) > 0.5;
+        settings.spacePreDelayMs = fx (1);
+        settings.spaceSize = fx (2) / 100.0;
+        settings.spaceDamping = fx (3) / 100.0;
+        settings.spaceMix = fx (4) / 100.0;
+        settings.delayOn = fx (5) > 0.5;
+        settings.delayTimeMs = fx (6);
+        settings.delayFeedback = fx (7) / 100.0;
+        settings.delayMix = fx (8) / 100.0;
+        settings.motionOn = fx (9) > 0.5;
+        settings.motionRateHz = fx (10);
+        settings.motionDepth = fx (11) / 100.0;
+        settings.motionSpread = fx (12) / 100.0;
+        settings.motionMix = fx (13) / 100.0;
+        settings.compOn = fx (14) > 0.5;
+        settings.compAmount = fx (15) / 100.0;
+        settings.compAttackMs = fx (16);
+        settings.compReleaseMs = fx (17);
+        settings.compMix = fx (18) / 100.0;
+        settings.bloom = bloomAmount;
+        rack.setParameters (settings);
+    }
+}
+
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (isNonRealtime() && pendingCount.load() != 0)
@@ -701,56 +763,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     refreshAllKeyLights();
     outputGain.setTarget (decibelGain (outputParameter->load()));
 
-    // 8. and 9. Tone controls, performance targets and envelope overrides.
-    const auto wheel = modWheel.load() / 127.0;
-    std::array<double, 6> macros {};
-    for (std::size_t i = 0; i < 6; ++i)
-        macros[i] = performanceParameters[i + 2]->load() / 100.0;
-    const auto targets =
-        performanceTargets ((int) juce::jlimit (0L, 3L, std::lround (performanceParameters[0]->load())),
-                            performanceParameters[1]->load() / 100.0, macros);
-    velocityCurve = targets.dynamics;
-    bloomAmount = targets.bloom;
-    for (int layer = 0; layer < 2; ++layer)
-    {
-        auto& slot = slots[(std::size_t) layer];
-        slot.tone.setParameters (slot.knobs[0]->load() * 0.01, slot.knobs[1]->load() * 0.01,
-                                 slot.knobs[2]->load() * 0.01, slot.knobs[3]->load() * 0.01, wheel);
-        if (slot.engine != nullptr)
-        {
-            const auto attack = layer == 1 ? slot.knobs[2]->load() * 0.01 * 0.8 : 0.0;
-            slot.engine->setEnvelopeOverride (attack > 0.0 ? attack : -1.0,
-                                              bloomAmount > 0.001 ? bloomAmount * 2.5 + 0.25 : -1.0);
-        }
-    }
-    performance.setParameters (targets.width, targets.drive, targets.air, targets.punch);
-
-    // 10. The rack.
-    {
-        const auto fx = [this] (std::size_t i) { return (double) performanceParameters[8 + i]->load(); };
-        EffectRack::Settings settings;
-        settings.spaceOn = fx (0) > 0.5;
-        settings.spacePreDelayMs = fx (1);
-        settings.spaceSize = fx (2) / 100.0;
-        settings.spaceDamping = fx (3) / 100.0;
-        settings.spaceMix = fx (4) / 100.0;
-        settings.delayOn = fx (5) > 0.5;
-        settings.delayTimeMs = fx (6);
-        settings.delayFeedback = fx (7) / 100.0;
-        settings.delayMix = fx (8) / 100.0;
-        settings.motionOn = fx (9) > 0.5;
-        settings.motionRateHz = fx (10);
-        settings.motionDepth = fx (11) / 100.0;
-        settings.motionSpread = fx (12) / 100.0;
-        settings.motionMix = fx (13) / 100.0;
-        settings.compOn = fx (14) > 0.5;
-        settings.compAmount = fx (15) / 100.0;
-        settings.compAttackMs = fx (16);
-        settings.compReleaseMs = fx (17);
-        settings.compMix = fx (18) / 100.0;
-        settings.bloom = bloomAmount;
-        rack.setParameters (settings);
-    }
+    updateStages();
 
     // 11. The editor's pitch wheel.
     const auto uiBend = uiPitchWheel.load();

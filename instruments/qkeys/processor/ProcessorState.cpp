@@ -118,14 +118,15 @@ void Processor::getStateInformation (juce::MemoryBlock& destination)
 
 void Processor::addToSavedState (juce::ValueTree& savedCopy)
 {
-    // The copy being saved, never the live tree the message thread edits.
+    // The copy being saved, never the live tree the message thread edits. Removed first, so they
+    // follow the product's name in every save, also of a restored tree that held them already.
     for (unsigned layer = 0; layer < 2; ++layer)
     {
+        savedCopy.removeProperty (soundKey (layer), nullptr);
         if (requestedSoundId[layer].isNotEmpty())
             savedCopy.setProperty (soundKey (layer), requestedSoundId[layer], nullptr);
-        else
-            savedCopy.removeProperty (soundKey (layer), nullptr);
     }
+    savedCopy.removeProperty (versionKey, nullptr);
     savedCopy.setProperty (versionKey, 2, nullptr);
 }
 
