@@ -16,9 +16,9 @@
 namespace corvane::qkeys::fixtures
 {
 /** A one-source keyboard pack over every key: a sox-made sine of the period (in samples) that
-    decays slowly, frames long. */
+    decays slowly, frames long; looping from the middle to the end when loop is set. */
 inline std::filesystem::path writeSinePack (const std::filesystem::path& pack, const std::string& id,
-                                            double period = 84.0, int frames = 24000)
+                                            double period = 84.0, int frames = 24000, bool loop = false)
 {
     std::filesystem::create_directories (pack);
     sampler::fixtures::Bytes raw;
@@ -40,6 +40,10 @@ inline std::filesystem::path writeSinePack (const std::filesystem::path& pack, c
                                      { "frames", frames },
                                      { "channels", 1 },
                                      { "rootKey", 60 } });
+    if (loop)
+        manifest["sources"][0]["loop"] = { { "mode", "continuous" },
+                                           { "start", frames / 2 },
+                                           { "end", frames } };
     manifest["regions"].push_back ({ { "source", "tone" },
                                      { "keyLow", 0 },
                                      { "keyHigh", 127 },
