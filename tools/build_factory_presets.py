@@ -5,7 +5,8 @@ Usage: build_factory_presets.py TABLE MAIN NAMESPACE EXTRA_JSON [RETIRED_JSON]
 
 TABLE is tab-separated: list ("defaults", "main", "extra" or "retired"), name, category, the
 values as id=number separated by spaces, then optional description, replacedBy and extra columns
-(the extra as key=text separated by spaces, stored as the preset's "extra" object). The
+(the extra as key=text separated by spaces, stored as the preset's "extra" object; a key ending in
+"#", as "split#=55", stores its value as a number under the key without the "#"). The
 "defaults" row holds every parameter of the lists, in order; every preset sets all of them, taking
 the default where its row lists none. A "defaults" row naming a list adds parameters that only
 that list's presets set. An id may hold ranges in braces, "p{1-3}s{01-16}", one id per number
@@ -113,7 +114,13 @@ def read_table(path):
             if kind == "retired":
                 entry["replacedBy"] = replaced_by
             if extra:
-                entry["extra"] = dict(item.partition("=")[::2] for item in extra.split())
+                entry["extra"] = {}
+                for item in extra.split():
+                    key, _, text = item.partition("=")
+                    if key.endswith("#"):
+                        entry["extra"][key[:-1]] = number(text)
+                    else:
+                        entry["extra"][key] = text
             lists[kind].append(entry)
     return lists
 
