@@ -5,8 +5,22 @@
 
 namespace corvane::qkeys
 {
+namespace lists
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
 namespace
 {
+/** The embedded factory list; nothing for any other name. */
+const char* embeddedPresets (const char* name, int& size)
+{
+    size = 0;
+    if (name == nullptr || juce::String (name) != "factorypresetsextra_json")
+        return nullptr;
+    return lists::getNamedResource (name, size);
+}
+
 const juce::Identifier arpStepsKey ("arpSteps");
 const juce::Identifier arpLevelsKey ("arpStepLevels");
 const juce::Identifier versionKey ("stateVersion");
@@ -328,5 +342,7 @@ void Processor::rebuildPresets()
         }
     library->removeFactoryPresets();
     library->addFactoryPresets (records);
+    const auto embedded = presets::factoryPresetResources (embeddedPresets);
+    library->addFactoryLists ({}, embedded.extra, {});
 }
 } // namespace corvane::qkeys
