@@ -135,6 +135,10 @@ public:
     std::atomic<int> uiPitchWheel { 8192 };
     std::atomic<int> modWheel { 0 };
 
+protected:
+    /** While set, blocks render silence and touch no slot; their note-offs wait for the next one. */
+    std::atomic<bool> audioSuspended { false };
+
 private:
     class Loader;
 
@@ -325,7 +329,6 @@ private:
     const std::atomic<float>* singleLayer = nullptr;
     const std::atomic<float>* octave = nullptr;
     const std::atomic<float>* latch = nullptr;
-    std::atomic<bool> audioSuspended { false };
     std::atomic<int> blocksInFlight { 0 };
     std::atomic<std::uint64_t> droppedEvents { 0 };
     int lastPitchSent = 8192;

@@ -479,3 +479,61 @@ TEST_F (QKeysTest, ProcessingAllocatesNothingAcrossNotesArpeggiosPanicsAndOverfl
 }
 } // namespace
 } // namespace corvane::qkeys
+
+namespace corvane::qkeys
+{
+namespace
+{
+/** A processor whose audio the test suspends, as an install or a restore does. */
+struct Suspendable : Processor
+{
+    using Processor::Processor;
+    void suspend (bool on) { audioSuspended.store (on); }
+};
+
+TEST_F (QKeysTest, NoteOffsOfASuspendedBlockEndTheirNotesWhenAudioResumes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MidiBuffer&)> whileSuspended;
+    };
+    const Case cases[] {
+        { "note-off", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOff (1, 69), 5); } },
+        { "pedal up",
+          [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 5); } },
+        { "all notes off", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 5); } },
+        { "more than the deferred list holds",
+          [] (juce::MidiBuffer& m)
+          {
+              for (int k = 0; k < 300; ++k)
+                  m.addEvent (juce::MidiMessage::noteOff (1, k % 60), k % 400);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Suspendable p (std::vector<juce::File> { folder });
+        p.prepareToPlay (48000.0, 512);
+        set (p, "keyboardMode", 0.0f);
+        const auto pedal = juce::String (c.name) == "pedal up";
+        juce::MidiBuffer start;
+        if (pedal)
+            start.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+        start.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
+        if (pedal)
+            start.addEvent (juce::MidiMessage::noteOff (1, 69), 10); // the pedal holds it
+        process (p, start);
+        EXPECT_TRUE (p.isKeyLit (69));
+        p.suspend (true);
+        juce::MidiBuffer suspended;
+        c.whileSuspended (suspended);
+        process (p, suspended);
+        p.suspend (false);
+        const auto after = render (p, 9600);
+        EXPECT_EQ (peak (after, 4800, 9600), 0.0);
+        EXPECT_FALSE (p.isKeyLit (69));
+    }
+}
+} // namespace
+} // namespace corvane::qkeys
