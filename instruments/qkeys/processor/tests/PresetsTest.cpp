@@ -132,6 +132,7 @@ TEST_F (QKeysPresetsTest, ARescanLeavesNoFactoryPresetCurrentButKeepsAUserOne)
     ASSERT_TRUE (library.load (indexOf (*p, "Mine")));
     EXPECT_EQ (p->arpStep (2), 100);
     EXPECT_EQ (p->soundIdOf (0), "grand");
+    EXPECT_TRUE (library.deleteUserPreset (indexOf (*p, "Mine")));
 }
 
 TEST_F (QKeysPresetsTest, EveryFactoryPresetSoundsWithItsSoundsInstalled)
@@ -140,7 +141,9 @@ TEST_F (QKeysPresetsTest, EveryFactoryPresetSoundsWithItsSoundsInstalled)
     auto p = make (false);
     p->setNonRealtime (true);
     p->prepareToPlay (48000.0, 512);
-    const auto count = (int) p->presetLibrary().entries.size();
+    const auto& entries = p->presetLibrary().entries;
+    const auto count =
+        (int) std::count_if (entries.begin(), entries.end(), [] (const auto& e) { return e.isFactory; });
     ASSERT_EQ (count, 24);
     for (int i = 0; i < count; ++i)
     {
