@@ -160,6 +160,23 @@ TEST_F (QKeysLoadingTest, BudgetMessagesNameTheirPools)
     EXPECT_EQ (p->layerStatus (0).soundId, "grand");
 }
 
+TEST_F (QKeysLoadingTest, AnEnsembleBeyondItsPoolIsRefused)
+{
+    const auto pack =
+        fixtures::writeSinePack (factoryLibrary() / "corvane.factory.keys.hits", "corvane.factory.keys.hits");
+    auto manifest = nlohmann::json::parse (
+        juce::File (pack.string()).getChildFile ("pack.json").loadFileAsString().toStdString());
+    manifest["sources"][0]["frames"] = 120000000; // 458 MB at 4 bytes a frame
+    juce::File (pack.string()).getChildFile ("pack.json").replaceWithText (manifest.dump());
+    auto p = ready();
+    set (*p, "ens.hits.on", 1.0f);
+    ASSERT_TRUE (fixtures::waitFor ([&] { return p->ensembleStatus (3).message.isNotEmpty(); }));
+    EXPECT_EQ (p->ensembleStatus (3).message,
+               "Hits needs 458 MB, and the ensemble holds 384 MB with 0 MB used");
+    EXPECT_FALSE (p->ensembleStatus (3).loaded);
+    EXPECT_EQ (p->ensembleStatus (3).variant, "Cinematic");
+}
+
 TEST_F (QKeysLoadingTest, ARateChangeDropsAndReloadsTheSounds)
 {
     auto p = ready();
