@@ -125,6 +125,7 @@ protected:
         the restore take, so a save on the host's thread never sees a half-written tree. Never on
         the audio thread. */
     void setStateProperty (const juce::Identifier& key, const juce::var& value);
+    void removeStateProperty (const juce::Identifier& key);
     juce::var stateProperty (const juce::Identifier& key) const;
 
 private:

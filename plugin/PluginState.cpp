@@ -67,6 +67,12 @@ void Base::setStateProperty (const juce::Identifier& key, const juce::var& value
     parameters.state.setProperty (key, value, nullptr);
 }
 
+void Base::removeStateProperty (const juce::Identifier& key)
+{
+    const juce::ScopedLock lock (stateKeysLock);
+    parameters.state.removeProperty (key, nullptr);
+}
+
 juce::var Base::stateProperty (const juce::Identifier& key) const
 {
     const juce::ScopedLock lock (stateKeysLock);
