@@ -425,10 +425,10 @@ std::optional<juce::String> Processor::clearLayer (unsigned layer, const juce::S
         resetSlot (slots[layer]);
         requestedSoundId[layer] = {};
         emptyLayer (layer);
-        auto tree = parameterState().state;
-        tree.removeProperty (layerParamId (layer, "packPath"), nullptr);
-        tree.removeProperty (layerParamId (layer, "soundId"), nullptr);
-        tree.setProperty ("stateVersion", 2, nullptr);
+        // Under the base's key lock, so a save on the host's thread never copies a half-changed tree.
+        removeStateProperty (juce::Identifier (layerParamId (layer, "packPath")));
+        removeStateProperty (juce::Identifier (layerParamId (layer, "soundId")));
+        setStateProperty ("stateVersion", 2);
         panic();
         discardKeyboardQueue();
     }

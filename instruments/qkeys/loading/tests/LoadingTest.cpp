@@ -209,8 +209,20 @@ TEST_F (QKeysLoadingTest, OfflineRenderingWaitsForTheLoad)
 TEST_F (QKeysLoadingTest, ClearingALoadingLayerDiscardsItsLoad)
 {
     auto p = ready();
+    // A restored tree may carry a pack path from elsewhere; clearing the layer drops it with the id.
+    auto xml = p->parameterState().copyState().createXml();
+    xml->setAttribute ("layerB.packPath", "/somewhere/pad");
+    xml->setAttribute ("layerB.soundId", "pad");
+    xml->setAttribute ("product", "qKeys");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    p->setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FALSE (p->chooseSound (1, "brass").failed);
     EXPECT_EQ (p->clearLayer (1, {}), std::nullopt);
+    const auto tree = p->parameterState().state;
+    EXPECT_FALSE (tree.hasProperty ("layerB.packPath"));
+    EXPECT_FALSE (tree.hasProperty ("layerB.soundId"));
+    EXPECT_EQ ((int) tree.getProperty ("stateVersion"), 2);
     EXPECT_EQ (p->pendingLoads(), 0);
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     const auto status = p->layerStatus (1);
