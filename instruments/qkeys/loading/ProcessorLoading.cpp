@@ -74,7 +74,8 @@ void Processor::Loader::run()
 
 bool Processor::loaderShouldStop() const
 {
-    return loader != nullptr && loader->threadShouldExit();
+    // Asked on the Loader itself, whose owning pointer is already empty while it is being deleted.
+    return juce::Thread::currentThreadShouldExit();
 }
 
 const BankSound* Processor::findSound (const juce::String& id) const

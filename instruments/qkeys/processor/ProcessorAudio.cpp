@@ -723,7 +723,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         deferSuspendedEvents (midi);
         return;
     }
-    if (total <= 0 || mixLeft.empty())
+    if (total <= 0 || mixLeft.empty() || buffer.getNumChannels() == 0)
         return;
     const juce::ScopedNoDenormals noDenormals;
 

@@ -280,6 +280,25 @@ TEST_F (QKeysLoadingTest, EnsemblesLoadTheirFactoryPacksAndPlayPannedAndDetuned)
     ASSERT_TRUE (fixtures::waitFor ([&] { return !p->ensembleStatus (0).loaded; }));
 }
 
+TEST_F (QKeysLoadingTest, DestructionDuringAHashIsPrompt)
+{
+    // A sparse file of 8 GiB takes no disk space but seconds to hash.
+    auto sounds = fixtures::standardSounds();
+    sounds[3].hash = "sha256:" + std::string (64, '1');
+    fixtures::writeBank (root() / "bank", sounds);
+    {
+        std::ofstream (root() / "bank" / "packs" / "upright" / "large.bin");
+    }
+    std::filesystem::resize_file (root() / "bank" / "packs" / "upright" / "large.bin", std::uintmax_t (8)
+                                                                                           << 30);
+    auto p = ready();
+    EXPECT_FALSE (p->chooseSound (0, "upright").failed);
+    std::this_thread::sleep_for (std::chrono::milliseconds (400)); // past the debounce, into the hash
+    const auto start = std::chrono::steady_clock::now();
+    p.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1000));
+}
+
 TEST_F (QKeysLoadingTest, TheLoaderThreadIsNamedAndStopsWithTheProcessor)
 {
     auto p = make (false);
