@@ -287,6 +287,8 @@ private:
     /** The tone stages, performance stage, rack and envelope overrides from the parameters. */
     void updateStages();
     void resetStagesAtTheirSettings();
+    /** The layer and output gains at their targets at once. Audio suspended. */
+    void settleGains();
 
     // Hand-over and loading (loading/).
     void suspendAudio();

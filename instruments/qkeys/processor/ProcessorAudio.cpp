@@ -126,6 +126,19 @@ void Processor::resetStagesAtTheirSettings()
     rack.reset();
 }
 
+void Processor::settleGains()
+{
+    // A reopened song starts at its levels; it never glides there.
+    for (unsigned layer = 0; layer < 2; ++layer)
+    {
+        auto& slot = slots[layer];
+        slot.wasEnabled = isOn (slot.enabled);
+        slot.layerGain.jump (
+            slot.wasEnabled ? decibelGain ((double) slot.gain->load() + layerBankGainDb[layer]) : 0.0f);
+    }
+    outputGain.jump (decibelGain (outputParameter->load()));
+}
+
 void Processor::waitForLoadsOffline()
 {
     const auto start = juce::Time::getMillisecondCounter();

@@ -230,6 +230,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         {
             decodeArpSteps (stateProperty (arpStepsKey).toString(), true);
         }
+        settleGains();
         audioSuspended.store (false);
     }
     for (auto& engine : old)

@@ -209,3 +209,27 @@ TEST_F (QKeysStateTest, AFreshInstanceRestoresIdenticalOutput)
 }
 } // namespace
 } // namespace corvane::qkeys
+
+namespace corvane::qkeys
+{
+namespace
+{
+TEST_F (QKeysTest, ARestoredStateStartsAtItsLevelsWithoutAGlide)
+{
+    auto source = make();
+    set (*source, "output", -20.0f);
+    juce::MemoryBlock block;
+    source->getStateInformation (block);
+    auto p = make();
+    set (*p, "keyboardMode", 0.0f);
+    render (*p, 1024);
+    p->setStateInformation (block.getData(), (int) block.getSize());
+    set (*p, "keyboardMode", 0.0f);
+    const auto out = render (*p, 4800, { { 0, 69, 127 } });
+    // At -20 dB from the first sample, through the attack too: no ramp down from 0 dB.
+    constexpr double toneLevel = 0.00625;
+    EXPECT_LT (peak (out, 0, 240), toneLevel * 0.101);
+    EXPECT_NEAR (peak (out, 240, 600), toneLevel * 0.1, toneLevel * 0.01);
+}
+} // namespace
+} // namespace corvane::qkeys
