@@ -78,6 +78,18 @@ TEST_F (QKeysLoadingTest, ChoicesInABurstLoadOnlyTheLastOneAfterTheDebounce)
     EXPECT_EQ (p->layerStatus (0).display, "Upright");
 }
 
+TEST_F (QKeysLoadingTest, AChoiceBeforeTheFirstPrepareLoadsAfterIt)
+{
+    auto p = make (false);
+    EXPECT_FALSE (p->chooseSound (0, "upright").failed);
+    EXPECT_EQ (p->soundIdOf (0), "upright");
+    std::this_thread::sleep_for (std::chrono::milliseconds (250)); // past the Loader's wake and debounce
+    EXPECT_EQ (p->pendingLoads(), 0);
+    EXPECT_FALSE (p->layerStatus (0).loaded);
+    p->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (loadedAs (*p, 0, "upright"));
+}
+
 TEST_F (QKeysLoadingTest, RefusedChoicesRequestNothing)
 {
     fixtures::writeBank (root() / "missing", { { "ghost", "A", "Grand", "Ghost", "", 0.0 } },
