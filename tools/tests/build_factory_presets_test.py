@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The preset generator reads band cells into their six ids and refuses a cell it cannot read; it
-reads rows that end after any column and fills what they leave out."""
+reads rows that end after any column and fills what they leave out; an extra keeps its texts and
+stores a key marked with "#" as a number."""
 import json
 import os
 import subprocess
@@ -59,6 +60,21 @@ class ShortRows(unittest.TestCase):
                                         "values": {"rate": 0.35, "output": 0}, "replacedBy": ""}])
             with open(outputs[0], encoding="utf-8") as f:
                 self.assertEqual(json.load(f)["presets"][0]["values"]["output"], 2.2)
+
+
+class Extras(unittest.TestCase):
+    def test_texts_stay_texts_and_a_key_ending_in_a_hash_mark_holds_a_number(self):
+        with tempfile.TemporaryDirectory() as folder:
+            table = os.path.join(folder, "presets.tsv")
+            with open(table, "w", encoding="utf-8") as f:
+                f.write("defaults\t\t\toutput=0\n"
+                        "extra\tSplit\tKeys\toutput=1\t\t\tA=grand B= split#=55 steps#=-1\n")
+            outputs = [os.path.join(folder, name) for name in ("main.json", "extra.json")]
+            subprocess.run([sys.executable, SCRIPT, table, outputs[0], "-", outputs[1]], check=True)
+            with open(outputs[1], encoding="utf-8") as f:
+                extra = json.load(f)["presets"][0]["extra"]
+            self.assertEqual(extra, {"A": "grand", "B": "", "split": 55, "steps": -1})
+            self.assertEqual(list(extra), ["A", "B", "split", "steps"])
 
 
 if __name__ == "__main__":
