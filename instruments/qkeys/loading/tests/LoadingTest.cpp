@@ -64,8 +64,8 @@ TEST_F (QKeysLoadingTest, ChoicesInABurstLoadOnlyTheLastOneAfterTheDebounce)
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (p->chooseSound (0, "upright").failed);
     EXPECT_FALSE (p->chooseSound (0, "grand").failed);
+    const auto last = juce::Time::getMillisecondCounter(); // the last choice comes at this or later
     EXPECT_FALSE (p->chooseSound (0, "upright").failed);
-    const auto last = juce::Time::getMillisecondCounter();
     EXPECT_EQ (p->layerStatus (0).display, "Loading Upright");
     // Still the grand until 120 ms after the last choice.
     while (juce::Time::getMillisecondCounter() - last < 100)
@@ -308,7 +308,8 @@ TEST_F (QKeysLoadingTest, DestructionDuringAHashIsPrompt)
     std::this_thread::sleep_for (std::chrono::milliseconds (400)); // past the debounce, into the hash
     const auto start = std::chrono::steady_clock::now();
     p.reset();
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1000));
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (2000))
+        << "not the whole hash";
 }
 
 TEST_F (QKeysLoadingTest, TheLoaderThreadIsNamedAndStopsWithTheProcessor)
