@@ -272,6 +272,19 @@ TEST_F (QKeysLoadingTest, EnsemblesLoadTheirFactoryPacksAndPlayPannedAndDetuned)
     const auto l = peak (left, 2400, 9600), r = peak (right, 2400, 9600);
     EXPECT_GT (l, 0.01);
     EXPECT_NEAR (l / r, 1.2339 / 0.6910, 0.01);
+    // Against the same sine on layer B (brass has the strings' period), the ensemble sits at -4 dB.
+    set (*p, "ens.strings.on", 0.0f);
+    set (*p, "layerB.enabled", 1.0f);
+    set (*p, "keyboardMode", 0.0f);
+    set (*p, "singleLayer", 1.0f);
+    EXPECT_FALSE (p->chooseSound (1, "brass").failed);
+    ASSERT_TRUE (loadedAs (*p, 1, "brass"));
+    render (*p, 9600);
+    const auto layer = peak (render (*p, 9600, { { 0, 60, 127 } }), 2400, 9600);
+    EXPECT_NEAR (l / layer, std::pow (10.0, -0.2) * 1.2339, 0.02);
+    set (*p, "ens.strings.on", 1.0f);
+    set (*p, "layerB.enabled", 0.0f);
+    ASSERT_TRUE (fixtures::waitFor ([&] { return p->ensembleStatus (0).loaded && p->pendingLoads() == 0; }));
 
     // The choir follows its voice, 100 to 220 ms after the switch.
     set (*p, "ens.choir.on", 1.0f);
