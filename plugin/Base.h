@@ -125,9 +125,8 @@ protected:
         the restore take, so a save on the host's thread never sees a half-written tree. Never on
         the audio thread. */
     void setStateProperty (const juce::Identifier& key, const juce::var& value);
-    juce::var stateProperty (const juce::Identifier& key) const;
-    /** Removes a key of the live parameter tree under the same lock. Never on the audio thread. */
     void removeStateProperty (const juce::Identifier& key);
+    juce::var stateProperty (const juce::Identifier& key) const;
 
 private:
     /** A tree naming this product, or, from before the name was saved, one that sets at least one

@@ -5,7 +5,8 @@ Usage: build_factory_presets.py TABLE MAIN NAMESPACE EXTRA_JSON [RETIRED_JSON]
 
 TABLE is tab-separated: list ("defaults", "main", "extra" or "retired"), name, category, the
 values as id=number separated by spaces, then optional description, replacedBy and extra columns
-(the extra as key=text separated by spaces, stored as the preset's "extra" object). The
+(the extra as key=text separated by spaces, stored as the preset's "extra" object; a key ending in
+"#", as "split#=55", stores its value as a number under the key without the "#"). The
 "defaults" row holds every parameter of the lists, in order; every preset sets all of them, taking
 the default where its row lists none. A "defaults" row naming a list adds parameters that only
 that list's presets set. An id may hold ranges in braces, "p{1-3}s{01-16}", one id per number
@@ -49,6 +50,18 @@ def split_extra(text):
         else:
             kept.append(item)
     return " ".join(kept), extra
+
+
+def parse_extra_column(text):
+    """The extra column's key=text items; a key ending in "#" holds a number."""
+    extra = {}
+    for item in text.split():
+        key, _, value = item.partition("=")
+        if key.endswith("#"):
+            extra[key[:-1]] = number(value)
+        else:
+            extra[key] = value
+    return extra
 
 
 def parse_values(text):
@@ -140,7 +153,7 @@ def read_table(path):
             entry = {"name": name, "category": category,
                      "values": {key: given.get(key, default) for key, default in stored.items()}}
             # The extra column's items and the row's "extra.key=text" values make one object.
-            extra = dict(dict(item.partition("=")[::2] for item in extra_column.split()), **extra)
+            extra = dict(parse_extra_column(extra_column), **extra)
             if extra:
                 entry["extra"] = extra
             if description:

@@ -56,6 +56,16 @@ void PresetLibrary::addFactoryPresets (const std::vector<Preset>& presets)
     writePresetList();
 }
 
+void PresetLibrary::removeFactoryPresets()
+{
+    const int removed = factoryCount();
+    entries.erase (entries.begin(), entries.begin() + removed);
+    current = current >= removed ? current - removed : -1;
+    retired.clear();
+    currentRetired = -1;
+    writePresetList();
+}
+
 bool PresetLibrary::addFactoryLists (std::pair<const char*, int> main, std::pair<const char*, int> extra,
                                      std::pair<const char*, int> retiredList)
 {

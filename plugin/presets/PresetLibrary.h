@@ -26,6 +26,11 @@ public:
     /** Inserts copies, marked factory, at the end of the factory block. */
     void addFactoryPresets (const std::vector<Preset>& presets);
 
+    /** Drops the factory block and the retired list; a selected user preset stays selected, a
+        selected factory one leaves nothing selected. For products that rebuild their factory
+        presets from what is installed. */
+    void removeFactoryPresets();
+
     /** The main, extra and retired lists, each skipped when null or empty; false when a present
         one did not parse, the others still load. */
     bool addFactoryLists (std::pair<const char*, int> main, std::pair<const char*, int> extra,

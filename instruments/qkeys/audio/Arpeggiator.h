@@ -80,6 +80,13 @@ public:
     int currentStep() const { return clock.currentStep(); }
 
     int heldCount() const { return held; }
+    bool isHeld (int note) const
+    {
+        for (int i = 0; i < held; ++i)
+            if (heldKeys[(std::size_t) i].note == note)
+                return true;
+        return false;
+    }
     int soundingNote() const { return sounding; }
     bool running() const { return wasRunning; }
 
