@@ -55,6 +55,9 @@ void Player::prepare (double rate)
     reset();
     now = 0;
     lastNoteOn.fill (longAgo);
+    // A host preparing again starts the song over: the same notes must play the same way.
+    random = Xorshift { seed };
+    strums.reseed();
 }
 
 void Player::reset()

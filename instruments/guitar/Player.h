@@ -66,7 +66,8 @@ private:
     std::array<std::atomic<bool>, 128> held {};
     std::array<std::atomic<bool>, 128> patternHeld {};
     std::array<std::int64_t, 128> lastNoteOn {};
-    Xorshift random { 88172645u };
+    static constexpr std::uint32_t seed = 88172645u;
+    Xorshift random { seed };
     std::array<int, patternCapacity> patternNotes {};
     int patternCount = 0;
     std::int64_t stepCounter = 0;

@@ -48,6 +48,8 @@ public:
     /** The events due in a block of n samples, sorted by time; then the clock advances by n. */
     int popDue (int n, Due* out, int capacity);
     void reset();
+    /** Back to the fixed seed, so a freshly prepared processor plays as a new one does. */
+    void reseed() { random = Xorshift { seed }; }
 
     bool isPending (int note) const;
     bool strumsDown() const { return down; }
@@ -73,6 +75,7 @@ private:
     bool overflowed = false;
     std::array<std::int32_t, 128> strumOffset {};
     bool down = true;
-    Xorshift random { 2463534242u };
+    static constexpr std::uint32_t seed = 2463534242u;
+    Xorshift random { seed };
 };
 } // namespace corvane::guitar
