@@ -39,6 +39,10 @@ public:
     /** Clears the histories. */
     void reset();
 
+    /** Takes up a waiting flip as the audio thread would, so the next write is taken. Only while
+        the audio thread is not filtering, as in prepare. */
+    void settle() { acknowledged.store (activeHalf.load()); }
+
 private:
     std::array<std::array<float, maxTaps>, 2> halves {};
     std::array<std::atomic<int>, 2> counts { { 0, 0 } };

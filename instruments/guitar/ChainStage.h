@@ -25,6 +25,9 @@ public:
     virtual void process (float* left, float* right, int length) = 0;
     /** Loads the impulses of the cabinet and room indices, or keeps them when they are loaded. */
     virtual void selectImpulses (int cab, int room) = 0;
+    /** Takes up impulses written but not yet picked up, as the audio thread does when it next
+        filters; called only while the audio thread stands still (prepare, an offline block). */
+    virtual void takeUpImpulses() {}
     /** Reads the impulse libraries from the factory-library roots, in their order. */
     virtual void loadLibraries (const std::vector<juce::File>& roots) = 0;
 };

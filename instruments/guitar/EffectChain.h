@@ -53,6 +53,8 @@ public:
     /** Message thread (the timer, and once from prepare). */
     void selectImpulses (int cab, int room) override { impulses.selectImpulses (cab, room); }
 
+    void takeUpImpulses() override { impulses.fir().settle(); }
+
     CabinetRoomImpulses& impulseStages() { return impulses; }
     double sampleRate() const { return rate; }
 

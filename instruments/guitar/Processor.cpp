@@ -63,6 +63,7 @@ void Processor::prepareToPlay (double rate, int block)
     maximumBlock = std::max (1, block);
     player.prepare (sampleRate);
     synth.prepare (sampleRate);
+    playStateReset();
     generatedMidi.ensureSize (16384);
     synthRunning = false;
     sampleClock = 0;
@@ -76,13 +77,22 @@ void Processor::prepareToPlay (double rate, int block)
     }
     requestedCab.store (blockSettings.cab);
     requestedRoom.store (blockSettings.room);
-    selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs);
+    selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs, true);
 }
 
 void Processor::prepareEffects (double rate, int block)
 {
-    if (chain != nullptr)
-        chain->prepare (std::isfinite (rate) && rate > 0.0 ? rate : 48000.0, std::max (1, block));
+    if (chain == nullptr)
+        return;
+    chain->prepare (std::isfinite (rate) && rate > 0.0 ? rate : 48000.0, std::max (1, block));
+    // The stages start at today's switches, not at those of the last block before: a host
+    // preparing again hears what a fresh instance would.
+    readSettings (blockSettings);
+    chain->applySettings (blockSettings);
+    chain->reset();
+    // The timer may select while prepare waits for the pack; it must ask for today's impulses.
+    requestedCab.store (blockSettings.cab);
+    requestedRoom.store (blockSettings.room);
 }
 
 void Processor::resetEffects()
@@ -125,7 +135,7 @@ void Processor::processEffects (const sampler::StereoBus*, std::size_t, float* l
         chain->process (left, right, length);
 }
 
-bool Processor::selectRequestedImpulses (int cab, int room, double maximumWaitMs)
+bool Processor::selectRequestedImpulses (int cab, int room, double maximumWaitMs, bool audioStill)
 {
     // The timer and an offline render may both want a selection; they take turns.
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -136,7 +146,11 @@ bool Processor::selectRequestedImpulses (int cab, int room, double maximumWaitMs
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
     if (chain != nullptr)
+    {
+        if (audioStill)
+            chain->takeUpImpulses();
         chain->selectImpulses (cab, room);
+    }
     selecting.store (false);
     return true;
 }
@@ -463,7 +477,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         requestedCab.store (blockSettings.cab);
         requestedRoom.store (blockSettings.room);
         // Given up after the wait, the block renders with what is loaded and the next one tries again.
-        if (selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs))
+        if (selectRequestedImpulses (blockSettings.cab, blockSettings.room, offlineImpulseWaitMs, true))
         {
             offlineCab = blockSettings.cab;
             offlineRoom = blockSettings.room;

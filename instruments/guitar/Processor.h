@@ -113,8 +113,10 @@ protected:
     void timerCallback() override;
 
     /** Selects the impulses on the calling thread: the timer's, prepare's, or offline the rendering
-        thread's; false when another selection kept it waiting longer than the limit. */
-    bool selectRequestedImpulses (int cab, int room, double maximumWaitMs);
+        thread's; false when another selection kept it waiting longer than the limit. audioStill:
+        the audio thread is not filtering (prepare, offline), so a write it has not yet taken up
+        is taken up first rather than holding this selection back. */
+    bool selectRequestedImpulses (int cab, int room, double maximumWaitMs, bool audioStill = false);
 
     EngineSettings blockSettings;
 

@@ -27,14 +27,14 @@ juce::String scaleLabel (int percent)
 {
     return juce::String (percent) + "%  " + juce::String::charToString ((juce::juce_wchar) 0x2304);
 }
+} // namespace
 
-/** xdg-open without a shell, so no path can become a command. */
 bool openInFileBrowser (const juce::File& folder)
 {
+    // xdg-open without a shell, so no path can become a command.
     juce::ChildProcess process;
     return process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
 }
-} // namespace
 
 SettingsPage::Palette SettingsPage::palette()
 {

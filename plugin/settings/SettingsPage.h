@@ -113,6 +113,9 @@ SettingsPage::Context settingsContextFor (const juce::String& title, presets::Pr
                                           std::function<void()> themeChanged,
                                           presets::PresetLibrary* second = nullptr);
 
+/** Opens the folder in the system file browser; false when it could not be started. */
+bool openInFileBrowser (const juce::File& folder);
+
 /** The first of the factory sample library folders that holds a ".wav" file somewhere below it;
     an empty file when none does. */
 juce::File factoryLibraryFolder();

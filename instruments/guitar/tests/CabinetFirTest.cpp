@@ -113,6 +113,13 @@ TEST (CabinetFir, NoWriteBeforeTheAudioSideTakesUpTheFlip)
     EXPECT_FLOAT_EQ (gainOfNextBlock(), 0.5f);
     ASSERT_TRUE (fir.write (third));
     EXPECT_FLOAT_EQ (gainOfNextBlock(), 0.25f);
+
+    // With the audio side standing still (a prepare), the waiting flip is taken up for it.
+    ASSERT_TRUE (fir.write (first));
+    fir.settle();
+    EXPECT_FALSE (fir.isFlipPending());
+    ASSERT_TRUE (fir.write (second));
+    EXPECT_FLOAT_EQ (gainOfNextBlock(), 0.5f);
 }
 } // namespace
 } // namespace corvane::guitar

@@ -495,6 +495,49 @@ TEST (GuitarProcessor, TheEffectChainReadsItsLibrariesFromTheFactoryRootsAndPlay
     cabs.deleteRecursively();
     rooms.deleteRecursively();
 }
+TEST (GuitarProcessor, PreparedAgainItPlaysTheSameNotesAsAFreshInstance)
+{
+    // Humanised strums draw random numbers; a host preparing again starts the song over.
+    const auto playChord = [] (Fixture& f)
+    {
+        std::vector<Processor::SynthNote> played;
+        for (int block = 0; block < 6; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                for (int note : { 48, 52, 55, 60 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            if (block == 3)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 52), 10);
+            f.block (512, midi);
+            const auto notes = f.notes();
+            played.insert (played.end(), notes.begin(), notes.end());
+        }
+        return played;
+    };
+    const auto same =
+        [] (const std::vector<Processor::SynthNote>& a, const std::vector<Processor::SynthNote>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].position != b[i].position || a[i].note != b[i].note || a[i].velocity != b[i].velocity ||
+                a[i].noteOn != b[i].noteOn)
+                return false;
+        return true;
+    };
+    Fixture fresh, reused;
+    for (auto* f : { &fresh, &reused })
+    {
+        f->guitar.wanted.humanize = 80.0;
+        f->guitar.wanted.timing = 70.0;
+    }
+    const auto first = playChord (fresh);
+    ASSERT_FALSE (first.empty());
+    playChord (reused);
+    reused.guitar.prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (same (playChord (reused), first));
+}
 } // namespace
 } // namespace corvane::guitar
 
