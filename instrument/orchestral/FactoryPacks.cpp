@@ -78,4 +78,28 @@ juce::String packFolderName (const juce::String& path)
 {
     return path.trimCharactersAtEnd ("/").fromLastOccurrenceOf ("/", false, false);
 }
+
+FactoryPackSearch::FactoryPackSearch (juce::File root, juce::String folderPrefix, juce::String productId)
+    : folder (std::move (root))
+    , prefix (std::move (folderPrefix))
+    , product (std::move (productId))
+{
+}
+
+juce::String FactoryPackSearch::next()
+{
+    const auto pack = find();
+    if (pack == juce::File() || pack.getFileName() == lastFolder)
+        return {};
+    lastFolder = pack.getFileName();
+    return pack.getFullPathName();
+}
+
+juce::String FactoryPackSearch::relocate (const juce::String& failedPath) const
+{
+    const auto found = find();
+    if (found == juce::File())
+        return {};
+    return found.getFileName() == packFolderName (failedPath) ? found.getFullPathName() : juce::String();
+}
 } // namespace corvane::orchestral

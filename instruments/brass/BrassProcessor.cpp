@@ -30,7 +30,7 @@ shell::ShellSpec describe()
 
 Processor::Processor (juce::File folder)
     : melodic::Processor (describe(), sourceCount, 0, &addParameters, sourceCount)
-    , factoryFolder (std::move (folder))
+    , packs (std::move (folder), packPrefix, "qbrass")
 {
     setInstrumentId ("qbrass");
     engine.settings.slotNames = sourceNames();
@@ -48,12 +48,9 @@ Processor::Processor (juce::File folder)
     const auto lists = presets::factoryPresetResources (&findPresetResource);
     library->addFactoryLists ({}, lists.extra, lists.retired);
 
-    const auto pack = findFactoryPack();
-    if (pack != juce::File())
-    {
-        lastFactoryFolder = pack.getFileName();
-        setPackPath (pack.getFullPathName());
-    }
+    const auto pack = packs.next();
+    if (pack.isNotEmpty())
+        setPackPath (pack);
     startTimer (100);
 }
 
@@ -65,7 +62,7 @@ Processor::~Processor()
 
 std::vector<juce::File> Processor::factoryLibraryRoots() const
 {
-    return orchestral::factoryLibraryRoots (factoryFolder);
+    return packs.roots();
 }
 
 juce::File findFactoryPackIn (const std::vector<juce::File>& roots)
@@ -75,27 +72,21 @@ juce::File findFactoryPackIn (const std::vector<juce::File>& roots)
 
 juce::File Processor::findFactoryPack() const
 {
-    return findFactoryPackIn (factoryLibraryRoots());
+    return packs.find();
 }
 
 void Processor::retryFactoryPack()
 {
     if (isPackInstalled() || isLoadPending())
         return;
-    const auto pack = findFactoryPack();
-    if (pack == juce::File() || pack.getFileName() == lastFactoryFolder)
-        return;
-    lastFactoryFolder = pack.getFileName();
-    setPackPath (pack.getFullPathName());
+    const auto pack = packs.next();
+    if (pack.isNotEmpty())
+        setPackPath (pack);
 }
 
 juce::String Processor::fallbackPackPath (const juce::String& failedFolder)
 {
-    const auto found = findFactoryPack();
-    if (found == juce::File())
-        return {};
-    return found.getFileName() == orchestral::packFolderName (failedFolder) ? found.getFullPathName()
-                                                                            : juce::String();
+    return packs.relocate (failedFolder);
 }
 
 void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -114,7 +105,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
     melodic::Processor::setStateInformation (data, sizeInBytes);
     const auto path = stateProperty ("packPath").toString();
-    lastFactoryFolder = orchestral::packFolderName (path);
+    packs.restored (path);
     melodic::restorePresetName (stateProperty (melodic::presetNameKey), *library);
     keyswitchArticulation.store (-1);
 }

@@ -50,7 +50,7 @@ std::pair<const char*, int> textOf (const char* text)
 
 Processor::Processor (juce::File folder)
     : melodic::Processor (describe(), sourceCount, 0, &addParameters, sourceCount)
-    , factoryFolder (std::move (folder))
+    , packs (std::move (folder), packPrefix, "qwinds")
 {
     setInstrumentId ("qwinds");
     engine.settings.slotNames = sourceNames();
@@ -67,12 +67,9 @@ Processor::Processor (juce::File folder)
     const auto lists = presets::factoryPresetResources (&findPresetResource);
     library->addFactoryLists (textOf (mainFactoryPresets()), lists.extra, lists.retired);
 
-    const auto pack = findFactoryPack();
-    if (pack != juce::File())
-    {
-        lastFactoryFolder = pack.getFileName();
-        setPackPath (pack.getFullPathName());
-    }
+    const auto pack = packs.next();
+    if (pack.isNotEmpty())
+        setPackPath (pack);
     startTimer (100);
 }
 
@@ -84,32 +81,26 @@ Processor::~Processor()
 
 std::vector<juce::File> Processor::factoryLibraryRoots() const
 {
-    return orchestral::factoryLibraryRoots (factoryFolder);
+    return packs.roots();
 }
 
 juce::File Processor::findFactoryPack() const
 {
-    return orchestral::findFactoryPackIn (factoryLibraryRoots(), packPrefix, "qwinds");
+    return packs.find();
 }
 
 void Processor::retryFactoryPack()
 {
     if (isPackInstalled() || isLoadPending())
         return;
-    const auto pack = findFactoryPack();
-    if (pack == juce::File() || pack.getFileName() == lastFactoryFolder)
-        return;
-    lastFactoryFolder = pack.getFileName();
-    setPackPath (pack.getFullPathName());
+    const auto pack = packs.next();
+    if (pack.isNotEmpty())
+        setPackPath (pack);
 }
 
 juce::String Processor::fallbackPackPath (const juce::String& failedFolder)
 {
-    const auto found = findFactoryPack();
-    if (found == juce::File())
-        return {};
-    return found.getFileName() == orchestral::packFolderName (failedFolder) ? found.getFullPathName()
-                                                                            : juce::String();
+    return packs.relocate (failedFolder);
 }
 
 void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -127,7 +118,7 @@ void Processor::addToSavedState (juce::ValueTree& savedCopy)
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
     melodic::Processor::setStateInformation (data, sizeInBytes);
-    lastFactoryFolder = orchestral::packFolderName (stateProperty ("packPath").toString());
+    packs.restored (stateProperty ("packPath").toString());
     melodic::restorePresetName (stateProperty (melodic::presetNameKey), *library);
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/delay/PingPongDelay.h"
 #include "dsp/reverb/FxChain.h"
 #include "instrument/melodic/Processor.h"
+#include "instrument/orchestral/FactoryPacks.h"
 #include "instruments/winds/WindsParameters.h"
 #include "plugin/presets/PresetLibrary.h"
 
@@ -117,7 +118,7 @@ private:
     void addAir (float* left, float* right, int n);
     void runSpace (float* left, float* right, int n);
 
-    juce::File factoryFolder;
+    orchestral::FactoryPackSearch packs;
     std::unique_ptr<presets::PresetLibrary> library;
     dsp::FxChain hallSend;
     dsp::FxChain roomSend;
@@ -127,7 +128,6 @@ private:
     std::array<std::atomic<float>*, sourceCount> sourceGains {};
 
     // Note handling; audio thread.
-    int passedEvents = 0;
     int trillBase = -1;
     int trillChannel = 1;
     int trillSounding = -1;
@@ -145,9 +145,6 @@ private:
     double envelope = 0.0;
     std::uint32_t noiseState = noiseSeed;
     std::array<double, 4> noiseFilters {};
-
-    /** The folder name of the last factory pack asked for. Message thread. */
-    juce::String lastFactoryFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
