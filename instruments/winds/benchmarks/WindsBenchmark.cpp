@@ -92,7 +92,6 @@ void BM_ProcessBlockBesideEngine (benchmark::State& state)
     setPlain (winds, "spacehall", 60.0f);
     setPlain (winds, "spaceroom", 40.0f);
     setPlain (winds, "spacedelay", 30.0f);
-    setPlain (winds, "air", 30.0f);
     juce::MidiBuffer played;
     for (int n = 0; n < notes; ++n)
         played.addEvent (juce::MidiMessage::noteOn (1, 40 + n, (juce::uint8) 100), 0);
