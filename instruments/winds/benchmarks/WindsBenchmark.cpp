@@ -3,13 +3,11 @@
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instruments/winds/WindsProcessor.h"
-#include "sampler/samples/tests/WavFixtures.h"
+#include "instruments/winds/tests/WindsPack.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 
 namespace corvane::winds
 {
@@ -24,42 +22,11 @@ struct PackOnDisk
 {
     PackOnDisk()
     {
-        std::filesystem::create_directories (folder);
-        auto manifest = nlohmann::json::parse (R"({ "formatVersion": 1, "id": "corvane.factory.winds",
-            "name": "Winds", "category": "Orchestral", "products": ["qwinds"],
-            "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
-            "sources": [], "regions": [] })");
-        for (int k = 0; k < sourceCount; ++k)
-        {
-            const auto id = "src" + std::to_string (k);
-            sampler::fixtures::Bytes raw;
-            for (std::uint64_t i = 0; i < frames; ++i)
-                sampler::fixtures::putLe (raw,
-                                          (std::uint64_t) (std::uint16_t) (std::int16_t) std::lround (
-                                              4000.0 * std::sin ((double) i * 0.02 * (k + 1))),
-                                          2);
-            sampler::fixtures::soxWav (folder / (id + ".wav"), raw, "signed", 16, 1);
-            manifest["sources"].push_back (
-                { { "id", id },
-                  { "kind", "sample" },
-                  { "slot", k },
-                  { "file", id + ".wav" },
-                  { "sampleRate", 48000 },
-                  { "frames", frames },
-                  { "channels", 1 },
-                  { "rootKey", 60 },
-                  { "loop", { { "mode", "continuous" }, { "start", 1000 }, { "end", 90000 } } } });
-            manifest["regions"].push_back ({ { "source", id },
-                                             { "keyLow", 0 },
-                                             { "keyHigh", 127 },
-                                             { "velLow", 1 },
-                                             { "velHigh", 127 },
-                                             { "trigger", "attack" },
-                                             { "oneShot", false },
-                                             { "keyTracking", true },
-                                             { "position", { { "kind", "keyboard" }, { "key", 60 } } } });
-        }
-        std::ofstream (folder / "pack.json") << manifest.dump (2);
+        fixtures::writeWindsPack (
+            folder.parent_path(), folder.filename().string(), "qwinds", frames,
+            [] (int source, std::uint64_t frame)
+            { return (float) (0.125 * std::sin ((double) frame * 0.02 * (source + 1))); },
+            90000);
     }
     ~PackOnDisk() { std::filesystem::remove_all (folder.parent_path()); }
 

@@ -5,10 +5,9 @@
 
 #include "instrument/orchestral/tests/NoteFixtures.h"
 #include "instruments/winds/WindsProcessor.h"
-#include "sampler/samples/tests/WavFixtures.h"
+#include "instruments/winds/tests/WindsPack.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -29,42 +28,8 @@ inline float levelOf (int source)
 inline std::filesystem::path writePack (const std::filesystem::path& root, const std::string& folder,
                                         const std::string& product = "qwinds", std::uint64_t frames = 48000)
 {
-    const auto pack = root / folder;
-    std::filesystem::create_directories (pack);
-    auto manifest = nlohmann::json::parse (R"({ "formatVersion": 1, "name": "Winds", "category": "Orchestral",
-        "requires": { "views": ["keyboard"], "controls": [], "destinations": [] },
-        "sources": [], "regions": [] })");
-    manifest["id"] = folder;
-    manifest["products"] = { product };
-    for (int k = 0; k < sourceCount; ++k)
-    {
-        const auto id = "src" + std::to_string (k);
-        sampler::fixtures::Bytes raw;
-        const auto level =
-            (std::uint64_t) (std::uint16_t) (std::int16_t) std::lround (levelOf (k) * 32768.0f);
-        for (std::uint64_t f = 0; f < frames; ++f)
-            sampler::fixtures::putLe (raw, level, 2);
-        sampler::fixtures::soxWav (pack / (id + ".wav"), raw, "signed", 16, 1);
-        manifest["sources"].push_back ({ { "id", id },
-                                         { "kind", "sample" },
-                                         { "slot", k },
-                                         { "file", id + ".wav" },
-                                         { "sampleRate", 48000 },
-                                         { "frames", frames },
-                                         { "channels", 1 },
-                                         { "rootKey", 60 } });
-        manifest["regions"].push_back ({ { "source", id },
-                                         { "keyLow", 0 },
-                                         { "keyHigh", 127 },
-                                         { "velLow", 1 },
-                                         { "velHigh", 127 },
-                                         { "trigger", "attack" },
-                                         { "oneShot", false },
-                                         { "keyTracking", true },
-                                         { "position", { { "kind", "keyboard" }, { "key", 60 } } } });
-    }
-    std::ofstream (pack / "pack.json") << manifest.dump (2);
-    return pack;
+    return writeWindsPack (root, folder, product, frames,
+                           [] (int source, std::uint64_t) { return levelOf (source); });
 }
 
 inline juce::File rootOf (const std::filesystem::path& path)
