@@ -197,6 +197,18 @@ bool Engine::queueEvent (int note, int channel, int velocity, int offset, bool r
                     regions.first[index].matches (note, velocity, 0, legato, settings.articulationIndex))
                     row[matched++] = index;
             }
+        if (settings.noteSlots != ~std::uint64_t { 0 })
+        {
+            // Only the regions of the slots the product chose for this note.
+            std::uint64_t kept = 0;
+            for (std::uint64_t i = 0; i < matched; ++i)
+            {
+                const auto slotIndex = regions.first[row[i]].slot;
+                if (slotIndex >= 0 && slotIndex < 64 && (settings.noteSlots >> slotIndex & 1u) != 0)
+                    row[kept++] = row[i];
+            }
+            matched = kept;
+        }
         event->regionCount = matched;
     }
     setKeyState (channel, note, !release, false);

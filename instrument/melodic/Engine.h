@@ -60,10 +60,11 @@ struct LoadedPack
 struct EngineSettings
 {
     std::size_t capacity = 1;
-    std::vector<std::string> slotNames;         ///< replace source ids of packs with explicit slots
-    std::vector<std::string> articulationNames; ///< texts of articulation indices
-    int articulationIndex = -1;                 ///< used when matching regions; -1 any
-    std::uint64_t memoryBudget = 268435456;     ///< bytes of samples held in memory
+    std::vector<std::string> slotNames;             ///< replace source ids of packs with explicit slots
+    std::vector<std::string> articulationNames;     ///< texts of articulation indices
+    int articulationIndex = -1;                     ///< used when matching regions; -1 any
+    std::uint64_t noteSlots = ~std::uint64_t { 0 }; ///< output slots a note-on queued now may sound in
+    std::uint64_t memoryBudget = 268435456;         ///< bytes of samples held in memory
     std::string productId;
     int allowUntracked = 0; ///< 1 accepts sources without key tracking
 };

@@ -137,31 +137,15 @@ juce::MidiBuffer& Processor::collectNotes (int samples, juce::MidiBuffer& midi)
         if (note.generation == tag)
             noteRule (!note.noteOff, note.note, note.velocity, 0, 1);
 
-    const int last = std::max (samples - 1, 0);
-    for (const auto metadata : midi)
-    {
-        if (metadata.numBytes > 3)
-            continue;
-        const auto message = metadata.getMessage();
-        const int position = std::clamp (metadata.samplePosition, 0, last);
-        if (message.isNoteOn())
+    passedEvents = orchestral::routeHostMidi (
+        midi, samples, renderMidi, maxPassedEvents,
+        [this] (bool noteOn, int key, int velocity, int position, int channel)
+        { noteRule (noteOn, key, velocity, position, channel); },
+        [this] (const juce::MidiMessage& message)
         {
-            noteRule (true, message.getNoteNumber(), message.getVelocity(), position, message.getChannel());
-            continue;
-        }
-        if (message.isNoteOff())
-        {
-            noteRule (false, message.getNoteNumber(), 0, position, message.getChannel());
-            continue;
-        }
-        if (message.isAllNotesOff() || message.isAllSoundOff())
-            emptyLegato();
-        if (passedEvents < maxPassedEvents)
-        {
-            renderMidi.addEvent (message, position);
-            ++passedEvents;
-        }
-    }
+            if (message.isAllNotesOff() || message.isAllSoundOff())
+                emptyLegato();
+        });
     return renderMidi;
 }
 

@@ -1,12 +1,9 @@
 #include "instruments/brass/BrassProcessor.h"
 
 #include "instrument/melodic/PresetName.h"
+#include "instrument/orchestral/FactoryPacks.h"
 #include "instrument/orchestral/NoteOutput.h"
 #include "instruments/brass/BrassPresets.h"
-#include "plugin/settings/SettingsPage.h"
-#include "sampler/packs/PackProducts.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -29,30 +26,11 @@ shell::ShellSpec describe()
     spec.highKey = 127;
     return spec;
 }
-
-/** This module's own file: the plug-in inside its bundle, or the executable it is linked into. */
-juce::File moduleFile()
-{
-    Dl_info info {};
-    if (dladdr (reinterpret_cast<const void*> (&moduleFile), &info) != 0 && info.dli_fname != nullptr)
-        return juce::File (juce::String::fromUTF8 (info.dli_fname));
-    return {};
-}
-
-bool qualifies (const juce::File& folder)
-{
-    const auto name = folder.getFileName();
-    if (name != packPrefix && !name.startsWith (packPrefix + "."))
-        return false;
-    return folder.getChildFile ("pack.json").existsAsFile() &&
-           sampler::packListsProduct (std::filesystem::path (folder.getFullPathName().toStdString()),
-                                      "qbrass");
-}
 } // namespace
 
 Processor::Processor (juce::File folder)
     : melodic::Processor (describe(), sourceCount, 0, &addParameters, sourceCount)
-    , factoryFolder (std::move (folder))
+    , packs (std::move (folder), packPrefix, "qbrass")
 {
     setInstrumentId ("qbrass");
     engine.settings.slotNames = sourceNames();
@@ -70,12 +48,9 @@ Processor::Processor (juce::File folder)
     const auto lists = presets::factoryPresetResources (&findPresetResource);
     library->addFactoryLists ({}, lists.extra, lists.retired);
 
-    const auto pack = findFactoryPack();
-    if (pack != juce::File())
-    {
-        lastFactoryFolder = pack.getFileName();
-        setPackPath (pack.getFullPathName());
-    }
+    const auto pack = packs.next();
+    if (pack.isNotEmpty())
+        setPackPath (pack);
     startTimer (100);
 }
 
@@ -87,68 +62,31 @@ Processor::~Processor()
 
 std::vector<juce::File> Processor::factoryLibraryRoots() const
 {
-    if (factoryFolder != juce::File())
-        return { factoryFolder };
-    std::vector<juce::File> roots;
-    const auto keep = [&roots] (const juce::File& folder)
-    {
-        if (folder != juce::File())
-            roots.push_back (folder);
-    };
-    keep (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-              .getChildFile ("Corvane")
-              .getChildFile ("factory-library"));
-    const auto module = moduleFile();
-    if (module != juce::File())
-        keep (module.getParentDirectory()
-                  .getParentDirectory()
-                  .getChildFile ("Resources")
-                  .getChildFile ("factory-library"));
-    keep (plugin::factoryLibraryFolder());
-    return roots;
+    return packs.roots();
 }
 
 juce::File findFactoryPackIn (const std::vector<juce::File>& roots)
 {
-    for (const auto& root : roots)
-    {
-        std::vector<juce::File> kept;
-        for (const auto& folder : melodic::listSubfolders (root))
-            if (qualifies (folder))
-                kept.push_back (folder);
-        if (kept.empty())
-            continue;
-        std::sort (kept.begin(), kept.end(),
-                   [] (const juce::File& a, const juce::File& b)
-                   { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
-        return kept.front();
-    }
-    return {};
+    return orchestral::findFactoryPackIn (roots, packPrefix, "qbrass");
 }
 
 juce::File Processor::findFactoryPack() const
 {
-    return findFactoryPackIn (factoryLibraryRoots());
+    return packs.find();
 }
 
 void Processor::retryFactoryPack()
 {
     if (isPackInstalled() || isLoadPending())
         return;
-    const auto pack = findFactoryPack();
-    if (pack == juce::File() || pack.getFileName() == lastFactoryFolder)
-        return;
-    lastFactoryFolder = pack.getFileName();
-    setPackPath (pack.getFullPathName());
+    const auto pack = packs.next();
+    if (pack.isNotEmpty())
+        setPackPath (pack);
 }
 
 juce::String Processor::fallbackPackPath (const juce::String& failedFolder)
 {
-    const auto found = findFactoryPack();
-    if (found == juce::File())
-        return {};
-    const auto wanted = failedFolder.trimCharactersAtEnd ("/").fromLastOccurrenceOf ("/", false, false);
-    return found.getFileName() == wanted ? found.getFullPathName() : juce::String();
+    return packs.relocate (failedFolder);
 }
 
 void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -167,7 +105,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
     melodic::Processor::setStateInformation (data, sizeInBytes);
     const auto path = stateProperty ("packPath").toString();
-    lastFactoryFolder = path.trimCharactersAtEnd ("/").fromLastOccurrenceOf ("/", false, false);
+    packs.restored (path);
     melodic::restorePresetName (stateProperty (melodic::presetNameKey), *library);
     keyswitchArticulation.store (-1);
 }

@@ -3,6 +3,7 @@
 #include "dsp/reverb/FxChain.h"
 #include "dsp/tone/ToneStage.h"
 #include "instrument/melodic/Processor.h"
+#include "instrument/orchestral/FactoryPacks.h"
 #include "instruments/brass/BrassParameters.h"
 #include "instruments/brass/EffectRack.h"
 #include "plugin/presets/PresetLibrary.h"
@@ -114,7 +115,7 @@ private:
     void noteRule (bool noteOn, int note, int velocity, int position, int channel);
     void place (const sampler::StereoBus* sources, std::size_t sourceCount, float* left, float* right, int n);
 
-    juce::File factoryFolder;
+    orchestral::FactoryPackSearch packs;
     std::unique_ptr<presets::PresetLibrary> library;
     dsp::FxChain hallSend;
     EffectRack rack;
@@ -141,9 +142,6 @@ private:
     double heldSeconds = 0.0;
     double midiBendOffset = 0.0;
     double rate = 48000.0;
-
-    /** The folder name of the last factory pack asked for. Message thread. */
-    juce::String lastFactoryFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -173,6 +173,24 @@ TEST (MelodicEngine, EachFaceSlotPlaysIntoItsPairFromItsEventSample)
     EXPECT_EQ (engine.sourcePeak (0), 0.0f);
 }
 
+TEST (MelodicEngine, TheSlotMaskChoosesWhereEachNoteOnSoundsWhenQueued)
+{
+    Engine engine (3, 0);
+    installConstant (engine, 3);
+    engine.settings.noteSlots = 1u << 1;
+    ASSERT_TRUE (engine.startNote (60, 1, 127, 0));
+    engine.settings.noteSlots = (1u << 0) | (1u << 2);
+    ASSERT_TRUE (engine.startNote (64, 1, 127, 0));
+    engine.settings.noteSlots = 1u << 5; // no slot of this face: the note plays nothing
+    ASSERT_TRUE (engine.startNote (67, 1, 127, 0));
+    StereoOutputs outputs (3, 64);
+    engine.render (outputs.buses.data(), outputs.buses.size(), 64);
+    // One note in each slot: slot 1 holds only the first, slots 0 and 2 only the second.
+    for (std::size_t slot = 0; slot < 3; ++slot)
+        EXPECT_NEAR (engine.sourcePeak (slot), 0.25f * (float) (slot + 1), 1e-4) << slot;
+    EXPECT_EQ (engine.activeVoiceCount(), 3);
+}
+
 TEST (MelodicEngine, WithoutASamplerRendersSilence)
 {
     Engine engine (1, 0);

@@ -3,6 +3,7 @@
 // sox-made brass packs in temporary factory library roots, and a processor that shows the
 // buffer it renders from and the engine it plays.
 
+#include "instrument/orchestral/tests/NoteFixtures.h"
 #include "instruments/brass/BrassProcessor.h"
 #include "sampler/samples/tests/WavFixtures.h"
 
@@ -16,6 +17,7 @@
 
 namespace corvane::brass::fixtures
 {
+using namespace orchestral::fixtures;
 using sampler::fixtures::Bytes;
 
 /** A 16-bit mono WAV whose every frame holds value. */
@@ -93,19 +95,6 @@ inline std::filesystem::path writePack (const std::filesystem::path& root, const
     return pack;
 }
 
-/** Polls until the condition holds, for at most 20 s; whether it held. */
-inline bool waitFor (const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
-
 /** The brass processor with what its tests look at. */
 class Brass : public Processor
 {
@@ -132,15 +121,6 @@ public:
     juce::MidiBuffer captured;
     bool capture = true; ///< off where a test counts allocations
 };
-
-/** Sets a parameter by its plain value, as a host would. */
-inline void set (juce::AudioProcessor& processor, const juce::String& id, float plain)
-{
-    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-        dynamic_cast<plugin::Base&> (processor).parameterState().getParameter (id));
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
 
 /** A prepared processor over a fresh root holding one factory pack, loaded. */
 struct LoadedBrass
@@ -170,37 +150,4 @@ struct LoadedBrass
     bool loaded = false;
 };
 
-/** The note-ons and note-offs of a buffer as (position, on, note, velocity, channel). */
-struct NoteEvent
-{
-    int position;
-    bool on;
-    int note, velocity, channel;
-    bool operator== (const NoteEvent& o) const
-    {
-        return position == o.position && on == o.on && note == o.note && velocity == o.velocity &&
-               channel == o.channel;
-    }
-};
-
-inline std::ostream& operator<< (std::ostream& out, const NoteEvent& e)
-{
-    return out << (e.on ? "on " : "off ") << e.note << " v" << e.velocity << " ch" << e.channel << " @"
-               << e.position;
-}
-
-inline std::vector<NoteEvent> notesOf (const juce::MidiBuffer& midi)
-{
-    std::vector<NoteEvent> list;
-    for (const auto metadata : midi)
-    {
-        const auto m = metadata.getMessage();
-        if (m.isNoteOn())
-            list.push_back (
-                { metadata.samplePosition, true, m.getNoteNumber(), m.getVelocity(), m.getChannel() });
-        else if (m.isNoteOff())
-            list.push_back ({ metadata.samplePosition, false, m.getNoteNumber(), 0, m.getChannel() });
-    }
-    return list;
-}
 } // namespace corvane::brass::fixtures
