@@ -346,7 +346,10 @@ void Editor::addHints()
 
 void Editor::repaintDesign (juce::Rectangle<float> design)
 {
-    repaint (scaledRectangle (scale(), design));
+    const auto area = scaledRectangle (scale(), design);
+    if (repainted)
+        repainted (area);
+    repaint (area);
 }
 
 void Editor::timerCallback()

@@ -114,6 +114,8 @@ public:
 
     /** One timer step, for tests that do not wait for it. */
     void tick() { timerCallback(); }
+    /** Told each area the editor repaints on its own account, in pixels; tests record them. */
+    std::function<void (juce::Rectangle<int>)> repainted;
 
 private:
     friend struct EditorAccess;

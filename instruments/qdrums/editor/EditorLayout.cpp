@@ -1,5 +1,6 @@
 #include "instruments/qdrums/editor/Editor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::drums
@@ -28,6 +29,13 @@ void Editor::resized()
     // The framework sizes the editor while the members are still being built.
     if (!constructed)
         return;
+    // Hosts and tests may ask for any size; the editor keeps to its limits.
+    const int width = std::clamp (getWidth(), 788, 2100), height = std::clamp (getHeight(), 525, 1400);
+    if (width != getWidth() || height != getHeight())
+    {
+        setSize (width, height);
+        return;
+    }
     const float s = scale();
     const bool kits = page == 0, mixer = page == 1;
 
