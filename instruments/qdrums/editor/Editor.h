@@ -37,6 +37,14 @@ extern const std::array<GrooveTemplate, 3> grooveTemplates;
     and restored pattern plays as it did. */
 constexpr int stepOnVelocity = 104;
 
+/** The face's pictures, decoded once per process: 0 the kit photograph, 1 the browser column's
+    corner, 2 the room thumbnail, 3 to 11 the kit pieces in the order of kitPieceNames. */
+struct FaceImages
+{
+    static constexpr size_t count = 12;
+    static const std::array<juce::Image, count>& all();
+};
+
 /** One kit as the kit list sees it. */
 struct KitListing
 {

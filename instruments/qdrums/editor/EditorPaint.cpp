@@ -6,8 +6,34 @@
 
 #include <cmath>
 
+namespace corvane::drums::art
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+} // namespace corvane::drums::art
+
 namespace corvane::drums
 {
+const std::array<juce::Image, FaceImages::count>& FaceImages::all()
+{
+    // Decoded on the first paint and kept for the process; a static's first use is serialised.
+    static const auto images = []
+    {
+        std::array<juce::Image, count> list;
+        const std::array<const char*, count> names { "kitphoto_png",  "kitcorner_png", "kitroom_png",
+                                                     "kitpiece0_png", "kitpiece1_png", "kitpiece2_png",
+                                                     "kitpiece3_png", "kitpiece4_png", "kitpiece5_png",
+                                                     "kitpiece6_png", "kitpiece7_png", "kitpiece8_png" };
+        for (size_t i = 0; i < count; ++i)
+        {
+            int size = 0;
+            if (const auto* data = art::getNamedResource (names[i], size); data != nullptr && size > 0)
+                list[i] = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        }
+        return list;
+    }();
+    return images;
+}
+
 namespace
 {
 using R = juce::Rectangle<float>;
@@ -16,6 +42,19 @@ using J = juce::Justification;
 float radius()
 {
     return 0.68f * tokenMetric ("--r-sm");
+}
+
+/** The image scaled to cover area, cropped to the clip path when one is given. */
+void fillWith (juce::Graphics& g, const juce::Image& image, R area, const juce::Path& clip)
+{
+    if (!image.isValid())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    if (clip.isEmpty())
+        g.reduceClipRegion (area.getSmallestIntegerContainer());
+    else
+        g.reduceClipRegion (clip);
+    g.drawImage (image, area, juce::RectanglePlacement::fillDestination);
 }
 
 void panel (juce::Graphics& g, R area)
@@ -94,6 +133,7 @@ void Editor::paint (juce::Graphics& g)
     label (g, kitSelector.getText(), { 789, 7, 150, 33 }, 12.3f, J::centredLeft, text);
 
     panel (g, { 0, 48, 194, 652 });
+    const auto& images = FaceImages::all();
     const juce::Font title = kit::pluginTitleFont (44.0f, true).getFont();
     juce::GlyphArrangement glyph;
     glyph.addLineOfText (title, "q", 0.0f, 0.0f);
@@ -104,6 +144,7 @@ void Editor::paint (juce::Graphics& g)
     g.setColour (text);
     g.drawText ("Drums", R (13 + q, 56, 175, 64), J::centredLeft, false);
     paintBrowser (g);
+    fillWith (g, images[1], { 77, 596, 116, 103 }, {});
 
     if (page == 0)
         paintKitPage (g);
@@ -143,12 +184,19 @@ void Editor::paintTabs (juce::Graphics& g)
 void Editor::paintKitPage (juce::Graphics& g)
 {
     panel (g, { 200, 46, 639, 327 });
+    const auto& images = FaceImages::all();
+    juce::Path photoClip;
+    photoClip.addRoundedRectangle (201, 47, 637, 258, radius());
+    fillWith (g, images[0], { 201, 47, 638, 258 }, photoClip);
     const auto text = tokenColour ("--text");
     for (int l = 0; l < 9; ++l)
     {
         const float x = 206.0f + 70.0f * (float) l;
         g.setColour (tokenColour ("--surface"));
         g.fillRoundedRectangle ({ x, 300, 66, 69 }, radius());
+        if (const auto& picture = images[3 + (size_t) l]; picture.isValid())
+            g.drawImage (picture, { x + 3, 304, 60, 46 },
+                         juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
         label (g, kitPieceNames[(size_t) l], { x, 348, 66, 21 }, 12.3f, J::centred, text);
         if (kitPiecePads[(size_t) l] == selectedPad)
         {
@@ -300,6 +348,9 @@ void Editor::paintRightColumn (juce::Graphics& g)
 
     panel (g, { 845, 197, 200, 156 });
     label (g, "Room & Overheads", { 859, 208, 178, 18 }, 12.3f, J::centredLeft, text, true);
+    juce::Path roomClip;
+    roomClip.addRoundedRectangle (859, 230, 68, 39, 3);
+    fillWith (g, FaceImages::all()[2], { 859, 230, 68, 39 }, roomClip);
     perk::drawChevron (g, { 1031, 250 }, 6, 2, text.getARGB(), 1.4f);
     constexpr std::array<float, 3> roomX { 884, 948, 1013 };
     const std::array<juce::String, 3> roomValues { roomLevelText (plainValue ("room")),
