@@ -7,6 +7,7 @@
 #include "instruments/qdrums/tests/KitFixtures.h"
 #include "instruments/qdrums/tests/ProcessorFixture.h"
 #include "platform/UserDataFolder.h"
+#include "plugin/presets/PresetLibrary.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,10 @@ struct EditorAccess
 
 namespace corvane::drums::fixtures
 {
-/** The user's kit folder of the sandboxed home, emptied. */
+/** The user's kit folder of the sandboxed home, emptied, and no kit favourites. */
 inline juce::File userKits()
 {
+    presets::userPresetFolder ("qDrums").getChildFile ("Kits").deleteRecursively();
     auto folder = platform::userDataFolder().getChildFile ("factory-library");
     folder.deleteRecursively();
     folder.createDirectory();
