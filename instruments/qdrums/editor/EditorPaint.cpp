@@ -122,36 +122,50 @@ void drawLaneIcon (juce::Graphics& g, int type, R r, juce::Colour colour)
 void Editor::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::scale (scale()));
+    // The timer repaints small areas; whole sections outside the clip are skipped.
+    const auto shows = [&g] (R design)
+    { return g.clipRegionIntersects (design.getSmallestIntegerContainer()); };
     perk::paintPanel (g, { 0, 0, (float) designWidth, (float) designHeight }, false, 0.0f);
-    shell::paintLogo (g, { 14, 6, 172, 34 });
-    paintTabs (g);
-
     const auto text = tokenColour ("--text");
-    perk::drawChevron (g, { 756, 23.5f }, 8, 1, text.getARGB(), 1.4f);
-    perk::drawChevron (g, { 983, 23.5f }, 8, 2, text.getARGB(), 1.4f);
-    label (g, "...", { 1006, 8, 30, 31 }, 12.3f, J::centred, text);
-    label (g, kitSelector.getText(), { 789, 7, 150, 33 }, 12.3f, J::centredLeft, text);
+    if (shows ({ 0, 0, 1050, 48 }))
+    {
+        shell::paintLogo (g, { 14, 6, 172, 34 });
+        paintTabs (g);
+        perk::drawChevron (g, { 756, 23.5f }, 8, 1, text.getARGB(), 1.4f);
+        perk::drawChevron (g, { 983, 23.5f }, 8, 2, text.getARGB(), 1.4f);
+        label (g, "...", { 1006, 8, 30, 31 }, 12.3f, J::centred, text);
+        label (g, kitSelector.getText(), { 789, 7, 150, 33 }, 12.3f, J::centredLeft, text);
+    }
 
-    panel (g, { 0, 48, 194, 652 });
-    const auto& images = FaceImages::all();
-    const juce::Font title = kit::pluginTitleFont (44.0f, true).getFont();
-    juce::GlyphArrangement glyph;
-    glyph.addLineOfText (title, "q", 0.0f, 0.0f);
-    const float q = glyph.getBoundingBox (0, -1, true).getWidth();
-    g.setFont (title);
-    g.setColour (blend (tokenColour ("--muted"), text, 0.45f));
-    g.drawText ("q", R (13, 56, q + 6, 64), J::centredLeft, false);
-    g.setColour (text);
-    g.drawText ("Drums", R (13 + q, 56, 175, 64), J::centredLeft, false);
-    paintBrowser (g);
-    fillWith (g, images[1], { 77, 596, 116, 103 }, {});
+    if (shows ({ 0, 48, 194, 652 }))
+    {
+        panel (g, { 0, 48, 194, 652 });
+        const juce::Font title = kit::pluginTitleFont (44.0f, true).getFont();
+        juce::GlyphArrangement glyph;
+        glyph.addLineOfText (title, "q", 0.0f, 0.0f);
+        const float q = glyph.getBoundingBox (0, -1, true).getWidth();
+        g.setFont (title);
+        g.setColour (blend (tokenColour ("--muted"), text, 0.45f));
+        g.drawText ("q", R (13, 56, q + 6, 64), J::centredLeft, false);
+        g.setColour (text);
+        g.drawText ("Drums", R (13 + q, 56, 175, 64), J::centredLeft, false);
+        paintBrowser (g);
+        fillWith (g, FaceImages::all()[1], { 77, 596, 116, 103 }, {});
+    }
 
     if (page == 0)
-        paintKitPage (g);
-    else if (page == 1)
+    {
+        if (shows ({ 200, 46, 639, 327 }))
+            paintKitPage (g);
+        if (shows ({ 200, 376, 639, 234 }))
+            paintGroovePanel (g);
+    }
+    else if (page == 1 && shows ({ 200, 46, 639, 564 }))
         paintMixerPage (g);
-    paintRightColumn (g);
-    paintBottomStrip (g);
+    if (shows ({ 845, 48, 200, 562 }))
+        paintRightColumn (g);
+    if (shows ({ 200, 615, 845, 76 }))
+        paintBottomStrip (g);
 }
 
 void Editor::paintTabs (juce::Graphics& g)
@@ -204,7 +218,6 @@ void Editor::paintKitPage (juce::Graphics& g)
             g.drawRoundedRectangle ({ x + 0.7f, 300.7f, 64.6f, 67.6f }, radius(), 1.4f);
         }
     }
-    paintGroovePanel (g);
 }
 
 void Editor::paintGroovePanel (juce::Graphics& g)
