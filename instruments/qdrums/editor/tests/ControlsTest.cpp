@@ -50,6 +50,27 @@ TEST (DrumsControls, TimerRepaintsOnlyWhatChanged)
     }
 }
 
+TEST (DrumsControls, APlayingStepRepaintsOnlyTheGroovePanel)
+{
+    EditorRig rig;
+    A::stopTimer (*rig.editor);
+    rig.processor->setRateAndBufferSizeDetails (48000.0, 512);
+    rig.processor->prepareToPlay (48000.0, 512);
+    rig.editor->tick();
+    std::vector<juce::Rectangle<int>> areas;
+    rig.editor->repainted = [&] (juce::Rectangle<int> area) { areas.push_back (area); };
+    rig.set ("seqrun", 1.0f);
+    rig.editor->tick();
+    areas.clear(); // the switch itself is a polled value of no readout here
+    const int before = rig.processor->playingStep();
+    for (int block = 0; block < 40 && rig.processor->playingStep() == before; ++block)
+        fixtures::processNotes (*rig.processor, {}, 512);
+    ASSERT_NE (rig.processor->playingStep(), before);
+    rig.editor->tick();
+    ASSERT_EQ (areas.size(), 1u);
+    EXPECT_EQ (areas[0], juce::Rectangle<int> (200, 376, 639, 234));
+}
+
 TEST (DrumsControls, KitLoadedThroughTheHostShowsAtTheNextTick)
 {
     EditorRig rig (false);

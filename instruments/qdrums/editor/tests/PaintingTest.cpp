@@ -53,6 +53,25 @@ TEST (DrumsFace, TextsOfEveryPageShowInEveryTheme)
     EXPECT_EQ (testing::textsNotShown (*rig.editor, { "Pad 1", "Pad 16", "Level", "Chance" }), "");
 }
 
+TEST (DrumsFace, GrooveReadoutsAndASampleKitsLaneNames)
+{
+    EditorRig rig (false);
+    auto manifest = fixtures::gridManifest ("named.kit", 4, 4, "Boom");
+    fixtures::writePack (std::filesystem::path (rig.kits.getFullPathName().toStdString()) / "named",
+                         manifest);
+    rig.open();
+    rig.set ("pad01hum", 10.0f);
+    ASSERT_FALSE (rig.processor->loadKit (rig.kits.getChildFile ("named").getFullPathName()).has_value());
+    rig.editor->tick();
+    const auto laneName = rig.processor->kitDescription().padNames[0];
+    ASSERT_TRUE (laneName.isNotEmpty());
+    EXPECT_EQ (testing::textsNotShown (*rig.editor, { "25 %", laneName }), "");
+    EXPECT_EQ (testing::textsNotShown (*rig.editor, { "Closed Hat" }),
+               "\"Closed Hat\" 0 of 1 times in theme 0, \"Closed Hat\" 0 of 1 times in theme 1, "
+               "\"Closed Hat\" 0 of 1 times in theme 2")
+        << "a lane kept its built-in name";
+}
+
 TEST (DrumsFace, EmptyListMessages)
 {
     EditorRig rig;
