@@ -1,6 +1,7 @@
 #include "instruments/qdrums/Processor.h"
 
 #include "instruments/qdrums/Parameters.h"
+#include "instruments/qdrums/editor/Editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,11 @@ int roundedIndex (const std::atomic<float>* value, int last)
     return std::clamp ((int) (raw (value) + 0.5f), 0, last);
 }
 } // namespace
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
+}
 
 Processor::Processor()
     : plugin::Base ("qDrums", layout(), true, plugin::Base::noSidechain, nullptr, false)

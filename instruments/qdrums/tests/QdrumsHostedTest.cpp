@@ -77,7 +77,7 @@ HostedProduct qdrumsProduct()
     p.name = "qDrums";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.hasEditor = false;
+    p.editorSize = { 1050, 700 };
     p.bypassId = {};
     // Kick, snare and closed hat at once, a clap later, a tom in the next block.
     p.notes = { { 0, 36, 110 }, { 0, 37, 90 }, { 0, 38, 80 }, { 300, 41, 100 }, { 700, 42, 120 } };
