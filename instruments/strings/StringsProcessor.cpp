@@ -161,14 +161,14 @@ juce::String Processor::currentPackId() const
 void Processor::requestArticulation()
 {
     const int wanted = articulationChoice();
-    if (wanted == lastSeenArticulation)
+    if (wanted == lastSeenArticulation.load (std::memory_order_relaxed))
         return;
     // Busy: the message thread is publishing; the next block tries again.
     std::unique_lock<std::mutex> lock (packLock, std::try_to_lock);
     if (!lock.owns_lock())
         return;
     wantedArticulation = wanted;
-    lastSeenArticulation = wanted;
+    lastSeenArticulation.store (wanted, std::memory_order_relaxed);
 }
 
 void Processor::switchArticulationPack()
@@ -226,6 +226,17 @@ juce::String Processor::fallbackPackPath (const juce::String& failedFolder)
 
 void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // An articulation switched offline, where the state is not written, is written now, so the
+    // base prepares the pack the articulation plays.
+    const auto wanted = articulationPackPath (stateProperty ("packPath").toString());
+    if (wanted.isNotEmpty())
+    {
+        {
+            const std::lock_guard<std::mutex> lock (packLock);
+            chosenPackId = lastComponent (wanted);
+        }
+        setStateProperty ("packPath", wanted);
+    }
     melodic::Processor::prepareToPlay (sampleRate, maximumBlockSize);
     orchestral::reserveNoteOutput (renderMidi);
 }
@@ -276,7 +287,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         if (path.isEmpty())
             chosenPackId.clear();
         wantedArticulation = -1;
-        lastSeenArticulation = -1;
+        lastSeenArticulation.store (-1);
     }
     if (!restoreMotionSteps (stateProperty (motionStepsKey).toString()))
         storeMotionSteps();

@@ -165,7 +165,7 @@ private:
     std::array<juce::String, articulationCount> packFolders;
     juce::String chosenPackId;
     int wantedArticulation = -1;
-    int lastSeenArticulation = -1; ///< audio thread's own copy
+    std::atomic<int> lastSeenArticulation { -1 }; ///< the audio thread's; a restore clears it
 
     // Motion levels, written whole by the message thread and read by it; the sequencer's cells
     // are what the audio thread plays.
