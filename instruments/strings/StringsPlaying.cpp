@@ -61,7 +61,7 @@ void Processor::resetEffects()
     appliedSpace = space.settings();
     spaceApplied = true;
     space.reset();
-    tone.setParameters (characterSettings());
+    tone.setParameters (characterSettings (value (character)));
     tone.reset();
 }
 
@@ -529,9 +529,9 @@ void Processor::expressAndBow (float* left, float* right, int n)
     expressionGain = target;
 }
 
-dsp::ToneStage::Settings Processor::characterSettings() const
+dsp::ToneStage::Settings Processor::characterSettings (double characterValue)
 {
-    const double u = value (character) * 0.01;
+    const double u = characterValue * 0.01;
     const double cutoff = u >= 0.5 ? 20000.0 : 20000.0 * std::pow (0.35, (0.5 - u) * 2.0);
     return { u, 0, cutoff, 0.1 };
 }
@@ -558,7 +558,7 @@ void Processor::processEffects (const sampler::StereoBus* sources, std::size_t c
     expressAndBow (left, right, length);
     if (right == nullptr)
         return;
-    tone.setParameters (characterSettings());
+    tone.setParameters (characterSettings (value (character)));
     tone.process (left, right, length);
 
     const auto settings = spaceSettings();

@@ -88,6 +88,10 @@ public:
     void setModulationWheel (int value) { modWheel = std::clamp (value, 0, 127); }
     void setScreenPitchWheel (int value) { pendingPitchWheel = std::clamp (value, 0, 16383); }
 
+    /** The tone stage's settings for "character" (0..100): its tilt, and below 50 a low-pass that
+        closes to 7000 Hz at 0. */
+    static dsp::ToneStage::Settings characterSettings (double characterValue);
+
     static constexpr int maxPassedEvents = 512;
     /** The semitones Violins II sits above the pack. */
     static constexpr double violinsTwoTune = 0.07;
@@ -144,7 +148,6 @@ private:
     void expressAndBow (float* left, float* right, int n);
     void vibratoBlock (int n);
     SpaceSettings spaceSettings() const;
-    dsp::ToneStage::Settings characterSettings() const;
     std::uint32_t nextRandom();
 
     juce::File factoryFolder;

@@ -303,6 +303,53 @@ TEST (StringsExpression, BowNoiseFollowsThePlayingAndCharacterFiltersBelowFifty)
     EXPECT_GT (difference, 1e-4f);
 }
 
+TEST (StringsExpression, AnExpressionJumpFadesTheBlockLinearly)
+{
+    LoadedStrings s;
+    ASSERT_TRUE (s.loaded);
+    set (*s.strings, "width", 0.0f);
+    s.render (256, midiOf ({ { 0, 60, 100 } }));
+    const auto steady = s.render (256);
+    set (*s.strings, "expression", 0.0f);
+    const auto faded = s.render (256);
+    const float level = steady.getSample (0, 255);
+    ASSERT_GT (level, 0.0f);
+    for (const int i : { 0, 63, 127, 200, 255 })
+        EXPECT_NEAR (faded.getSample (0, i), level * (1.0f - (float) (i + 1) / 256.0f), 1e-4f) << i;
+    EXPECT_EQ (s.render (256).getMagnitude (0, 256), 0.0f);
+}
+
+TEST (StringsExpression, CharacterTiltsAndClosesTheLowPassBelowFifty)
+{
+    struct Case
+    {
+        double characterValue, tilt, cutoff;
+    };
+    for (const auto& c : { Case { 0, 0.0, 7000.0 }, Case { 25, 0.25, 20000.0 * std::sqrt (0.35) },
+                           Case { 50, 0.5, 20000.0 }, Case { 100, 1.0, 20000.0 } })
+    {
+        const auto settings = Processor::characterSettings (c.characterValue);
+        EXPECT_DOUBLE_EQ (settings.amount, c.tilt) << c.characterValue;
+        EXPECT_EQ (settings.mode, 0);
+        EXPECT_NEAR (settings.cutoff, c.cutoff, 1e-6) << c.characterValue;
+        EXPECT_DOUBLE_EQ (settings.resonance, 0.1);
+    }
+}
+
+TEST (StringsNotes, OnlyTheFirst512OtherEventsOfABlockReachTheEngine)
+{
+    LoadedStrings s ({ 1 }, 48000.0, 1024);
+    ASSERT_TRUE (s.loaded);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 600; ++i)
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), i);
+    s.render (1024, midi);
+    int passed = 0;
+    for (const auto metadata : s.strings->captured)
+        passed += metadata.getMessage().isController() ? 1 : 0;
+    EXPECT_EQ (passed, 512);
+}
+
 TEST (StringsExpression, VibratoSendsAroundBothWheelsAndRecentresOnce)
 {
     LoadedStrings s ({ 1 }, 48000.0, 512);
