@@ -480,12 +480,31 @@ void Processor::place (const sampler::StereoBus* sources, std::size_t count, flo
         const double target = std::clamp (w * spreads[k], -1.0, 1.0);
         double pan = pans[k];
         const double step = (target - pan) / std::max (n, 1);
-        for (int i = 0; i < n; ++i)
+        const auto extraGains = [] (double p)
         {
-            pan += step;
-            const double theta = (pan + 1.0) * pi / 4.0;
-            left[i] += (float) (std::cos (theta) * std::sqrt (2.0) - 1.0) * sourceLeft[i];
-            right[i] += (float) (std::sin (theta) * std::sqrt (2.0) - 1.0) * sourceRight[i];
+            const double theta = (p + 1.0) * pi / 4.0;
+            return std::pair<float, float> ((float) (std::cos (theta) * std::sqrt (2.0) - 1.0),
+                                            (float) (std::sin (theta) * std::sqrt (2.0) - 1.0));
+        };
+        if (step == 0.0)
+        {
+            // Settled: one pair of gains for the block, nothing at all at the centre.
+            const auto [gainLeft, gainRight] = extraGains (pan);
+            if (gainLeft != 0.0f || gainRight != 0.0f)
+            {
+                juce::FloatVectorOperations::addWithMultiply (left, sourceLeft, gainLeft, n);
+                juce::FloatVectorOperations::addWithMultiply (right, sourceRight, gainRight, n);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                pan += step;
+                const auto [gainLeft, gainRight] = extraGains (pan);
+                left[i] += gainLeft * sourceLeft[i];
+                right[i] += gainRight * sourceRight[i];
+            }
         }
         pans[k] = target;
     }
