@@ -64,6 +64,19 @@ TEST (StringsParameters, FollowTheBaseInTheirOrderWithTheirRangesAndDefaults)
     EXPECT_FALSE (processor.value (motionrun) > 0.5f);
 }
 
+TEST (StringsParameters, ASectionsPlaybackLevelIsItsGainPlusItsLevel)
+{
+    Processor processor (rootOf (sampler::fixtures::freshFolder ("strings-empty")));
+    set (processor, "source2gain", -3.0f);
+    set (processor, "source3gain", 2.0f);
+    set (processor, "mixviolins", -1.5f);
+    set (processor, "mixviolas", -4.0f);
+    set (processor, "mixbasses", 6.0f);
+    const double expected[] = { -1.5, -4.5, -2.0, 0.0, 6.0 };
+    for (std::size_t s = 0; s < 5; ++s)
+        EXPECT_NEAR (processor.sourceLevel (s), expected[s], 1e-5) << s;
+}
+
 const presets::Preset* find (const std::vector<presets::Preset>& list, const juce::String& name)
 {
     for (const auto& preset : list)
