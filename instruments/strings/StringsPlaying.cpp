@@ -412,9 +412,9 @@ void Processor::noteStarted (int note, int& velocity, int&, int)
 {
     engine.settings.sourceMask = sectionMask[(std::size_t) std::clamp (note, 0, 127)];
     engine.settings.articulationIndex = articulationChoice();
-    // Ties to even, as the default rounding mode has it.
-    const double shaped = std::nearbyint (value (dynamics) / 50.0 * (velocity - 64) + 64.0 +
-                                          (value (emotionsoft) - 50.0) * 0.5);
+    // Halves round away from zero.
+    const double shaped =
+        std::round (value (dynamics) / 50.0 * (velocity - 64) + 64.0 + (value (emotionsoft) - 50.0) * 0.5);
     velocity = shaped <= 0.0 ? 1 : (shaped > 127.0 ? 127 : (int) shaped);
 }
 

@@ -126,7 +126,8 @@ TEST (StringsNotes, VelocityFollowsDynamicsAndIntensity)
         int in, out;
     };
     const Case cases[] = { { 50, 50, 90, 90 },     { 50, 100, 90, 115 }, { 0, 30, 120, 54 },
-                           { 100, 100, 127, 127 }, { 100, 0, 1, 1 },     { 100, 50, 80, 96 } };
+                           { 100, 100, 127, 127 }, { 100, 0, 1, 1 },     { 100, 50, 80, 96 },
+                           { 50, 51, 90, 91 } };
     for (const auto& c : cases)
     {
         LoadedStrings s;
