@@ -197,14 +197,15 @@ bool Engine::queueEvent (int note, int channel, int velocity, int offset, bool r
                     regions.first[index].matches (note, velocity, 0, legato, settings.articulationIndex))
                     row[matched++] = index;
             }
-        if (settings.noteSlots != ~std::uint64_t { 0 })
+        if (settings.sourceMask != -1)
         {
-            // Only the regions of the slots the product chose for this note.
+            // Keep only the regions of the sources the mask lets through.
             std::uint64_t kept = 0;
             for (std::uint64_t i = 0; i < matched; ++i)
             {
-                const auto slotIndex = regions.first[row[i]].slot;
-                if (slotIndex >= 0 && slotIndex < 64 && (settings.noteSlots >> slotIndex & 1u) != 0)
+                const int regionSlot = regions.first[row[i]].slot;
+                if (regionSlot >= 0 && regionSlot < 32 &&
+                    (((std::uint32_t) settings.sourceMask >> regionSlot) & 1u) != 0)
                     row[kept++] = row[i];
             }
             matched = kept;
@@ -361,6 +362,13 @@ void Engine::setSourceGain (std::size_t slot, float gain)
     if (slot >= maxSources || !std::isfinite (gain))
         return;
     gains[slot] = std::clamp (gain, 0.0f, 4.0f);
+}
+
+void Engine::setSourceTune (std::size_t slot, double semitones)
+{
+    if (!pack.sampler || slot >= maxSources || !std::isfinite (semitones))
+        return;
+    pack.sampler->setSlotTranspose ((int) slot, std::clamp (semitones, -24.0, 24.0));
 }
 
 void Engine::setSourceEnabled (std::size_t slot, bool on)

@@ -60,11 +60,11 @@ struct LoadedPack
 struct EngineSettings
 {
     std::size_t capacity = 1;
-    std::vector<std::string> slotNames;             ///< replace source ids of packs with explicit slots
-    std::vector<std::string> articulationNames;     ///< texts of articulation indices
-    int articulationIndex = -1;                     ///< used when matching regions; -1 any
-    std::uint64_t noteSlots = ~std::uint64_t { 0 }; ///< output slots a note-on queued now may sound in
-    std::uint64_t memoryBudget = 268435456;         ///< bytes of samples held in memory
+    std::vector<std::string> slotNames;         ///< replace source ids of packs with explicit slots
+    std::vector<std::string> articulationNames; ///< texts of articulation indices
+    int articulationIndex = -1;                 ///< used when matching regions; -1 any
+    std::int32_t sourceMask = -1;               ///< bit N lets slot N answer the next note-on; -1 all
+    std::uint64_t memoryBudget = 268435456;     ///< bytes of samples held in memory
     std::string productId;
     int allowUntracked = 0; ///< 1 accepts sources without key tracking
 };
@@ -140,6 +140,9 @@ public:
     /** Ignored above slot 15 or for a gain that is not finite; clamped to 0..4. */
     void setSourceGain (std::size_t slot, float gain);
     void setSourceEnabled (std::size_t slot, bool on);
+    /** The source's tuning offset in semitones, clamped to -24..24, by which the sampler transposes
+        every later note of it; nothing without a sampler, above slot 15 or when not finite. */
+    void setSourceTune (std::size_t slot, double semitones);
     void setSustained (int note, int channel, bool on);
     float sourceGain (std::size_t slot) const { return slot < maxSources ? gains[slot] : 0.0f; }
     bool sourceEnabled (std::size_t slot) const { return slot < maxSources && enabled[slot] != 0; }

@@ -369,7 +369,9 @@ void Processor::describePlayback (plugin::PlaybackInfo& info)
     const auto snapshot = snapshotStatus();
     std::string packId = snapshot.packId;
     std::size_t sources = snapshot.faceSlots.size();
-    if (packId.empty())
+    if (const auto described = describedPackPath(); described.isNotEmpty())
+        std::tie (packId, sources) = describeFolder (juce::File (described));
+    else if (packId.empty())
     {
         const auto path = packPathInState();
         if (path.isEmpty())

@@ -131,6 +131,9 @@ public:
     virtual double sourceLevel (std::size_t index) const;
     /** The articulation the playback description names; -1 for none. */
     virtual int currentArticulation() const;
+    /** The pack folder the playback description names in place of the loaded pack, for a product
+        about to switch packs; empty (the default) describes the loaded pack, else the state's. */
+    virtual juce::String describedPackPath() const { return {}; }
     /** The folder to try after the given one failed to load; empty for none. Loader thread. */
     virtual juce::String fallbackPackPath (const juce::String& failedFolder);
     /** Before an offline block waits for a pending pack. */

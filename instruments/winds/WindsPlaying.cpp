@@ -181,7 +181,7 @@ bool Processor::handleMidiEvent (const juce::MidiMessage& message, int sampleOff
 
 void Processor::noteStarted (int, int& velocity, int&, int)
 {
-    engine.settings.noteSlots = std::uint64_t { 1 } << instrumentIndex();
+    engine.settings.sourceMask = std::int32_t { 1 } << instrumentIndex();
     engine.settings.articulationIndex = currentArticulation();
     // Ties to even, as the default rounding mode has it.
     const double breathed = std::nearbyint ((value (breath) - 50.0) * 0.5 + velocity);

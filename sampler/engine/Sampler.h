@@ -52,6 +52,9 @@ public:
         rule; off, always its first take. Notes started later follow it. */
     void setRoundRobin (bool on);
     bool roundRobin() const;
+    /** The source slot's transpose in semitones, taken by voices that start later; ignored for a
+        slot outside 0..15. */
+    void setSlotTranspose (int slot, double semitones);
     void glidePitch (int channel, double semitones, double glideSeconds);
     /** 14-bit bend, ±2 semitones. */
     void pitchBend (int channel, int value);

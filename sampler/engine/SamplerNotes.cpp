@@ -265,6 +265,12 @@ void Sampler::setRoundRobin (bool on)
         impl->roundRobinOn = on;
 }
 
+void Sampler::setSlotTranspose (int slot, double semitones)
+{
+    if (impl && slot >= 0 && slot < 16)
+        impl->slotTranspose[(std::size_t) slot] = semitones;
+}
+
 bool Sampler::roundRobin() const
 {
     return !impl || impl->roundRobinOn;

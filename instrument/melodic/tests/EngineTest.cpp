@@ -173,15 +173,15 @@ TEST (MelodicEngine, EachFaceSlotPlaysIntoItsPairFromItsEventSample)
     EXPECT_EQ (engine.sourcePeak (0), 0.0f);
 }
 
-TEST (MelodicEngine, TheSlotMaskChoosesWhereEachNoteOnSoundsWhenQueued)
+TEST (MelodicEngine, TheSourceMaskChoosesWhereEachNoteOnSoundsWhenQueued)
 {
     Engine engine (3, 0);
     installConstant (engine, 3);
-    engine.settings.noteSlots = 1u << 1;
+    engine.settings.sourceMask = 1 << 1;
     ASSERT_TRUE (engine.startNote (60, 1, 127, 0));
-    engine.settings.noteSlots = (1u << 0) | (1u << 2);
+    engine.settings.sourceMask = (1 << 0) | (1 << 2);
     ASSERT_TRUE (engine.startNote (64, 1, 127, 0));
-    engine.settings.noteSlots = 1u << 5; // no slot of this face: the note plays nothing
+    engine.settings.sourceMask = 1 << 5; // no slot of this face: the note plays nothing
     ASSERT_TRUE (engine.startNote (67, 1, 127, 0));
     StereoOutputs outputs (3, 64);
     engine.render (outputs.buses.data(), outputs.buses.size(), 64);
@@ -189,6 +189,62 @@ TEST (MelodicEngine, TheSlotMaskChoosesWhereEachNoteOnSoundsWhenQueued)
     for (std::size_t slot = 0; slot < 3; ++slot)
         EXPECT_NEAR (engine.sourcePeak (slot), 0.25f * (float) (slot + 1), 1e-4) << slot;
     EXPECT_EQ (engine.activeVoiceCount(), 3);
+}
+
+TEST (MelodicEngine, ASourceTuneTransposesLaterNotesOfThatSourceOnly)
+{
+    struct Case
+    {
+        double tune;
+        int first, second; ///< sounding lengths of slots 0 and 1
+    };
+    const Case cases[] = { { 0.0, 4800, 4800 },
+                           { 12.0, 4800, 2400 },
+                           { 30.0, 4800, 1200 },
+                           { -12.0, 4800, 6000 },
+                           { std::nan (""), 4800, 4800 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tune);
+        Engine engine (2, 0);
+        engine.prepare (48000.0, 6000);
+        engine.install (checkFace (engine.settings, fixtures::constantInstrument (2, 4800), 48000.0, 6000));
+        engine.setSourceTune (1, c.tune);
+        engine.setSourceTune (16, 12.0);
+        ASSERT_TRUE (engine.startNote (60, 1, 127, 0));
+        StereoOutputs outputs (2, 6000);
+        engine.render (outputs.buses.data(), outputs.buses.size(), 6000);
+        for (std::size_t slot = 0; slot < 2; ++slot)
+        {
+            const auto& channel = outputs.channels[2 * slot];
+            int length = 0;
+            for (int i = 0; i < 6000; ++i)
+                if (channel[(std::size_t) i] != 0.0f)
+                    length = i + 1;
+            EXPECT_NEAR (length, slot == 0 ? c.first : c.second, 2) << slot;
+        }
+    }
+    Engine empty (1, 0);
+    empty.setSourceTune (0, 5.0); // no sampler: nothing to tune, nothing breaks
+}
+
+TEST (MelodicEngine, TheSourceMaskKeepsOnlyItsSourcesRegions)
+{
+    Engine engine (3, 0);
+    installConstant (engine, 3);
+    const std::vector<std::pair<std::int32_t, std::uint64_t>> cases {
+        { -1, 3u }, { 0b010, 1u }, { 0b101, 2u }, { 0, 0u }
+    };
+    for (const auto& [mask, regions] : cases)
+    {
+        engine.settings.sourceMask = mask;
+        ASSERT_TRUE (engine.startNote (60, 1, 100, 0));
+        EXPECT_EQ (engine.queued (engine.queuedCount() - 1).regionCount, regions) << mask;
+    }
+    engine.settings.sourceMask = 0b010;
+    ASSERT_TRUE (engine.startNote (61, 1, 100, 0));
+    const auto* row = engine.queuedRegions (engine.queuedCount() - 1);
+    EXPECT_EQ (row[0], 1u) << "the second source's region";
 }
 
 TEST (MelodicEngine, WithoutASamplerRendersSilence)

@@ -71,7 +71,7 @@ void BM_ProcessBlockBesideEngine (benchmark::State& state)
     engine.settings.slotNames = sourceNames();
     engine.prepare (rate, block);
     engine.loadPack (pack().folder.string());
-    engine.settings.noteSlots = 1;
+    engine.settings.sourceMask = 1;
     for (int n = 0; n < notes; ++n)
         engine.startNote (40 + n, 1, 100, 0);
     std::vector<float> scratch (2 * sourceCount * (std::size_t) block);
