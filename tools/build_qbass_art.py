@@ -204,9 +204,11 @@ class Theme:
                 "bodyShadows": [{"colour": c["shadow"], "x": 0, "y": 3, "blur": 8, "inset": False},
                                 {"colour": "rgba(255, 255, 255, 0.06)", "x": 0, "y": 1, "blur": 0, "inset": True}],
             })
-            self.text(f"qbass.text.knob.{index}", caption.upper(), (x - 20, y + ring + 4, ring + 40, 14), 11, 700,
+            # The effect knobs' captions sit under their lamps.
+            caption_y = 730 if index >= 10 else y + ring + 4
+            self.text(f"qbass.text.knob.{index}", caption.upper(), (x - 20, caption_y, ring + 40, 14), 11, 700,
                       "muted", c["muted"], owner_knob=index, spacing=0.6)
-            self.text(f"qbass.text.value.{index}", str(value), (x - 20, y + ring + 18, ring + 40, 14), 12, 600,
+            self.text(f"qbass.text.value.{index}", str(value), (x - 20, caption_y + 14, ring + 40, 14), 12, 600,
                       "text", c["ink"], owner_knob=index, value=True)
 
         self.guide("DIV", (303, 156 + s, 9, 280), meterWell=True)
@@ -228,9 +230,9 @@ class Theme:
         # Section titles and face-level labels.
         titles = [("SOURCES", 24, 160), ("OUT", 302, 112), ("BASS ENGINE", 407, 166 + 60),
                   ("CHARACTER", 407, 502), ("PERFORMANCE", 407, 590), ("RHYTHM", 1052, 150),
-                  ("AMP & FX", 1052, 440 + 130), ("PRESETS", 24, 336), ("FRETBOARD", 292, 842),
+                  ("AMP & FX", 1300, 368), ("PRESETS", 24, 336), ("FRETBOARD", 292, 842),
                   ("PLAY", 296, 806), ("VIEW", 390, 806), ("STRINGS", 744, 806), ("INPUT", 1184, 806),
-                  ("PITCH", 60, 1030), ("MOD", 126, 1030), ("SWING", 1350, 200), ("RATE", 1242, 142),
+                  ("PITCH", 60, 1030), ("MOD", 126, 1030), ("PATTERN", 1052, 204), ("RATE", 1242, 142),
                   ("CLEAN", 407, 524), ("AGGRESSIVE", 880, 524)]
         for i, (text, x, y) in enumerate(titles):
             self.text(f"qbass.text.title.{i}", text, (x, y, 200, 14), 11, 700, "muted", c["muted"], spacing=1.2)
@@ -243,7 +245,7 @@ class Theme:
         for fret in range(25):
             self.text(f"qbass.text.fret.{fret}", str(fret), (337 + 39.5 * fret, 1006, 39.5, 12), 10, 600, "muted",
                       c["muted"])
-        extra = [("Amp", 1060, 460), ("Tube warmth", 1060, 476), ("Cab", 1200, 460), ("Room", 1340, 460)]
+        extra = [("BPM", 1304, 142), ("LEVEL", 302, 440)]
         while len(self.texts) < 134 and extra:
             text, x, y = extra.pop(0)
             self.text(f"qbass.text.extra.{len(self.texts)}", text, (x, y, 120, 14), 11, 600, "muted", c["muted"])

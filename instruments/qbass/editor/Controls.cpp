@@ -71,6 +71,8 @@ Editor::Face::DrawingKnob::DrawingKnob (Face& owner, const juce::var& knobEntry)
         kit::resetSliderAttachment (
             attachment, [this]
             { return kit::makeSliderAttachment (face.processor.parameterState(), parameterId, slider); });
+    // The attachment makes the parameter's default the double-click value; the knob's is the layout's.
+    slider.setDoubleClickReturnValue (true, initial);
     slider.onValueChange = [this]
     {
         repaint();

@@ -22,8 +22,8 @@ Editor::Editor (Processor& bass)
     limits.minimumHeight = minimumHeight;
     limits.maximumWidth = maximumWidth;
     limits.maximumHeight = maximumHeight;
-    limits.keepProportions = true;
     editorSize = std::make_unique<plugin::EditorSize> (*this, bass.parameterState(), limits);
+    // The stored size is taken as it is and fitted below, so the ratio is only the constrainer's.
     if (auto* sizeLimits = getConstrainer())
         sizeLimits->setFixedAspectRatio (aspectRatio);
 
