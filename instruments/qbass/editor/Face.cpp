@@ -2,6 +2,7 @@
 
 #include "design/kit/StyleContext.h"
 #include "design/tokens/Tokens.h"
+#include "instrument/pages/ScaledPage.h"
 #include "instruments/qbass/Processor.h"
 
 #include <cmath>
@@ -169,6 +170,7 @@ Editor::Face::Face (Processor& owner, juce::var layoutDescription)
     addAndMakeVisible (searchBox);
     filterPresetList();
 
+    registerPages();
     pageStack.pageChanged = [this] (int)
     {
         for (auto& button : buttons)
@@ -183,6 +185,10 @@ Editor::Face::~Face()
 {
     stopTimer();
     stopPreviewNote();
+    // An open mixer is attached to this processor, which the host may delete next.
+    if (mixerLauncher != nullptr)
+        mixerLauncher->close();
+    mixerLauncher.reset();
     regions.clear();
     buttonLooks.clear();
     buttonTextColours.clear();
@@ -351,7 +357,9 @@ void Editor::Face::coverPageArea()
     const auto area = pageArea();
     for (auto* child : getChildren())
     {
-        if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr || child->getProperties().contains ("page"))
+        if (dynamic_cast<plugin::SettingsPage*> (child) != nullptr ||
+            dynamic_cast<plugin::ScaledPage*> (child) != nullptr ||
+            dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
             continue;
         const auto b = child->getBounds();
         const juce::Point<int> centre (b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2);

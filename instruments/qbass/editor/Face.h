@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/kit/LookAndFeel.h"
+#include "instrument/controls/KitKnob.h"
 #include "instruments/qbass/editor/Editor.h"
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/PolledButtonAttachment.h"
@@ -16,8 +18,17 @@
 #include <memory>
 #include <vector>
 
+namespace corvane::plugin
+{
+class FxRackPage;
+}
+
 namespace corvane::qbass
 {
+/** The cabinet stage's choices: "No cab" and the library's cabinets, or "No cab installed". */
+juce::StringArray cabChoiceNames (Processor& processor);
+juce::String currentCabName (Processor& processor);
+
 /** What a wired button does: its look family, tooltip, state and availability. */
 struct ButtonBehaviour
 {
@@ -35,6 +46,16 @@ public:
     class DrawingButton;
     class CharacterControl;
     class Fret;
+    class Mixer;
+
+    /** Where the source mixer shows: a dialog window, or what a test puts in its place. */
+    struct MixerLauncher
+    {
+        virtual ~MixerLauncher() = default;
+        virtual void open (std::unique_ptr<juce::Component> mixer, juce::Component& face) = 0;
+        /** Closes what open showed, if it is still there. */
+        virtual void close() = 0;
+    };
 
     static constexpr int timerHz = 20;
 
@@ -54,6 +75,11 @@ public:
     void filterPresetList();
     void openPresetRow (DrawingButton& button);
     void showLibrary();
+    /** Page 4, the settings page, and page 3, the effect rack. */
+    void registerPages();
+    /** The source mixer: each source's gain and switch, in a dialog closed with the face. */
+    void showMixer();
+    std::unique_ptr<MixerLauncher> mixerLauncher;
     /** The loaded pack's folder name, the pack favourites' key; empty without a pack. */
     juce::String packFolderName() const;
     float parameter (const char* id) const;
@@ -145,6 +171,22 @@ private:
     friend class Fret;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Face)
+};
+
+/** Gain knobs and switches of the five sources. */
+class Editor::Face::Mixer : public juce::Component
+{
+public:
+    explicit Mixer (Processor& processor);
+    ~Mixer() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    kit::LookAndFeel look;
+    std::vector<std::unique_ptr<kit::Knob>> knobs;
+    std::vector<std::unique_ptr<juce::ToggleButton>> toggles;
+    std::vector<std::unique_ptr<kit::PolledButtonAttachment>> attachments;
 };
 
 /** A drawn knob: an invisible rotary slider over the knob's body, painted from its entry. */

@@ -1,4 +1,5 @@
 #include "design/tokens/Tokens.h"
+#include "instrument/pages/FxRackPage.h"
 #include "instruments/qbass/editor/Face.h"
 #include "instruments/qbass/tests/QBassFixtures.h"
 #include "plugin/editor/EditorSize.h"
@@ -372,6 +373,105 @@ TEST (QBassEditor, ScreenshotsInEveryThemeShowADifferentFace)
             image, artifacts.getChildFile ("face-" + juce::String (tokens::themeId (theme)) + ".png")));
     }
     EXPECT_NE (corners[0], corners[1]);
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFace, PageTabsShowTheRackAndSettingsAndTheLibraryTabClosesThem)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Editor editor (processor);
+    auto& face = editor.getFace();
+    auto* fx = buttonWithRole (face, "FX page");
+    auto* library = buttonWithRole (face, "", "Library");
+    auto* settings = buttonWithRole (face, "Settings");
+    ASSERT_NE (fx, nullptr);
+    ASSERT_NE (library, nullptr);
+    ASSERT_NE (settings, nullptr);
+    EXPECT_TRUE (library->isSelected());
+
+    fx->onClick();
+    EXPECT_EQ (face.getPageStack().current, 3);
+    EXPECT_TRUE (fx->isSelected());
+    auto* rack = dynamic_cast<plugin::FxRackPage*> (face.getPageStack().find (3));
+    ASSERT_NE (rack, nullptr);
+    EXPECT_EQ (rack->selectedStageIndex(), 0);
+    EXPECT_EQ (rack->stageSummary (0), "Amount 0%");
+    // No cab library is installed in the sandbox.
+    EXPECT_EQ (rack->typeNames (3), juce::StringArray ("No cab installed"));
+    // The knobs and buttons under the page are hidden while it shows.
+    auto* engine = knobWithId (face, "qbass.unmapped.drive")->getParentComponent();
+    EXPECT_FALSE (engine->isVisible());
+
+    library->onClick();
+    EXPECT_EQ (face.getPageStack().current, 0);
+    EXPECT_TRUE (engine->isVisible());
+    EXPECT_TRUE (library->isSelected());
+
+    settings->onClick();
+    EXPECT_EQ (face.getPageStack().current, 4);
+    EXPECT_NE (face.getPageStack().find (4), nullptr);
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+/** Keeps the mixer a test opens and records whether the face closed it. */
+struct HeldMixer : Face::MixerLauncher
+{
+    explicit HeldMixer (bool& closedFlag)
+        : closed (closedFlag)
+    {
+    }
+    void open (std::unique_ptr<juce::Component> mixer, juce::Component&) override
+    {
+        shown = std::move (mixer);
+    }
+    void close() override
+    {
+        closed = shown != nullptr;
+        shown.reset();
+    }
+    std::unique_ptr<juce::Component> shown;
+    bool& closed;
+};
+
+TEST (QBassFace, TheMixerFollowsTheHostAndClosesWithTheFace)
+{
+    fixtures::removeDefaultPack();
+    auto processor = std::make_unique<Processor>();
+    bool closed = false;
+    auto face = std::make_unique<Face> (*processor);
+    auto* launcher = new HeldMixer (closed);
+    face->mixerLauncher.reset (launcher);
+    face->showMixer();
+    auto* mixer = dynamic_cast<Face::Mixer*> (launcher->shown.get());
+    ASSERT_NE (mixer, nullptr);
+    ASSERT_EQ (mixer->toggles.size(), 5u);
+    EXPECT_EQ (mixer->toggles[1]->getComponentID(), "qbass.parameter.source2enabled.control");
+    EXPECT_FALSE (mixer->toggles[1]->getToggleState());
+
+    {
+        // A host change moves the toggle and is not written back.
+        corvane::testing::ParameterGestures gestures (*processor);
+        setPlain (*processor, "source2enabled", 1.0f);
+        EXPECT_TRUE (
+            corvane::testing::runMessagesUntil ([&] { return mixer->toggles[1]->getToggleState(); }));
+        EXPECT_TRUE (gestures.begun.empty());
+    }
+
+    // Closing the editor closes the mixer before the host may delete the processor.
+    face.reset();
+    EXPECT_TRUE (closed);
+    processor.reset();
 }
 } // namespace
 } // namespace corvane::qbass
