@@ -415,6 +415,37 @@ void Editor::Face::wireButton (DrawingButton& button)
                 },
                 {});
     }
+    else if (label == "Amp preset")
+        simple ("", "Choose from the list", [] (Face& f) { f.showMenu (f.selectorMenu()); }, {});
+    else if (label == "Preset options")
+        simple ("", "Choose or save a preset, Compare, Undo and Redo",
+                [] (Face& f) { f.showMenu (f.presetOptionsMenu()); }, {});
+    else if (label == "Rhythm rate")
+        simple ("", "Step size", [] (Face& f) { f.showMenu (f.rateMenu()); }, {});
+    else if (label == "Rhythm options")
+        simple ("", "Fill the pattern", [] (Face& f) { f.showMenu (f.rhythmOptionsMenu()); }, {});
+    else if (label == "A/B compare")
+    {
+        const int slot = text == "A" ? 0 : 1;
+        simple (
+            "compare", slot == 0 ? "Compare: slot A" : "Compare: slot B",
+            [slot] (Face& f)
+            {
+                f.compare->choose (slot);
+                f.repaint();
+            },
+            [slot] (Face& f) { return f.compare->activeSlot() == slot; });
+    }
+    else if (label == "Preset selection" && !(bool) layoutProperty (button.entry, "preset"))
+    {
+        juce::Component::SafePointer<DrawingButton> self (&button);
+        b.description = "Choose preset";
+        b.onClick = [safe, self]
+        {
+            if (safe != nullptr && self != nullptr)
+                safe->showPresetMenu (*self);
+        };
+    }
     else if (label == "Preset selection" && (bool) layoutProperty (button.entry, "preset"))
     {
         button.presetRow = presetRowCounter++;
@@ -500,11 +531,5 @@ float Editor::Face::parameter (const char* id) const
 {
     const auto* raw = processor.parameterState().getRawParameterValue (id);
     return raw != nullptr ? raw->load() : 0.0f;
-}
-
-void Editor::Face::showLibrary()
-{
-    // The library menu comes with the menus; until then the library tab shows the face itself.
-    pageStack.show (0);
 }
 } // namespace corvane::qbass

@@ -159,6 +159,8 @@ Editor::Face::Face (Processor& owner, juce::var layoutDescription)
     darkLogo = embeddedSvg ("logodark_svg");
 
     pageStack.pageBounds = pageArea();
+    compare = std::make_unique<presets::CompareSlots> (processor.presetLibrary().parameters);
+    history = std::make_unique<presets::History> (processor.presetLibrary().parameters, 100, 300.0);
 
     searchBox.setMultiLine (false);
     searchBox.setTextToShowWhenEmpty ("Search presets", token ("--muted"));
@@ -185,6 +187,7 @@ Editor::Face::~Face()
 {
     stopTimer();
     stopPreviewNote();
+    folderChooser.reset();
     // An open mixer is attached to this processor, which the host may delete next.
     if (mixerLauncher != nullptr)
         mixerLauncher->close();
@@ -198,6 +201,9 @@ Editor::Face::~Face()
     frets.clear();
     knobs.clear();
     buttons.clear();
+    searchBox.onTextChange = nullptr;
+    history.reset();
+    compare.reset();
 }
 
 void Editor::Face::rebuild()
@@ -500,6 +506,7 @@ std::uint64_t Editor::Face::meterKey() const
 
 void Editor::Face::timerCallback()
 {
+    history->tick (juce::Time::getMillisecondCounterHiRes());
     if ((int) processor.presetLibrary().entries.size() != listedPresets)
         filterPresetList();
 

@@ -7,7 +7,10 @@
 #include "plugin/controls/PolledButtonAttachment.h"
 #include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/controls/TooltipWindow.h"
+#include "plugin/editor/EditorMenus.h"
 #include "plugin/editor/ThemeLink.h"
+#include "plugin/presets/CompareSlots.h"
+#include "plugin/presets/History.h"
 #include "plugin/settings/PageStack.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +60,14 @@ public:
         virtual void close() = 0;
     };
 
+    /** Where "Open bass pack" asks for a folder: a native chooser, or a test's answer. An empty
+        file is a cancel. */
+    struct FolderChooser
+    {
+        virtual ~FolderChooser() = default;
+        virtual void choose (std::function<void (const juce::File&)> done) = 0;
+    };
+
     static constexpr int timerHz = 20;
 
     explicit Face (Processor& processor);
@@ -80,6 +91,22 @@ public:
     /** The source mixer: each source's gain and switch, in a dialog closed with the face. */
     void showMixer();
     std::unique_ptr<MixerLauncher> mixerLauncher;
+    void browse();
+    std::unique_ptr<FolderChooser> folderChooser;
+
+    // Menus: each built with its answer, then shown at the face (or handed to menuShower).
+    plugin::MenuWithAnswer libraryMenu();
+    plugin::MenuWithAnswer rateMenu();
+    plugin::MenuWithAnswer rhythmOptionsMenu();
+    plugin::MenuWithAnswer selectorMenu();
+    plugin::MenuWithAnswer presetOptionsMenu();
+    void showMenu (plugin::MenuWithAnswer menu);
+    void showPresetMenu (juce::Component& anchor);
+    /** Tests answer menus here; empty shows them on screen. */
+    std::function<void (plugin::MenuWithAnswer)> menuShower;
+
+    presets::CompareSlots& getCompare() { return *compare; }
+    presets::History& getHistory() { return *history; }
     /** The loaded pack's folder name, the pack favourites' key; empty without a pack. */
     juce::String packFolderName() const;
     float parameter (const char* id) const;
@@ -154,6 +181,8 @@ private:
     std::map<juce::String, std::pair<juce::Colour, juce::Colour>> buttonTextColours;
     std::map<juce::String, std::pair<juce::var, juce::var>> buttonLooks;
 
+    std::unique_ptr<presets::CompareSlots> compare;
+    std::unique_ptr<presets::History> history;
     juce::TextEditor searchBox;
     std::vector<int> visibleRows, refreshedRows;
     int listedPresets = -1;

@@ -475,3 +475,131 @@ TEST (QBassFace, TheMixerFollowsTheHostAndClosesWithTheFace)
 }
 } // namespace
 } // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+/** The item texts of a menu, with "*" after a ticked one and "-" after a disabled one. */
+juce::StringArray itemsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        items.add (item.text + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "-"));
+    }
+    return items;
+}
+
+struct CancelledChooser : Face::FolderChooser
+{
+    void choose (std::function<void (const juce::File&)> done) override
+    {
+        ++asked;
+        done ({});
+    }
+    int asked = 0;
+};
+
+TEST (QBassFace, MenusTickTheirCurrentChoiceAndActOnTheirAnswer)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+
+    setPlain (processor, "seqrate", 3.0f);
+    EXPECT_EQ (itemsOf (face.rateMenu().menu), juce::StringArray ({ "1/4", "1/8", "1/16", "1/32*" }));
+    face.rateMenu().answer (2);
+    EXPECT_NEAR (plainValue (processor, "seqrate"), 1.0f, 1.0e-4f);
+    EXPECT_EQ (itemsOf (face.rateMenu().menu), juce::StringArray ({ "1/4", "1/8*", "1/16", "1/32" }));
+
+    const auto options = itemsOf (face.presetOptionsMenu().menu);
+    EXPECT_TRUE (options.contains ("Undo-")) << options.joinIntoString (", ");
+    EXPECT_TRUE (options.contains ("Compare A*")) << options.joinIntoString (", ");
+
+    face.rhythmOptionsMenu().answer (1);
+    for (int step = 0; step < 16; ++step)
+        EXPECT_EQ (processor.rhythmCell (step), 0) << "Clear leaves step " << step;
+
+    // Without a cab library the cabinet selector has only its own entry.
+    processor.setAmpTab (1);
+    EXPECT_EQ (itemsOf (face.selectorMenu().menu).size(), processor.ampTabItems().size());
+}
+
+TEST (QBassFace, CancellingTheFolderChooserKeepsThePackAndLateAnswersDoNothing)
+{
+    auto processor = withPack();
+    const auto path = processor->snapshotStatus().packPath;
+    auto face = std::make_unique<Face> (*processor);
+    auto* chooser = new CancelledChooser();
+    face->folderChooser.reset (chooser);
+    std::vector<plugin::MenuWithAnswer> shown;
+    face->menuShower = [&shown] (plugin::MenuWithAnswer m) { shown.push_back (std::move (m)); };
+
+    buttonWithRole (*face, "", "Library")->onClick();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (itemsOf (shown[0].menu), juce::StringArray ({ "Load instrument pack", "Source mixer" }));
+    shown[0].answer (1);
+    EXPECT_EQ (chooser->asked, 1);
+    EXPECT_EQ (processor->snapshotStatus().packPath, path);
+
+    // A menu answered after the face closed touches nothing.
+    auto rate = face->rateMenu();
+    const auto before = plainValue (*processor, "seqrate");
+    face.reset();
+    rate.answer (4);
+    EXPECT_EQ (plainValue (*processor, "seqrate"), before);
+}
+
+TEST (QBassFace, TheSearchBoxFiltersPresetNamesTrimmedAndInAnyCase)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    const auto all = face.getVisibleRows().size();
+    ASSERT_GT (all, 3u);
+    face.getSearchBox().setText (" BASS ", true);
+    EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return face.getVisibleRows().size() < all; }));
+    const auto& rows = face.getVisibleRows();
+    EXPECT_EQ (rows, processor.presetLibrary().presetsMatching ({}, "bass"));
+    for (auto index : rows)
+        EXPECT_TRUE (processor.presetLibrary().entries[(size_t) index].name.containsIgnoreCase ("bass"));
+
+    // A row past the matches is disabled once the timer has looked.
+    face.getSearchBox().setText ("zzzz-no-such-preset", true);
+    EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return face.getVisibleRows().empty(); }));
+    face.tick();
+    for (auto& button : face.getButtons())
+        if (button->presetRow >= 0)
+        {
+            EXPECT_FALSE (button->isEnabled());
+            EXPECT_EQ (button->getTooltip(), "Not available for the loaded sound");
+        }
+}
+
+TEST (QBassFace, AnIdleFaceDoesNotRepaint)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    juce::Component window;
+    window.setSize (Editor::designWidth, Editor::designHeight);
+    window.addAndMakeVisible (face);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    face.tick();
+    ASSERT_TRUE (corvane::testing::runMessagesUntil ([&] { return face.paintCount > 0; }));
+    corvane::testing::runMessages (100);
+    const auto painted = face.paintCount;
+    for (int i = 0; i < 5; ++i)
+        face.tick();
+    corvane::testing::runMessages (100);
+    EXPECT_EQ (face.paintCount, painted);
+    window.removeFromDesktop();
+}
+} // namespace
+} // namespace corvane::qbass
