@@ -528,11 +528,14 @@ void Editor::Face::timerCallback()
         held[(size_t) key] = processor.isKeyDown (key);
     const auto meters = meterKey();
 
-    if (firstPass || nowAvailable != available || visibleRows != refreshedRows)
+    const auto backdropNow = backdropKey();
+    if (firstPass || nowAvailable != available || visibleRows != refreshedRows ||
+        backdropNow != lastBackdropKey)
     {
         firstPass = false;
         available = nowAvailable;
         refreshedRows = visibleRows;
+        lastBackdropKey = backdropNow;
         for (auto& button : buttons)
         {
             if (!button->wired || !button->isAvailable)

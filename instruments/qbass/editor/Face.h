@@ -7,6 +7,7 @@
 #include "plugin/controls/PolledButtonAttachment.h"
 #include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/controls/TooltipWindow.h"
+#include "plugin/drawing/Backdrop.h"
 #include "plugin/editor/EditorMenus.h"
 #include "plugin/editor/ThemeLink.h"
 #include "plugin/presets/CompareSlots.h"
@@ -146,9 +147,16 @@ public:
 
     /** Counts paint calls, so tests see an idle face stay idle. */
     int paintCount = 0;
+    /** What the static face depends on: parameters, pack, preset, compare slot, search, favourites,
+        source, fret view, input mode and strings. */
+    std::uint64_t backdropKey() const;
+    /** The static face, rendered pixel-aligned and kept while its key holds. */
+    drawing::BackdropCache backdrop;
 
 private:
     void timerCallback() override;
+    /** Everything but the meters, which change far more often: what the backdrop caches. */
+    void paintContent (juce::Graphics& g);
     void paintTexts (juce::Graphics& g);
     void paintMeters (juce::Graphics& g);
     void paintStringArt (juce::Graphics& g);
@@ -193,7 +201,7 @@ private:
     int rebuildCount = 0;
 
     std::array<bool, 5> available {};
-    std::uint64_t lastMeterKey = 0;
+    std::uint64_t lastMeterKey = 0, lastBackdropKey = 0;
     std::bitset<128> lastHeld;
     bool firstPass = true;
 

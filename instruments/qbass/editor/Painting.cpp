@@ -5,6 +5,7 @@
 #include "plugin/controls/SymbolText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace corvane::qbass
 {
@@ -44,9 +45,82 @@ constexpr float arcStart = juce::MathConstants<float>::pi * 1.25f;
 constexpr float arcSweep = juce::MathConstants<float>::pi * 1.5f;
 } // namespace
 
+std::uint64_t Editor::Face::backdropKey() const
+{
+    std::uint64_t x = 0xcbf29ce484222325ull;
+    const auto mix = [&x] (std::uint64_t v) { x = (x ^ v) * 1099511628211ull; };
+    const auto textHash = [] (const juce::String& text)
+    {
+        std::uint64_t h = 0;
+        for (auto c : text)
+            h = h * 101 + (std::uint64_t) c;
+        return h;
+    };
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto value = parameter->getValue();
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        mix (bits);
+    }
+    const auto status = processor.snapshotStatus();
+    mix (textHash (status.statusText));
+    mix (textHash (status.packPath));
+    mix (status.generation);
+    auto& library = processor.presetLibrary();
+    mix (processor.isPackInstalled() ? 1 : 0);
+    mix ((std::uint64_t) (library.current + 1));
+    mix (library.isEdited() ? 1 : 0);
+    mix ((std::uint64_t) compare->activeSlot());
+    mix (textHash (searchBox.getText()));
+    for (auto index : visibleRows)
+        mix (library.isFavourite (index) ? 1 : 0);
+    mix (processor.firstEnabledSource());
+    mix ((std::uint64_t) processor.fretView());
+    mix (processor.midiOnly() ? 0 : 1);
+    mix ((std::uint64_t) processor.stringCount());
+    return x;
+}
+
 void Editor::Face::paint (juce::Graphics& g)
 {
     ++paintCount;
+    const auto* top = getTopLevelComponent();
+    const auto a = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto p0 = top->getLocalPoint (this, juce::Point<float> (0.0f, 0.0f));
+    const auto b = p0.getDistanceFrom (top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)));
+    const auto e = p0.getDistanceFrom (top->getLocalPoint (this, juce::Point<float> (0.0f, 1.0f)));
+    if (!(a > 0.0f && b > 0.0f && e > 0.0f))
+    {
+        paintContent (g);
+        paintMeters (g);
+        return;
+    }
+    const auto sx = a, sy = a / b * e;
+    const auto ox = p0.x * a / b, oy = p0.y * a / b;
+    const auto fx = ox - std::floor (ox), fy = oy - std::floor (oy);
+    const auto key = juce::String ((juce::int64) backdropKey()) + ":" + juce::String (rebuildCount) + ":" +
+                     juce::String (getWidth()) + "x" + juce::String (getHeight()) + ":" +
+                     juce::String (juce::roundToInt (sx * 10000.0f)) + ":" +
+                     juce::String (juce::roundToInt (sy * 10000.0f)) + ":" +
+                     juce::String (juce::roundToInt (fx * 1000.0f) * 1000 + juce::roundToInt (fy * 1000.0f));
+    if (!backdrop.image.isValid() || backdrop.key != key)
+    {
+        backdrop.image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) getWidth() * sx + fx) + 1,
+                                      (int) std::ceil ((float) getHeight() * sy + fy) + 1, true);
+        juce::Graphics ig (backdrop.image);
+        ig.addTransform (juce::AffineTransform::scale (sx, sy).translated (fx, fy));
+        paintContent (ig);
+        backdrop.key = key;
+        ++backdrop.renders;
+    }
+    g.drawImageTransformed (backdrop.image,
+                            juce::AffineTransform::translation (-fx, -fy).scaled (1.0f / sx, 1.0f / sy));
+    paintMeters (g);
+}
+
+void Editor::Face::paintContent (juce::Graphics& g)
+{
     g.fillAll (token ("--bg"));
 
     const auto line = std::max (1.0f, metric ("--line"));
@@ -172,7 +246,6 @@ void Editor::Face::paint (juce::Graphics& g)
     }
 
     paintStringArt (g);
-    paintMeters (g);
     paintTexts (g);
 }
 

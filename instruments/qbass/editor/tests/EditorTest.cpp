@@ -603,3 +603,53 @@ TEST (QBassFace, AnIdleFaceDoesNotRepaint)
 }
 } // namespace
 } // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFacePainting, TheBackdropRendersOncePerStateAndAgainForAFractionalMove)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    ScopedTheme scoped (1);
+    juce::Component parent;
+    parent.setSize (Editor::designWidth + 2, Editor::designHeight + 2);
+    Face face (processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    parent.addAndMakeVisible (face);
+    const auto snapshot = [&]
+    { return parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f); };
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 1);
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 1);
+    face.setTransform (juce::AffineTransform::translation (0.5f, 0.0f));
+    snapshot();
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 2);
+    setPlain (processor, "drive", 70.0f);
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 3);
+}
+
+TEST (QBassFacePainting, ASilentProcessorShowsEmptyMetersInEveryTheme)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (processor);
+        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+        const auto image = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
+        ASSERT_EQ (face.getMeterRects().size(), 2u);
+        const auto well = face.getMeterRects()[0].toNearestInt();
+        const auto background = tokens::colour ("--bg", theme == 1 ? 0 : 1);
+        EXPECT_EQ (corvane::testing::pixelsNear (image, well.reduced (1), background, 3),
+                   well.reduced (1).getWidth() * well.reduced (1).getHeight())
+            << "theme " << theme;
+    }
+}
+} // namespace
+} // namespace corvane::qbass
