@@ -67,7 +67,7 @@ void Editor::Face::Mixer::paint (juce::Graphics& g)
 {
     const auto layer = kit::themeIsDorvik() ? 1 : 0;
     g.fillAll (tokens::colour ("--bg", layer));
-    g.setColour (tokens::colour ("--border", layer));
+    g.setColour (tokens::colour ("--edge", layer));
     const auto column = (float) getWidth() / 5.0f;
     for (int i = 1; i < 5; ++i)
         g.fillRect ((float) i * column, 16.0f, 1.0f, (float) getHeight() - 32.0f);

@@ -124,8 +124,8 @@ void Editor::Face::paintContent (juce::Graphics& g)
     g.fillAll (token ("--bg"));
 
     const auto line = std::max (1.0f, metric ("--line"));
-    const auto panel = token ("--surface");
-    const auto border = token ("--border");
+    const auto panel = token ("--panel");
+    const auto border = token ("--edge");
     for (const auto& region : entries (themeLayout, "regions"))
     {
         const auto r = readRect (region["bounds"]);
@@ -177,7 +177,7 @@ void Editor::Face::paintContent (juce::Graphics& g)
         }
         else if (kind.contains ("character-track"))
         {
-            g.setColour (token ("--border"));
+            g.setColour (token ("--edge"));
             g.fillRoundedRectangle (r, r.getHeight() * 0.5f);
         }
         else if ((bool) guide["lamp"])
@@ -342,7 +342,7 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
 
     if ((bool) entry["step"])
     {
-        g.setColour (selected ? accent : token ("--border"));
+        g.setColour (selected ? accent : token ("--edge"));
         g.fillRoundedRectangle (area.reduced (1.0f), 3.0f);
         if (selected)
         {
@@ -357,7 +357,7 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
     {
         g.setColour (token ("--bg"));
         g.fillRoundedRectangle (area, radius);
-        g.setColour (token ("--border"));
+        g.setColour (token ("--edge"));
         g.drawRoundedRectangle (area.reduced (0.5f), radius, 1.0f);
     }
     else if (selected)
@@ -448,7 +448,7 @@ void Editor::Face::DrawingKnob::paint (juce::Graphics& g)
 
     juce::Path track;
     track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, -arcSweep * 0.5f, arcSweep * 0.5f, true);
-    g.setColour (parseLayoutColour (entry["track"].toString(), token ("--border")));
+    g.setColour (parseLayoutColour (entry["track"].toString(), token ("--edge")));
     g.strokePath (track, juce::PathStrokeType (trackWidth, juce::PathStrokeType::curved,
                                                juce::PathStrokeType::rounded));
 
@@ -475,7 +475,7 @@ void Editor::Face::DrawingKnob::paint (juce::Graphics& g)
             }
     g.setColour (token ("--surface"));
     g.fillEllipse (body);
-    g.setColour (parseLayoutColour (entry["bodyBorder"].toString(), token ("--border")));
+    g.setColour (parseLayoutColour (entry["bodyBorder"].toString(), token ("--edge")));
     g.drawEllipse (body.reduced (0.5f), 1.0f);
 
     const auto angle = -arcSweep * 0.5f + proportion * arcSweep;
