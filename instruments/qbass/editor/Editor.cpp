@@ -67,6 +67,31 @@ void Editor::resized()
     scaleFace();
 }
 
+void Editor::paint (juce::Graphics& g)
+{
+    g.fillAll (tokens::colour ("--bg", kit::themeIsDorvik() ? 1 : 0));
+}
+
+void Editor::paintOverChildren (juce::Graphics& g)
+{
+    // Rounded corners over the face; a framed edge outside the dark theme.
+    const auto layer = kit::themeIsDorvik() ? 1 : 0;
+    const auto r = tokens::metric ("--r-lg", {}, layer);
+    const auto bounds = getLocalBounds().toFloat();
+    juce::Path corners;
+    corners.addRectangle (bounds);
+    corners.addRoundedRectangle (bounds, r);
+    corners.setUsingNonZeroWinding (false);
+    g.setColour (tokens::colour ("--bg", layer));
+    g.fillPath (corners);
+    if (kit::themeIsDorvik())
+    {
+        const auto line = tokens::metric ("--line", {}, layer);
+        g.setColour (tokens::colour ("--edge", layer));
+        g.drawRoundedRectangle (bounds.reduced (line * 0.5f), r, line);
+    }
+}
+
 void Editor::scaleFace()
 {
     const auto k =

@@ -58,6 +58,8 @@ public:
     ~Editor() override;
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     Face& getFace() { return *face; }
     plugin::EditorSize& getEditorSize() { return *editorSize; }

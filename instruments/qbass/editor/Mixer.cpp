@@ -1,4 +1,6 @@
+#include "design/kit/StyleContext.h"
 #include "design/tokens/Tokens.h"
+#include "instrument/shell/PanelPainting.h"
 #include "instruments/qbass/Parameters.h"
 #include "instruments/qbass/Processor.h"
 #include "instruments/qbass/editor/Face.h"
@@ -14,7 +16,8 @@ public:
     void open (std::unique_ptr<juce::Component> mixer, juce::Component& face) override
     {
         juce::DialogWindow::LaunchOptions options;
-        options.dialogTitle = "Source mixer";
+        options.dialogTitle = "Bass source mixer";
+        options.dialogBackgroundColour = tokens::colour ("--panel", kit::themeIsDorvik() ? 1 : 0);
         options.content.setOwned (mixer.release());
         options.componentToCentreAround = &face;
         options.useNativeTitleBar = true;
@@ -65,22 +68,16 @@ Editor::Face::Mixer::~Mixer()
 
 void Editor::Face::Mixer::paint (juce::Graphics& g)
 {
-    const auto layer = kit::themeIsDorvik() ? 1 : 0;
-    g.fillAll (tokens::colour ("--bg", layer));
-    g.setColour (tokens::colour ("--edge", layer));
-    const auto column = (float) getWidth() / 5.0f;
-    for (int i = 1; i < 5; ++i)
-        g.fillRect ((float) i * column, 16.0f, 1.0f, (float) getHeight() - 32.0f);
+    shell::paintBody (g, getLocalBounds().toFloat(),
+                      tokens::metric ("--r-lg", {}, kit::themeIsDorvik() ? 1 : 0));
 }
 
 void Editor::Face::Mixer::resized()
 {
-    const auto column = getWidth() / 5;
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (int i = 0; i < (int) knobs.size(); ++i)
     {
-        auto area = juce::Rectangle<int> ((int) i * column, 0, column, getHeight()).reduced (12);
-        toggles[i]->setBounds (area.removeFromBottom (28).withSizeKeepingCentre (96, 28));
-        knobs[i]->setBounds (area.withSizeKeepingCentre (std::min (area.getWidth(), 120), area.getHeight()));
+        knobs[(size_t) i]->setBounds (160 * i, 0, 160, 170);
+        toggles[(size_t) i]->setBounds (160 * i + 30, 175, 100, 24);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "design/kit/StyleContext.h"
 #include "design/tokens/Tokens.h"
+#include "instrument/shell/PanelPainting.h"
 #include "instruments/qbass/Processor.h"
 #include "instruments/qbass/editor/Face.h"
 #include "plugin/controls/SymbolText.h"
@@ -121,35 +122,44 @@ void Editor::Face::paint (juce::Graphics& g)
 
 void Editor::Face::paintContent (juce::Graphics& g)
 {
-    g.fillAll (token ("--bg"));
 
+    shell::paintPanel (g, getLocalBounds().toFloat(), false, false);
     const auto line = std::max (1.0f, metric ("--line"));
-    const auto panel = token ("--panel");
+    const auto radius = metric ("--r-sm");
     const auto border = token ("--edge");
     for (const auto& region : entries (themeLayout, "regions"))
     {
+        const auto id = region["id"].toString();
         const auto r = readRect (region["bounds"]);
-        if (r.isEmpty())
+        if (id.endsWith (".wheels") || r.isEmpty())
             continue;
-        const auto* widths = region["borderWidths"].getArray();
-        const bool top = widths == nullptr || widths->size() < 4 || (int) (*widths)[0] > 0;
-        const bool bottom = widths == nullptr || widths->size() < 4 || (int) (*widths)[2] > 0;
-        const bool sides =
-            widths == nullptr || widths->size() < 4 || (int) (*widths)[1] > 0 || (int) (*widths)[3] > 0;
-        if (!top && !bottom && !sides)
-            continue;
-        if (sides)
-            g.setColour (panel), g.fillRect (r);
-        g.setColour (border);
-        if (top)
-            g.fillRect (r.withHeight (line));
-        if (bottom)
-            g.fillRect (r.withTop (r.getBottom() - line));
-        if (sides)
+        if (id.endsWith (".fretboard"))
         {
-            g.fillRect (r.withWidth (line));
-            g.fillRect (r.withLeft (r.getRight() - line));
+            g.setColour (token ("--plugin-display-well"));
+            g.fillRoundedRectangle (r, radius);
+            continue;
         }
+        shell::paintPanel (g, r, false, false);
+        g.setColour (token ("--edge-panel"));
+        if (id.endsWith (".header"))
+        {
+            g.fillRect (r.getX(), r.getBottom() - line, r.getWidth(), line);
+            continue;
+        }
+        // A panel joined to its neighbour above or below loses that edge.
+        auto clip = r;
+        if (const auto* widths = region["borderWidths"].getArray())
+        {
+            const auto top = widths->size() > 0 ? (int) (*widths)[0] : 0;
+            const auto bottom = widths->size() > 2 ? (int) (*widths)[2] : 0;
+            if (top <= 0)
+                clip = clip.withTrimmedTop (std::min (line, clip.getHeight()));
+            if (bottom <= 0)
+                clip = clip.withTrimmedBottom (std::min (line, clip.getHeight()));
+        }
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (clip.getSmallestIntegerContainer());
+        g.drawRoundedRectangle (r.reduced (line * 0.5f), radius, line);
     }
 
     for (const auto& rule : entries (themeLayout, "rules"))
