@@ -173,6 +173,12 @@ bool Editor::Face::DrawingButton::isSelected() const
     return (bool) layoutProperty (entry, "selected");
 }
 
+void Editor::Face::DrawingButton::mouseDown (const juce::MouseEvent& event)
+{
+    pressX = event.position.x;
+    juce::Button::mouseDown (event);
+}
+
 void Editor::Face::DrawingButton::setBehaviour (ButtonBehaviour behaviour)
 {
     wired = true;
@@ -264,8 +270,8 @@ void Editor::Face::openPresetRow (DrawingButton& button)
     if (row < 0 || row >= (int) visibleRows.size() || visibleRows[(size_t) row] < 0)
         return;
     const auto preset = visibleRows[(size_t) row];
-    const auto mouse = button.getMouseXYRelative();
-    if (button.isMouseOver() && mouse.x > button.getWidth() - 44)
+    // The star zone is the row's right 44 units.
+    if (button.pressX.has_value() && *button.pressX > (float) (button.getWidth() - 44))
         processor.presetLibrary().toggleFavourite (preset);
     else
     {

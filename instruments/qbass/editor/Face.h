@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane::plugin
@@ -268,11 +269,14 @@ public:
 
     bool isSelected() const;
     void setBehaviour (ButtonBehaviour behaviour);
+    void mouseDown (const juce::MouseEvent& event) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     juce::String kind, description;
     bool wired = false;
     int presetRow = -1;
+    /** Where the last press was, so a row click knows whether it hit the star. */
+    std::optional<float> pressX;
     std::function<bool()> isOn, isAvailable;
     Face& face;
     juce::var entry;

@@ -653,3 +653,54 @@ TEST (QBassFacePainting, ASilentProcessorShowsEmptyMetersInEveryTheme)
 }
 } // namespace
 } // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFaceWiring, APresetRowLoadsLeftOfItsStarZoneAndTogglesTheStarInIt)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    Face::DrawingButton* row = nullptr;
+    for (auto& button : face.getButtons())
+        if (button->presetRow == 2)
+            row = button.get();
+    ASSERT_NE (row, nullptr);
+    const auto preset = face.getVisibleRows()[2];
+    auto& library = processor.presetLibrary();
+    const auto y = (float) row->getHeight() * 0.5f;
+
+    corvane::testing::click (*row, { (float) row->getWidth() - 44.0f, y });
+    EXPECT_EQ (library.current, preset);
+    EXPECT_FALSE (library.isFavourite (preset));
+    EXPECT_TRUE (row->isSelected());
+
+    corvane::testing::click (*row, { (float) row->getWidth() - 43.0f, y });
+    EXPECT_TRUE (library.isFavourite (preset));
+    corvane::testing::click (*row, { (float) row->getWidth() - 43.0f, y });
+    EXPECT_FALSE (library.isFavourite (preset));
+}
+
+TEST (QBassFaceWiring, AutoStopsASoundingPreviewBeforeTheInputModeChanges)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    buttonWithRole (face, "MIDI In")->onClick();
+    EXPECT_TRUE (processor.midiOnly());
+    EXPECT_TRUE (buttonWithRole (face, "MIDI In")->isSelected());
+    buttonWithRole (face, "Auto")->onClick();
+    face.startPreviewNote (45);
+    ASSERT_EQ (face.getPreviewNote(), 45);
+    buttonWithRole (face, "Auto")->onClick();
+    EXPECT_EQ (face.getPreviewNote(), -1);
+    EXPECT_FALSE (processor.midiOnly());
+    // A compare button not named "A" is slot B.
+    buttonWithRole (face, "A/B compare", "B")->onClick();
+    EXPECT_EQ (face.getCompare().activeSlot(), 1);
+}
+} // namespace
+} // namespace corvane::qbass
