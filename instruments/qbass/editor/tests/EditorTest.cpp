@@ -580,26 +580,47 @@ TEST (QBassFace, TheSearchBoxFiltersPresetNamesTrimmedAndInAnyCase)
         }
 }
 
+/** Counts the face's repaint requests, its own and its children's, without a window. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& counter)
+        : count (counter)
+    {
+    }
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
+    void releaseResources() override {}
+    int& count;
+};
+
 TEST (QBassFace, AnIdleFaceDoesNotRepaint)
 {
     fixtures::removeDefaultPack();
     Processor processor;
     Face face (processor);
     face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-    juce::Component window;
-    window.setSize (Editor::designWidth, Editor::designHeight);
-    window.addAndMakeVisible (face);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    face.setVisible (true);
+    int requests = 0;
+    face.setCachedComponentImage (new RepaintCounter (requests));
     face.tick();
-    ASSERT_TRUE (corvane::testing::runMessagesUntil ([&] { return face.paintCount > 0; }));
-    corvane::testing::runMessages (100);
-    const auto painted = face.paintCount;
+    EXPECT_GT (requests, 0) << "the first pass paints the face";
+    const auto afterFirst = requests;
     for (int i = 0; i < 5; ++i)
         face.tick();
-    corvane::testing::runMessages (100);
-    EXPECT_EQ (face.paintCount, painted);
-    window.removeFromDesktop();
+    EXPECT_EQ (requests, afterFirst);
+    // A change it shows does repaint.
+    setPlain (processor, "drive", 70.0f);
+    face.tick();
+    EXPECT_GT (requests, afterFirst);
 }
 } // namespace
 } // namespace corvane::qbass
