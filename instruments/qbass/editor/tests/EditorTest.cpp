@@ -725,3 +725,35 @@ TEST (QBassFaceWiring, AutoStopsASoundingPreviewBeforeTheInputModeChanges)
 }
 } // namespace
 } // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFret, SpacePlaysTheCellAndItsReleaseStopsIt)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    auto& cell = *face.getFrets()[7];
+    EXPECT_TRUE (cell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (face.getPreviewNote(), cell.note());
+    cell.keyStateChanged (false);
+    EXPECT_EQ (face.getPreviewNote(), -1);
+}
+
+TEST (QBassFret, AHostNoteLightsEveryCellOfThatNote)
+{
+    auto bass = withPack();
+    auto& processor = *bass;
+    Face face (processor);
+    fixtures::render (processor, 1024, { { juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0 } });
+    std::vector<juce::String> lit;
+    for (auto& fret : face.getFrets())
+        if (fret->isLit())
+            lit.push_back (fret->getName());
+    EXPECT_EQ (lit,
+               (std::vector<juce::String> { "String 2, fret 2", "String 3, fret 7", "String 4, fret 12" }));
+}
+} // namespace
+} // namespace corvane::qbass
