@@ -3,6 +3,7 @@
 #include "instrument/impulses/Impulses.h"
 #include "instrument/shell/StepGrid.h"
 #include "instruments/qbass/Parameters.h"
+#include "instruments/qbass/editor/Editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,11 @@ Processor::Processor()
             break;
         }
     }
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
 }
 
 Processor::~Processor()

@@ -76,8 +76,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using melodic::Processor::processBlock;
     void reset() override;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     void prepareEffects (double rate, int maximumBlock) override;

@@ -25,7 +25,8 @@ HostedProduct qbassProduct()
     p.name = "qBass";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.hasEditor = false;
+    p.hasEditor = true;
+    p.editorSize = { 933, 700 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 40, 100 }, { 0, 47, 90 }, { 700, 47, 0 }, { 1100, 45, 110 } };

@@ -1,0 +1,759 @@
+#include "design/tokens/Tokens.h"
+#include "instrument/pages/FxRackPage.h"
+#include "instruments/qbass/editor/Face.h"
+#include "instruments/qbass/tests/QBassFixtures.h"
+#include "plugin/editor/EditorSize.h"
+#include "testing/GuiTestSupport.h"
+#include "testing/ParameterGestures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane::qbass
+{
+namespace
+{
+using Face = Editor::Face;
+using corvane::testing::allThemes;
+using corvane::testing::ScopedTheme;
+using fixtures::plainValue;
+using fixtures::setPlain;
+using fixtures::waitFor;
+
+/** A processor with no pack: the face then shows its test-tone state. */
+std::unique_ptr<Processor> withoutPack()
+{
+    fixtures::removeDefaultPack();
+    return std::make_unique<Processor>();
+}
+
+std::unique_ptr<Processor> withPack()
+{
+    fixtures::installDefaultPack();
+    auto processor = std::make_unique<Processor>();
+    fixtures::prepareOffline (*processor);
+    EXPECT_TRUE (waitFor ([&] { return processor->isPackInstalled(); }))
+        << processor->snapshotStatus().statusText;
+    return processor;
+}
+
+Face::DrawingButton* buttonWithRole (Face& face, const juce::String& role, const juce::String& text = {})
+{
+    for (auto& button : face.getButtons())
+        if (button->entry["unmapped"].toString() == role && (text.isEmpty() || button->entry["text"] == text))
+            return button.get();
+    return nullptr;
+}
+
+Face::DrawingKnob* knobWithId (Face& face, const juce::String& id)
+{
+    for (auto& knob : face.getKnobs())
+        if (knob->getComponentID() == id)
+            return knob.get();
+    return nullptr;
+}
+
+/** A layout of one theme member for every theme id, from the given theme text. */
+juce::var layoutOf (const juce::String& themeJson)
+{
+    return juce::JSON::parse ("{\"themes\": {\"dark\": " + themeJson + ", \"dorvik\": " + themeJson +
+                              ", \"dorvik-dark\": " + themeJson + "}}");
+}
+
+TEST (QBassEditor, TheWindowKeepsItsProportionsWithinItsLimits)
+{
+    auto processor = withoutPack();
+    const struct
+    {
+        int width, height, wantedWidth, wantedHeight;
+    } cases[] = { { 2000, 2000, 1866, 1400 }, { 100, 100, 640, 480 }, { 1000, 700, 933, 700 } };
+    for (const auto& c : cases)
+    {
+        Editor editor (*processor);
+        editor.setSize (c.width, c.height);
+        EXPECT_EQ (editor.getWidth(), c.wantedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ (editor.getHeight(), c.wantedHeight) << c.width << " x " << c.height;
+    }
+}
+
+TEST (QBassEditor, AStoredSizeOpensAtTheNearestSizeOfTheRatio)
+{
+    auto processor = withoutPack();
+    const struct
+    {
+        int width, height, wantedWidth, wantedHeight;
+    } cases[] = { { 2000, 1500, 1866, 1400 }, { 500, 400, 640, 480 }, { 1000, 700, 933, 700 } };
+    for (const auto& c : cases)
+    {
+        processor->parameterState().state.setProperty ("editorWidth", c.width, nullptr);
+        processor->parameterState().state.setProperty ("editorHeight", c.height, nullptr);
+        Editor editor (*processor);
+        EXPECT_EQ (editor.getWidth(), c.wantedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ (editor.getHeight(), c.wantedHeight) << c.width << " x " << c.height;
+    }
+}
+
+TEST (QBassEditor, TheFaceIsScaledCentredAndMovedByTheLineInTheDorvikThemes)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Editor editor (*processor);
+        // The editor applies the stored appearance; the theme under test comes after it.
+        tokens::setTheme (theme);
+        editor.setSize (1866, 1400);
+        editor.resized();
+        const auto t = editor.getFace().getTransform();
+        const auto k = std::min (1400.0f / 1086.0f, 1866.0f / 1448.0f);
+        const auto line = theme == 1 ? 0.0f : tokens::metric ("--line", {}, 1);
+        EXPECT_NEAR (t.mat00, k, 1.0e-5f);
+        EXPECT_NEAR (t.mat02, (1866.0f - k * 1448.0f) * 0.5f + line, 1.0e-3f) << "theme " << theme;
+        EXPECT_NEAR (t.mat12, line, 1.0e-3f) << "theme " << theme;
+    }
+}
+
+TEST (QBassFace, TheShippedLayoutBuildsEveryControlInEveryTheme)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        EXPECT_EQ (face.getRegions().size(), 11u);
+        EXPECT_EQ (face.getButtons().size(), 69u);
+        EXPECT_EQ (face.getKnobs().size(), 13u);
+        EXPECT_EQ (face.getFrets().size(), 100u);
+        EXPECT_EQ (face.getTexts().size(), 134);
+        EXPECT_NE (face.getCharacterControl(), nullptr);
+        ASSERT_EQ (face.getMeterRects().size(), 2u);
+        // A control sits in the region holding its centre: Drive in the engine panel.
+        auto* drive = knobWithId (face, "qbass.unmapped.drive");
+        ASSERT_NE (drive, nullptr);
+        EXPECT_EQ (drive->getParentComponent()->getComponentID(), "qbass.region.bass-engine");
+    }
+}
+
+TEST (QBassFace, PlacementTakesTheFirstRegionHoldingTheCentreElseTheFace)
+{
+    auto processor = withoutPack();
+    Face face (*processor, layoutOf (R"({"regions": [
+        {"id": "a", "bounds": [0, 0, 200, 200]}, {"id": "b", "bounds": [100, 100, 200, 200]}],
+      "buttons": [{"id": "both", "bounds": [140, 140, 20, 20]}, {"id": "none", "bounds": [500, 500, 20, 10]},
+                  {"id": "edge", "bounds": [190, 20, 20, 20]}]})"));
+    const auto& buttons = face.getButtons();
+    ASSERT_EQ (buttons.size(), 3u);
+    EXPECT_EQ (buttons[0]->getParentComponent()->getComponentID(), "a");
+    EXPECT_EQ (buttons[0]->getBounds(), juce::Rectangle<int> (140, 140, 20, 20));
+    EXPECT_EQ (buttons[1]->getParentComponent(), &face);
+    EXPECT_EQ (buttons[1]->getBounds(), juce::Rectangle<int> (500, 500, 20, 10));
+    // The right edge is outside: centre x 200 of region a belongs to no region.
+    EXPECT_EQ (buttons[2]->getParentComponent(), &face);
+}
+
+TEST (QBassFace, MetersFollowingOneWellDrawInsideIt)
+{
+    auto processor = withoutPack();
+    ScopedTheme scoped (1);
+    Face face (*processor, layoutOf (R"({"guides": [
+        {"kind": "DIV", "meterWell": true, "bounds": [10, 20, 9, 100]},
+        {"kind": "I", "meter": true, "bounds": [11, 60, 7, 50]},
+        {"kind": "I", "meter": true, "bounds": [11, 80, 7, 30]}]})"));
+    const auto line = tokens::metric ("--line", {}, 0);
+    ASSERT_EQ (face.getMeterRects().size(), 2u);
+    for (const auto& meter : face.getMeterRects())
+        EXPECT_EQ (meter, juce::Rectangle<float> (10 + line, 20 + line, 9 - 2 * line, 100 - 2 * line));
+    EXPECT_EQ (face.getMeterArea(), juce::Rectangle<int> (8, 18, 13, 104));
+}
+
+TEST (QBassFace, NoCharacterTrackMakesNoCharacterControlAndBrokenLayoutsGiveAnEmptyFace)
+{
+    auto processor = withoutPack();
+    Face withoutTrack (*processor,
+                       layoutOf (R"({"guides": [{"kind": "bass-lamp", "bounds": [1, 1, 12, 12]}]})"));
+    EXPECT_EQ (withoutTrack.getCharacterControl(), nullptr);
+
+    Face broken (*processor, juce::JSON::parse ("this is { not json"));
+    EXPECT_TRUE (broken.getButtons().empty());
+    EXPECT_TRUE (broken.getKnobs().empty());
+    EXPECT_TRUE (broken.getRegions().empty());
+    broken.setBounds (0, 0, 200, 100);
+    const auto image = broken.createComponentSnapshot (broken.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (image.isValid());
+    EXPECT_GT (broken.paintCount, 0);
+}
+
+TEST (QBassFace, AThemeSwitchRebuildsEveryControlAndStopsThePreviewNote)
+{
+    auto processor = withoutPack();
+    ScopedTheme scoped (1);
+    Face face (*processor);
+    const auto* firstKnob = face.getKnobs().front().get();
+    face.startPreviewNote (40);
+    EXPECT_EQ (face.getPreviewNote(), 40);
+    const auto before = face.getRebuildCount();
+    tokens::setTheme (0);
+    face.sendLookAndFeelChange();
+    EXPECT_EQ (face.getPreviewNote(), -1);
+    EXPECT_GT (face.getRebuildCount(), before);
+    EXPECT_NE (face.getKnobs().front().get(), firstKnob);
+    EXPECT_EQ (face.getKnobs().size(), 13u);
+}
+
+TEST (QBassFace, KnobsBindTheirParametersAndReturnToTheirLayoutValue)
+{
+    auto processor = withoutPack();
+    Face face (*processor, layoutOf (R"({"knobs": [
+        {"id": "qbass.parameter.output", "caption": "Volume", "bounds": [0, 0, 60, 80], "min": -60, "max": 12, "value": 0},
+        {"id": "qbass.unmapped.drive", "caption": "Drive", "bounds": [100, 0, 100, 120], "min": 0, "max": 100, "value": 48},
+        {"id": "qbass.unmapped.sparkle", "caption": "Sparkle", "bounds": [200, 0, 60, 80], "min": 0, "max": 100, "value": 5}]})"));
+    ASSERT_EQ (face.getKnobs().size(), 3u);
+    auto& output = *face.getKnobs()[0];
+    auto& drive = *face.getKnobs()[1];
+    auto& unmapped = *face.getKnobs()[2];
+    EXPECT_EQ (output.slider.getTooltip(), "Output");
+    EXPECT_EQ (drive.slider.getTooltip(), "Drive");
+    EXPECT_FALSE (unmapped.slider.isEnabled());
+    EXPECT_EQ (unmapped.slider.getTooltip(), "Not connected yet");
+    EXPECT_EQ (drive.slider.getComponentID(), "qbass.unmapped.drive.control");
+
+    // A drag is one gesture that moves the parameter.
+    face.setBounds (0, 0, 400, 200);
+    const auto start = plainValue (*processor, "drive");
+    const auto centre = drive.slider.getLocalBounds().getCentre().toFloat();
+    {
+        corvane::testing::ParameterGestures gestures (*processor);
+        corvane::testing::mouseDown (drive.slider, centre);
+        corvane::testing::mouseDrag (drive.slider, centre, centre.translated (0.0f, -30.0f));
+        corvane::testing::mouseDrag (drive.slider, centre, centre.translated (0.0f, -60.0f));
+        corvane::testing::mouseUp (drive.slider, centre, centre.translated (0.0f, -60.0f));
+        EXPECT_GT (plainValue (*processor, "drive"), start + 1.0f);
+        EXPECT_EQ (gestures.begun.size(), 1u);
+        EXPECT_EQ (gestures.ended.size(), 1u);
+    }
+
+    // A double click returns to the layout's value, not the parameter's default of 0.
+    corvane::testing::doubleClick (drive.slider, centre);
+    EXPECT_TRUE (waitFor ([&] { return std::abs (plainValue (*processor, "drive") - 48.0f) < 0.2f; }))
+        << plainValue (*processor, "drive");
+}
+
+TEST (QBassFace, TheFavouritesButtonIsEnabledAndTogglesThePackBackAndForth)
+{
+    auto processor = withPack();
+    Face face (*processor);
+    auto* favourites = buttonWithRole (face, "Favourites");
+    ASSERT_NE (favourites, nullptr);
+    EXPECT_TRUE (favourites->isEnabled());
+    EXPECT_EQ (favourites->getTooltip(), "Add the loaded pack to your favourites");
+    const auto file = processor->favouriteStore().file;
+    ASSERT_TRUE (processor->favouriteStore().set ("factory:Round Wound", true));
+    const auto before = file.loadFileAsString();
+    favourites->onClick();
+    processor->favouriteStore().load();
+    EXPECT_TRUE (processor->favouriteStore().contains (Processor::defaultPackFolder));
+    favourites->onClick();
+    processor->favouriteStore().load();
+    EXPECT_FALSE (processor->favouriteStore().contains (Processor::defaultPackFolder));
+    EXPECT_EQ (file.loadFileAsString(), before);
+}
+
+TEST (QBassFace, WithoutAPackTheSourceButtonsAreUnavailable)
+{
+    auto processor = withoutPack();
+    Face face (*processor);
+    face.tick();
+    int sources = 0;
+    for (auto& button : face.getButtons())
+        if (button->entry["unmapped"] == "Source selection")
+        {
+            ++sources;
+            EXPECT_FALSE (button->isEnabled());
+            EXPECT_EQ (button->getTooltip(), "Not available for the loaded sound");
+        }
+    EXPECT_EQ (sources, 5);
+}
+
+TEST (QBassFace, RowsAndTogglesFollowTheirBehaviours)
+{
+    auto processor = withoutPack();
+    Face face (*processor);
+    auto* stop = buttonWithRole (face, "Rhythm Stop");
+    ASSERT_NE (stop, nullptr);
+    EXPECT_FALSE (stop->isSelected());
+    setPlain (*processor, "seqrun", 0.0f);
+    EXPECT_FALSE (stop->isSelected());
+
+    auto* five = buttonWithRole (face, "5 String");
+    ASSERT_NE (five, nullptr);
+    five->onClick();
+    face.tick();
+    EXPECT_EQ (face.getFrets().size(), 125u);
+    int low = 128, high = -1;
+    for (auto& fret : face.getFrets())
+        if ((int) fret->entry["string"] == 4)
+        {
+            low = std::min (low, fret->note());
+            high = std::max (high, fret->note());
+        }
+    EXPECT_EQ (low, 23);
+    EXPECT_EQ (high, 47);
+    bool lowB = false;
+    for (const auto& text : face.getTexts())
+        lowB = lowB || text["id"] == "qbass.text.low-b";
+    EXPECT_TRUE (lowB);
+    buttonWithRole (face, "4 String")->onClick();
+    face.tick();
+    EXPECT_EQ (face.getFrets().size(), 100u);
+}
+
+TEST (QBassFace, AFretPlaysItsNoteWhileHeld)
+{
+    auto processor = withoutPack();
+    Face face (*processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    Face::Fret* cell = nullptr;
+    for (auto& fret : face.getFrets())
+        if ((int) fret->entry["string"] == 1 && (int) fret->entry["fret"] == 5)
+            cell = fret.get();
+    ASSERT_NE (cell, nullptr);
+    EXPECT_EQ (cell->note(), 43);
+    EXPECT_EQ (cell->getName(), "String 2, fret 5");
+    const auto centre = cell->getLocalBounds().getCentre().toFloat();
+    corvane::testing::mouseDown (*cell, centre);
+    EXPECT_EQ (face.getPreviewNote(), 43);
+    corvane::testing::mouseUp (*cell, centre, centre);
+    EXPECT_EQ (face.getPreviewNote(), -1);
+
+    // MIDI-only: nothing sounds.
+    buttonWithRole (face, "MIDI In")->onClick();
+    corvane::testing::mouseDown (*cell, centre);
+    EXPECT_EQ (face.getPreviewNote(), -1);
+    corvane::testing::mouseUp (*cell, centre, centre);
+    buttonWithRole (face, "Auto")->onClick();
+
+    // Focus loss mid-press ends the note.
+    corvane::testing::mouseDown (*cell, centre);
+    EXPECT_EQ (face.getPreviewNote(), 43);
+    cell->focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (face.getPreviewNote(), -1);
+}
+
+TEST (QBassFace, LayoutColoursReadTheirThreeForms)
+{
+    const auto fallback = juce::Colours::red;
+    EXPECT_TRUE (parseLayoutColour ("rgba(0, 0, 0, 0)", fallback).isTransparent());
+    EXPECT_EQ (parseLayoutColour ("rgb(43, 54, 62)", fallback), juce::Colour (43, 54, 62));
+    EXPECT_TRUE (parseLayoutColour ("color(srgb 0.5 0.25 1)", fallback).isOpaque());
+    EXPECT_EQ (parseLayoutColour ("transparent", fallback), fallback);
+    EXPECT_EQ (readRect (juce::JSON::parse ("[1, 2, 3]")), juce::Rectangle<float>());
+    EXPECT_EQ (readRect (juce::JSON::parse ("[1, 2, 3, \"4\"]")), juce::Rectangle<float>());
+    EXPECT_EQ (readRect (juce::JSON::parse ("[1, 2.5, 3, 4]")),
+               juce::Rectangle<float> (1.0f, 2.5f, 3.0f, 4.0f));
+    EXPECT_EQ (layoutLength ("13px"), 13.0f);
+}
+
+TEST (QBassEditor, ScreenshotsInEveryThemeShowADifferentFace)
+{
+    auto processor = withoutPack();
+    const juce::File artifacts (CORVANE_QBASS_ARTIFACTS);
+    artifacts.createDirectory();
+    std::vector<juce::Colour> corners;
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Editor editor (*processor);
+        tokens::setTheme (theme);
+        editor.getFace().sendLookAndFeelChange();
+        const auto image = corvane::testing::paintInTheme (editor, theme);
+        ASSERT_TRUE (image.isValid());
+        corners.push_back (image.getPixelAt (editor.getWidth() / 2, editor.getHeight() - 40));
+        EXPECT_TRUE (corvane::testing::writePng (
+            image, artifacts.getChildFile ("face-" + juce::String (tokens::themeId (theme)) + ".png")));
+    }
+    EXPECT_NE (corners[0], corners[1]);
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFace, PageTabsShowTheRackAndSettingsAndTheLibraryTabClosesThem)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Editor editor (processor);
+    auto& face = editor.getFace();
+    auto* fx = buttonWithRole (face, "FX page");
+    auto* library = buttonWithRole (face, "", "Library");
+    auto* settings = buttonWithRole (face, "Settings");
+    ASSERT_NE (fx, nullptr);
+    ASSERT_NE (library, nullptr);
+    ASSERT_NE (settings, nullptr);
+    EXPECT_TRUE (library->isSelected());
+
+    fx->onClick();
+    EXPECT_EQ (face.getPageStack().current, 3);
+    EXPECT_TRUE (fx->isSelected());
+    auto* rack = dynamic_cast<plugin::FxRackPage*> (face.getPageStack().find (3));
+    ASSERT_NE (rack, nullptr);
+    EXPECT_EQ (rack->selectedStageIndex(), 0);
+    EXPECT_EQ (rack->stageSummary (0), "Amount 0%");
+    // No cab library is installed in the sandbox.
+    EXPECT_EQ (rack->typeNames (3), juce::StringArray ("No cab installed"));
+    // The knobs and buttons under the page are hidden while it shows.
+    auto* engine = knobWithId (face, "qbass.unmapped.drive")->getParentComponent();
+    EXPECT_FALSE (engine->isVisible());
+
+    library->onClick();
+    EXPECT_EQ (face.getPageStack().current, 0);
+    EXPECT_TRUE (engine->isVisible());
+    EXPECT_TRUE (library->isSelected());
+
+    settings->onClick();
+    EXPECT_EQ (face.getPageStack().current, 4);
+    EXPECT_NE (face.getPageStack().find (4), nullptr);
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+/** Keeps the mixer a test opens and records whether the face closed it. */
+struct HeldMixer : Face::MixerLauncher
+{
+    explicit HeldMixer (bool& closedFlag)
+        : closed (closedFlag)
+    {
+    }
+    void open (std::unique_ptr<juce::Component> mixer, juce::Component&) override
+    {
+        shown = std::move (mixer);
+    }
+    void close() override
+    {
+        closed = shown != nullptr;
+        shown.reset();
+    }
+    std::unique_ptr<juce::Component> shown;
+    bool& closed;
+};
+
+TEST (QBassFace, TheMixerFollowsTheHostAndClosesWithTheFace)
+{
+    fixtures::removeDefaultPack();
+    auto processor = std::make_unique<Processor>();
+    bool closed = false;
+    auto face = std::make_unique<Face> (*processor);
+    auto* launcher = new HeldMixer (closed);
+    face->mixerLauncher.reset (launcher);
+    face->showMixer();
+    auto* mixer = dynamic_cast<Face::Mixer*> (launcher->shown.get());
+    ASSERT_NE (mixer, nullptr);
+    ASSERT_EQ (mixer->toggles.size(), 5u);
+    EXPECT_EQ (mixer->toggles[1]->getComponentID(), "qbass.parameter.source2enabled.control");
+    EXPECT_FALSE (mixer->toggles[1]->getToggleState());
+
+    {
+        // A host change moves the toggle and is not written back.
+        corvane::testing::ParameterGestures gestures (*processor);
+        setPlain (*processor, "source2enabled", 1.0f);
+        EXPECT_TRUE (
+            corvane::testing::runMessagesUntil ([&] { return mixer->toggles[1]->getToggleState(); }));
+        EXPECT_TRUE (gestures.begun.empty());
+    }
+
+    // Closing the editor closes the mixer before the host may delete the processor.
+    face.reset();
+    EXPECT_TRUE (closed);
+    processor.reset();
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+/** The item texts of a menu, with "*" after a ticked one and "-" after a disabled one. */
+juce::StringArray itemsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        items.add (item.text + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "-"));
+    }
+    return items;
+}
+
+struct CancelledChooser : Face::FolderChooser
+{
+    void choose (std::function<void (const juce::File&)> done) override
+    {
+        ++asked;
+        done ({});
+    }
+    int asked = 0;
+};
+
+TEST (QBassFace, MenusTickTheirCurrentChoiceAndActOnTheirAnswer)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+
+    setPlain (processor, "seqrate", 3.0f);
+    EXPECT_EQ (itemsOf (face.rateMenu().menu), juce::StringArray ({ "1/4", "1/8", "1/16", "1/32*" }));
+    face.rateMenu().answer (2);
+    EXPECT_NEAR (plainValue (processor, "seqrate"), 1.0f, 1.0e-4f);
+    EXPECT_EQ (itemsOf (face.rateMenu().menu), juce::StringArray ({ "1/4", "1/8*", "1/16", "1/32" }));
+
+    const auto options = itemsOf (face.presetOptionsMenu().menu);
+    EXPECT_TRUE (options.contains ("Undo-")) << options.joinIntoString (", ");
+    EXPECT_TRUE (options.contains ("Compare A*")) << options.joinIntoString (", ");
+
+    face.rhythmOptionsMenu().answer (1);
+    for (int step = 0; step < 16; ++step)
+        EXPECT_EQ (processor.rhythmCell (step), 0) << "Clear leaves step " << step;
+
+    // Without a cab library the cabinet selector has only its own entry.
+    processor.setAmpTab (1);
+    EXPECT_EQ (itemsOf (face.selectorMenu().menu).size(), processor.ampTabItems().size());
+}
+
+TEST (QBassFace, CancellingTheFolderChooserKeepsThePackAndLateAnswersDoNothing)
+{
+    auto processor = withPack();
+    const auto path = processor->snapshotStatus().packPath;
+    auto face = std::make_unique<Face> (*processor);
+    auto* chooser = new CancelledChooser();
+    face->folderChooser.reset (chooser);
+    std::vector<plugin::MenuWithAnswer> shown;
+    face->menuShower = [&shown] (plugin::MenuWithAnswer m) { shown.push_back (std::move (m)); };
+
+    buttonWithRole (*face, "", "Library")->onClick();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (itemsOf (shown[0].menu), juce::StringArray ({ "Load instrument pack", "Source mixer" }));
+    shown[0].answer (1);
+    EXPECT_EQ (chooser->asked, 1);
+    EXPECT_EQ (processor->snapshotStatus().packPath, path);
+
+    // A menu answered after the face closed touches nothing.
+    auto rate = face->rateMenu();
+    const auto before = plainValue (*processor, "seqrate");
+    face.reset();
+    rate.answer (4);
+    EXPECT_EQ (plainValue (*processor, "seqrate"), before);
+}
+
+TEST (QBassFace, TheSearchBoxFiltersPresetNamesTrimmedAndInAnyCase)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    const auto all = face.getVisibleRows().size();
+    ASSERT_GT (all, 3u);
+    face.getSearchBox().setText (" BASS ", true);
+    EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return face.getVisibleRows().size() < all; }));
+    const auto& rows = face.getVisibleRows();
+    EXPECT_EQ (rows, processor.presetLibrary().presetsMatching ({}, "bass"));
+    for (auto index : rows)
+        EXPECT_TRUE (processor.presetLibrary().entries[(size_t) index].name.containsIgnoreCase ("bass"));
+
+    // A row past the matches is disabled once the timer has looked.
+    face.getSearchBox().setText ("zzzz-no-such-preset", true);
+    EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return face.getVisibleRows().empty(); }));
+    face.tick();
+    for (auto& button : face.getButtons())
+        if (button->presetRow >= 0)
+        {
+            EXPECT_FALSE (button->isEnabled());
+            EXPECT_EQ (button->getTooltip(), "Not available for the loaded sound");
+        }
+}
+
+/** Counts the face's repaint requests, its own and its children's, without a window. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& counter)
+        : count (counter)
+    {
+    }
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
+    void releaseResources() override {}
+    int& count;
+};
+
+TEST (QBassFace, AnIdleFaceDoesNotRepaint)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    face.setVisible (true);
+    int requests = 0;
+    face.setCachedComponentImage (new RepaintCounter (requests));
+    face.tick();
+    EXPECT_GT (requests, 0) << "the first pass paints the face";
+    const auto afterFirst = requests;
+    for (int i = 0; i < 5; ++i)
+        face.tick();
+    EXPECT_EQ (requests, afterFirst);
+    // A change it shows does repaint.
+    setPlain (processor, "drive", 70.0f);
+    face.tick();
+    EXPECT_GT (requests, afterFirst);
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFacePainting, TheBackdropRendersOncePerStateAndAgainForAFractionalMove)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    ScopedTheme scoped (1);
+    juce::Component parent;
+    parent.setSize (Editor::designWidth + 2, Editor::designHeight + 2);
+    Face face (processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    parent.addAndMakeVisible (face);
+    const auto snapshot = [&]
+    { return parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f); };
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 1);
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 1);
+    face.setTransform (juce::AffineTransform::translation (0.5f, 0.0f));
+    snapshot();
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 2);
+    setPlain (processor, "drive", 70.0f);
+    snapshot();
+    EXPECT_EQ (face.backdrop.renders, 3);
+}
+
+TEST (QBassFacePainting, ASilentProcessorShowsEmptyMetersInEveryTheme)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (processor);
+        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+        const auto image = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
+        ASSERT_EQ (face.getMeterRects().size(), 2u);
+        const auto well = face.getMeterRects()[0].toNearestInt();
+        const auto background = tokens::colour ("--bg", theme == 1 ? 0 : 1);
+        EXPECT_EQ (corvane::testing::pixelsNear (image, well.reduced (1), background, 3),
+                   well.reduced (1).getWidth() * well.reduced (1).getHeight())
+            << "theme " << theme;
+    }
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFaceWiring, APresetRowLoadsLeftOfItsStarZoneAndTogglesTheStarInIt)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    Face::DrawingButton* row = nullptr;
+    for (auto& button : face.getButtons())
+        if (button->presetRow == 2)
+            row = button.get();
+    ASSERT_NE (row, nullptr);
+    const auto preset = face.getVisibleRows()[2];
+    auto& library = processor.presetLibrary();
+    const auto y = (float) row->getHeight() * 0.5f;
+
+    corvane::testing::click (*row, { (float) row->getWidth() - 44.0f, y });
+    EXPECT_EQ (library.current, preset);
+    EXPECT_FALSE (library.isFavourite (preset));
+    EXPECT_TRUE (row->isSelected());
+
+    corvane::testing::click (*row, { (float) row->getWidth() - 43.0f, y });
+    EXPECT_TRUE (library.isFavourite (preset));
+    corvane::testing::click (*row, { (float) row->getWidth() - 43.0f, y });
+    EXPECT_FALSE (library.isFavourite (preset));
+}
+
+TEST (QBassFaceWiring, AutoStopsASoundingPreviewBeforeTheInputModeChanges)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    buttonWithRole (face, "MIDI In")->onClick();
+    EXPECT_TRUE (processor.midiOnly());
+    EXPECT_TRUE (buttonWithRole (face, "MIDI In")->isSelected());
+    buttonWithRole (face, "Auto")->onClick();
+    face.startPreviewNote (45);
+    ASSERT_EQ (face.getPreviewNote(), 45);
+    buttonWithRole (face, "Auto")->onClick();
+    EXPECT_EQ (face.getPreviewNote(), -1);
+    EXPECT_FALSE (processor.midiOnly());
+    // A compare button not named "A" is slot B.
+    buttonWithRole (face, "A/B compare", "B")->onClick();
+    EXPECT_EQ (face.getCompare().activeSlot(), 1);
+}
+} // namespace
+} // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+TEST (QBassFret, SpacePlaysTheCellAndItsReleaseStopsIt)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    Face face (processor);
+    auto& cell = *face.getFrets()[7];
+    EXPECT_TRUE (cell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (face.getPreviewNote(), cell.note());
+    cell.keyStateChanged (false);
+    EXPECT_EQ (face.getPreviewNote(), -1);
+}
+
+TEST (QBassFret, AHostNoteLightsEveryCellOfThatNote)
+{
+    auto bass = withPack();
+    auto& processor = *bass;
+    Face face (processor);
+    fixtures::render (processor, 1024, { { juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0 } });
+    std::vector<juce::String> lit;
+    for (auto& fret : face.getFrets())
+        if (fret->isLit())
+            lit.push_back (fret->getName());
+    EXPECT_EQ (lit,
+               (std::vector<juce::String> { "String 2, fret 2", "String 3, fret 7", "String 4, fret 12" }));
+}
+} // namespace
+} // namespace corvane::qbass
