@@ -108,7 +108,9 @@ void Macro::DialLook::drawRotarySlider (juce::Graphics& g, int, int, int width, 
             const int size = std::max (3, (int) std::lround (6.0f * softness) | 1);
             juce::ImageConvolutionKernel kernel (size);
             kernel.createGaussianBlur (softness);
-            kernel.applyToImage (groove, groove, groove.getBounds());
+            // JUCE's kernel forms a pointer left of the image for the first columns; they hold
+            // nothing of the ring, so they stay as drawn.
+            kernel.applyToImage (groove, groove, groove.getBounds().withTrimmedLeft (size / 2));
             grooveColour = bed.getARGB();
         }
     }

@@ -123,11 +123,14 @@ private:
         else if (selector == ".klt-wheels input")
         {
             const bool pitch = wheelsMade++ == 0;
+            // The face's displays outlive this editor's own members: a wheel let go as it is
+            // destroyed reaches the processor directly.
             std::function<void (float)> change;
             if (pitch)
-                change = [this] (float v) { kelto.setScreenPitchWheel (pitchWheelPosition (v)); };
+                change = [&processor = kelto] (float v)
+                { processor.setScreenPitchWheel (pitchWheelPosition (v)); };
             else
-                change = [this] (float v) { kelto.setModWheel (modulationAmount (v)); };
+                change = [&processor = kelto] (float v) { processor.setModWheel (modulationAmount (v)); };
             auto wheel = std::make_unique<Wheel> (pitch ? "Pitch" : "Mod", pitch, std::move (change), ink,
                                                   role ("--edge-control"));
             wheels.push_back (wheel.get());
