@@ -169,6 +169,24 @@ protected:
     /** Renders one block; products replacing processBlock call it inside the counted region. */
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
+    /** The block of a product that renders from MIDI of its own making: the offline wait, the
+        counted region, silence while the engine is swapped, else the render of the buffer that
+        collect (samples, host MIDI) returns; the host's MIDI is not passed on. */
+    template <typename Collect>
+    void renderOwnNotes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, Collect&& collect)
+    {
+        waitForPackWhenOffline (buffer, midi);
+        const RenderCount counted (blocksInRender);
+        if (swapping.load())
+        {
+            buffer.clear();
+            midi.clear();
+            return;
+        }
+        renderBlock (buffer, collect (buffer.getNumSamples(), midi));
+        midi.clear();
+    }
+
     // The on-screen note queue, for products that turn its notes into their own MIDI. Audio thread.
     /** The oldest waiting note into note, taken off the queue; false when none waits. */
     bool takeUiNote (UiNote& note);

@@ -94,16 +94,9 @@ RackSettings Processor::rackSettings() const
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    waitForPackWhenOffline (buffer, midi);
-    const RenderCount counted (blocksInRender);
-    if (swapping.load())
-    {
-        buffer.clear();
-        midi.clear();
-        return;
-    }
-    renderBlock (buffer, collectNotes (buffer.getNumSamples(), midi));
-    midi.clear(); // the plug-in passes no MIDI on
+    renderOwnNotes (buffer, midi,
+                    [this] (int samples, juce::MidiBuffer& host) -> juce::MidiBuffer&
+                    { return collectNotes (samples, host); });
 }
 
 juce::MidiBuffer& Processor::collectNotes (int samples, juce::MidiBuffer& midi)
