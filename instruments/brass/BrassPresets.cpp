@@ -2,6 +2,7 @@
 
 #include "instrument/melodic/Processor.h"
 #include "instruments/brass/BrassParameters.h"
+#include "plugin/presets/PresetLibrary.h"
 
 #include <cstring>
 
@@ -99,10 +100,6 @@ std::vector<presets::Preset> builtInPresets()
 
 const char* findPresetResource (const char* name, int& size)
 {
-    size = 0;
-    if (name == nullptr || (std::strcmp (name, "factorypresetsextra_json") != 0 &&
-                            std::strcmp (name, "factorypresetsretired_json") != 0))
-        return nullptr;
-    return resources::getNamedResource (name, size);
+    return presets::extraOrRetiredResource (name, size, &resources::getNamedResource);
 }
 } // namespace corvane::brass

@@ -1,6 +1,6 @@
 #include "instruments/qsynth/SynthPresets.h"
 
-#include <cstring>
+#include "plugin/presets/PresetLibrary.h"
 
 namespace corvane::synth
 {
@@ -11,11 +11,7 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 const char* findPresetResource (const char* name, int& size)
 {
-    size = 0;
-    if (std::strcmp (name, "factorypresetsextra_json") != 0 &&
-        std::strcmp (name, "factorypresetsretired_json") != 0)
-        return nullptr;
-    return resources::getNamedResource (name, size);
+    return presets::extraOrRetiredResource (name, size, &resources::getNamedResource);
 }
 
 const juce::StringArray& presetCategories()

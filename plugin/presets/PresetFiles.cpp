@@ -4,6 +4,7 @@
 #include "plugin/presets/PresetLibrary.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvane::presets
 {
@@ -79,6 +80,15 @@ ValueSnapshot parseValues (const juce::var& values)
         for (const auto& property : object->getProperties())
             snapshot[property.name.toString()] = (float) (double) property.value;
     return snapshot;
+}
+
+const char* extraOrRetiredResource (const char* name, int& size, const char* (*lookup) (const char*, int&) )
+{
+    size = 0;
+    if (name == nullptr || (std::strcmp (name, "factorypresetsextra_json") != 0 &&
+                            std::strcmp (name, "factorypresetsretired_json") != 0))
+        return nullptr;
+    return lookup (name, size);
 }
 
 FactoryResources factoryPresetResources (const ResourceLookup& lookup)

@@ -112,6 +112,10 @@ struct FactoryResources
 /** "factorypresets_json", "factorypresetsextra_json" and "factorypresetsretired_json". */
 FactoryResources factoryPresetResources (const ResourceLookup& lookup);
 
+/** What lookup answers for "factorypresetsextra_json" and "factorypresetsretired_json" only: null
+    with size 0 for any other name, a null one included (products whose main list is compiled in). */
+const char* extraOrRetiredResource (const char* name, int& size, const char* (*lookup) (const char*, int&) );
+
 /** The library of `product` over `parameters` with the main list compiled into the module, then
     the lists `lookup` finds, and the user presets. Message thread. */
 std::unique_ptr<PresetLibrary> makeFactoryLibrary (const ParameterSet& parameters,
