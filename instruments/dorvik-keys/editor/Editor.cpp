@@ -497,59 +497,39 @@ void Editor::refreshPresetBox()
     favouriteButton.setEnabled (c >= 0);
 }
 
-void Editor::showBrowser (bool show)
+bool Editor::showOverlay (pilot::Panel& shown, bool show, bool takeFocus)
 {
-    std::array<pilot::Panel*, 3> overlays { &browserPanel, &settingsPanel, &helpPanel };
-    for (auto* panel : overlays)
+    // The three overlays exclude one another: whichever was modal lets go first.
+    for (auto* panel : { &browserPanel, &settingsPanel, &helpPanel })
         if (panel->isCurrentlyModal (false))
             panel->exitModalState (0);
     if (show)
         keyboard.release();
-    settingsPanel.setVisible (false);
-    helpPanel.setVisible (false);
-    browserPanel.setVisible (show);
+    for (auto* panel : { &browserPanel, &settingsPanel, &helpPanel })
+        panel->setVisible (show && panel == &shown);
     if (!show)
-        return;
-    browserPanel.toFront (false);
-    if (getPeer() != nullptr)
-    {
-        browserPanel.enterModalState (false);
+        return false;
+    shown.toFront (false);
+    if (getPeer() == nullptr)
+        return false;
+    shown.enterModalState (takeFocus);
+    return true;
+}
+
+void Editor::showBrowser (bool show)
+{
+    if (showOverlay (browserPanel, show, false))
         searchField.grabKeyboardFocus();
-    }
 }
 
 void Editor::showSettings (bool show)
 {
-    for (auto* panel : { &browserPanel, &settingsPanel, &helpPanel })
-        if (panel->isCurrentlyModal (false))
-            panel->exitModalState (0);
-    if (show)
-        keyboard.release();
-    browserPanel.setVisible (false);
-    helpPanel.setVisible (false);
-    settingsPanel.setVisible (show);
-    if (!show)
-        return;
-    settingsPanel.toFront (false);
-    if (getPeer() != nullptr)
-        settingsPanel.enterModalState (true);
+    showOverlay (settingsPanel, show, true);
 }
 
 void Editor::showHelp (bool show)
 {
-    for (auto* panel : { &browserPanel, &settingsPanel, &helpPanel })
-        if (panel->isCurrentlyModal (false))
-            panel->exitModalState (0);
-    if (show)
-        keyboard.release();
-    browserPanel.setVisible (false);
-    settingsPanel.setVisible (false);
-    helpPanel.setVisible (show);
-    if (!show)
-        return;
-    helpPanel.toFront (false);
-    if (getPeer() != nullptr)
-        helpPanel.enterModalState (true);
+    showOverlay (helpPanel, show, true);
 }
 
 bool Editor::keyStateChanged (bool isKeyDown)

@@ -81,6 +81,8 @@ public:
     int paintPasses = 0;
 
 private:
+    /** Shows one overlay (or hides it), hiding the other two; true when it went modal. */
+    bool showOverlay (pilot::Panel& shown, bool show, bool takeFocus);
     friend struct EditorAccess;
 
     void timerCallback() override;
