@@ -80,6 +80,21 @@ float HostedProduct::plainValue (juce::AudioPluginInstance& instance, const juce
     auto* hosted = findParameter (instance, id);
     return hosted == nullptr ? 0.0f : parameter (id).range().convertFrom0to1 (hosted->getValue());
 }
+
+std::vector<HostedParameter> melodicParameters (float outputDefaultDb, int sourceCount)
+{
+    std::vector<HostedParameter> list { HostedParameter::number ("output", "Output", -60.0f, 12.0f, 0.0f,
+                                                                 outputDefaultDb, "dB") };
+    for (int s = 1; s <= sourceCount; ++s)
+    {
+        const auto n = juce::String (s);
+        list.push_back (HostedParameter::number ("source" + n + "gain", "Source " + n + " gain", -60.0f,
+                                                 12.0f, 0.0f, 0.0f, "dB"));
+        list.push_back (HostedParameter::onOff ("source" + n + "enabled", "Source " + n + " enabled", true));
+    }
+    return list;
+}
+
 std::function<void (juce::AudioPluginInstance&)> playingAt (double bpm)
 {
     // Shared by the function and every copy of it, so it outlives the instances it is given to.

@@ -79,6 +79,10 @@ struct HostedProduct
     float plainValue (juce::AudioPluginInstance& instance, const juce::String& id) const;
 };
 
+/** The melodic base's parameters in host order: "output" (dB, with its default), then for each of
+    the sources its gain (-60..12 dB, 0) and its switch (on). */
+std::vector<HostedParameter> melodicParameters (float outputDefaultDb, int sourceCount);
+
 /** An attachHost giving every instance a playing transport at that tempo. */
 std::function<void (juce::AudioPluginInstance&)> playingAt (double bpm);
 

@@ -6,7 +6,9 @@ Usage: build_factory_presets.py TABLE MAIN NAMESPACE EXTRA_JSON [RETIRED_JSON]
 TABLE is tab-separated: list ("defaults", "main", "extra" or "retired"), name, category, the
 values as id=number separated by spaces, then optional description, replacedBy and extra columns
 (the extra as key=text separated by spaces, stored as the preset's "extra" object; a key ending in
-"#", as "split#=55", stores its value as a number under the key without the "#"). The
+"#", as "split#=55", stores its value as a number under the key without the "#"; one ending in
+"[]", as "levels[]=0,-6", stores its comma-separated numbers as an array under the key without
+the "[]"). The
 "defaults" row holds every parameter of the lists, in order; every preset sets all of them, taking
 the default where its row lists none. A "defaults" row naming a list adds parameters that only
 that list's presets set. An id may hold ranges in braces, "p{1-3}s{01-16}", one id per number
@@ -53,11 +55,13 @@ def split_extra(text):
 
 
 def parse_extra_column(text):
-    """The extra column's key=text items; a key ending in "#" holds a number."""
+    """The extra column's key=text items; a key ending in "#" holds a number, in "[]" numbers."""
     extra = {}
     for item in text.split():
         key, _, value = item.partition("=")
-        if key.endswith("#"):
+        if key.endswith("[]"):
+            extra[key[:-2]] = [number(v) for v in value.split(",") if v]
+        elif key.endswith("#"):
             extra[key[:-1]] = number(value)
         else:
             extra[key] = value

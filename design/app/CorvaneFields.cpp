@@ -35,11 +35,12 @@ void CorvaneLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width,
                                                    juce::TextEditor& editor)
 {
     const auto field = box (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f);
+    const auto fill = editor.findColour (juce::TextEditor::backgroundColourId);
     if ((bool) editor.getProperties()[properties::searchField])
         drawSearchField (g, field, enabledAlpha (editor));
-    else
-        soft::drawSoftRect (g, field, juce::jmin (field.getHeight() * 0.3f, 10.0f), { 3.0f, 2.0f },
-                            editor.findColour (juce::TextEditor::backgroundColourId), false);
+    else if (!fill.isTransparent()) // a field asked for no background sits on what is drawn behind it
+        soft::drawSoftRect (g, field, juce::jmin (field.getHeight() * 0.3f, 10.0f), { 3.0f, 2.0f }, fill,
+                            false);
 }
 
 void CorvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,

@@ -91,9 +91,16 @@ void ToneBlock::jumpToTargets()
 
 CORVANE_DSP_INLINE void ToneBlock::step()
 {
-    drive += (driveTarget - drive) * k;
-    mix += (mixTarget - mix) * k;
-    trim += (trimTarget - trim) * k;
+    // A glide's last steps round to nothing a few hundred units in the last place short of the
+    // target; landing there instead lets the settled run take over.
+    const auto glide = [this] (double& value, double target)
+    {
+        const double next = value + (target - value) * k;
+        value = next == value ? target : next;
+    };
+    glide (drive, driveTarget);
+    glide (mix, mixTarget);
+    glide (trim, trimTarget);
 }
 
 CORVANE_DSP_INLINE void ToneBlock::updateGains()

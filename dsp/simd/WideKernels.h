@@ -50,6 +50,7 @@ extern "C" __m128d _ZGVbN2v_exp (__m128d);
 extern "C" __m128d _ZGVbN2v_log (__m128d);
 // Their four-wide forms, for callers compiled for AVX2.
 CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_tanh (__m256d);
 extern "C" __m256d _ZGVdN4v_atan (__m256d);
 extern "C" __m256d _ZGVdN4v_exp (__m256d);
 CORVANE_DSP_END_AVX2_FMA

@@ -3,6 +3,7 @@
 // The 32-voice pack the instrument benchmarks play, and the plain loop their figures stand
 // beside: the same 32 samples interpolated into one pair, with nothing else.
 
+#include "instrument/melodic/Engine.h"
 #include "sampler/packs/PackReader.h"
 #include "sampler/samples/tests/WavFixtures.h"
 
@@ -111,4 +112,33 @@ inline void runPlainVoiceLoop (benchmark::State& state, const std::filesystem::p
     }
     reportVoiceRealTime (state, block);
 }
+/** The melodic engine alone with the pack loaded and its 32 voices held: the bare sampler an
+    instrument's figure stands beside. */
+struct BareVoiceEngine
+{
+    BareVoiceEngine (const std::filesystem::path& packFolder, int block)
+        : scratch (2 * (std::size_t) block)
+    {
+        engine.prepare (voiceRate, block);
+        engine.loadPack (packFolder.string());
+        for (int v = 0; v < voiceCount; ++v)
+            engine.startNote (firstVoiceNote + v, 1, 100, 0);
+        bus = { scratch.data(), scratch.data() + block };
+    }
+
+    /** Adds the next `length` samples of the voices to the pair. */
+    void render (float* const* channels, std::size_t length)
+    {
+        engine.render (&bus, 1, (int) length);
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            channels[0][i] += bus.left[i];
+            channels[1][i] += bus.right[i];
+        }
+    }
+
+    melodic::Engine engine { 1, 0 };
+    std::vector<float> scratch;
+    sampler::StereoBus bus {};
+};
 } // namespace corvane::benchmarks

@@ -341,6 +341,12 @@ void Engine::setEnvelopeOverride (double attackSeconds, double releaseSeconds)
         pack.sampler->setEnvelopeOverride (attackSeconds, releaseSeconds);
 }
 
+void Engine::setDecaySustain (double decaySeconds, double sustainLevel)
+{
+    if (pack.sampler)
+        pack.sampler->setDecaySustain (decaySeconds, sustainLevel);
+}
+
 void Engine::setRoundRobin (bool on)
 {
     if (pack.sampler)

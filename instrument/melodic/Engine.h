@@ -131,6 +131,9 @@ public:
     {
         setEnvelopeOverride (attackSeconds, releaseSeconds);
     }
+    /** Decay in seconds and sustain level (at most 1) for notes started later; -1 or a value that
+        is negative or not finite keeps the pack's. Nothing without a sampler. Audio thread. */
+    void setDecaySustain (double decaySeconds, double sustainLevel);
 
     /** Whether a sample set with several takes steps through them (on) or always plays the
         first; nothing without a sampler. Audio thread. */

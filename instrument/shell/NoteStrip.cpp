@@ -19,6 +19,14 @@ void NoteStrip::setKeyActive (int note, bool on)
         repaint();
 }
 
+void NoteStrip::clearMarkedKeys()
+{
+    if (litKeys.empty())
+        return;
+    litKeys.clear();
+    repaint();
+}
+
 void NoteStrip::stopHeldNote()
 {
     if (heldNote < 0)

@@ -22,6 +22,9 @@ public:
     /** Marks a note as sounding; repaints only when the set changes. */
     void setKeyActive (int note, bool on);
     bool isKeyLit (int note) const { return litKeys.count (note) != 0; }
+    /** Unmarks every note at once, as a face does when another pack came in; repaints only when
+        some note was marked. */
+    void clearMarkedKeys();
 
     /** Lets the note the mouse holds go: noteOff when one was held. */
     void stopHeldNote();

@@ -72,8 +72,8 @@ void paintBody (juce::Graphics& g, juce::Rectangle<float> area, float radius)
     }
     auto shadows =
         tokens::shadows (tokens::currentTheme() == 2 ? "--raised-shadow" : "--face-local-cast", {}, 1);
-    for (const auto& bevel : tokens::shadows ("--raised-bevel", {}, 1))
-        shadows.push_back (bevel);
+    // "--raised-bevel" is a colour, not a shadow list: the bevel is its one-pixel inset highlight.
+    shadows.push_back ({ true, 0.0f, 1.0f, 2.0f, 0.0f, tokens::colour ("--raised-bevel", 1) });
     for (auto it = shadows.rbegin(); it != shadows.rend(); ++it)
         if (!it->inset)
             kit::paintBoxRecipe (g, area, radius, *it);

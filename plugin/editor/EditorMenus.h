@@ -17,4 +17,9 @@ struct MenuWithAnswer
 /** Shows the menu asynchronously at the target, in the given look or else the target's, and returns
     at once; the answer runs on the message thread when the menu closes. Message thread. */
 void showMenuAsync (MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel* look = nullptr);
+
+/** The same, placed at an area on the screen that the target draws (a painted button) rather
+    than at the whole target. */
+void showMenuAsync (MenuWithAnswer menu, juce::Component& target, juce::Rectangle<int> screenArea,
+                    juce::LookAndFeel* look = nullptr);
 } // namespace corvane::plugin

@@ -48,6 +48,10 @@ public:
         pack's) of sounding voices at once and of later ones when they start. Unchanged values do
         nothing. */
     void setEnvelopeOverride (double attackSeconds, double releaseSeconds);
+    /** Replaces the pack's decay time (seconds) and sustain level (limited to 1) of voices that
+        start later; a negative or non-finite value keeps the pack's. Sounding voices keep theirs
+        until the attack or release override changes. */
+    void setDecaySustain (double decaySeconds, double sustainLevel);
     /** On (as created), a sample set with several takes plays them by the pack's round-robin
         rule; off, always its first take. Notes started later follow it. */
     void setRoundRobin (bool on);

@@ -291,6 +291,15 @@ void Sampler::setEnvelopeOverride (double attackSeconds, double releaseSeconds)
             voice.envelope.retime (engine.envelopeOf (engine.regions[voice.region]));
 }
 
+void Sampler::setDecaySustain (double decaySeconds, double sustainLevel)
+{
+    if (!impl)
+        return;
+    impl->decayOverride = kept (decaySeconds);
+    const double sustain = kept (sustainLevel);
+    impl->sustainOverride = sustain >= 0.0 ? std::min (sustain, 1.0) : sustain;
+}
+
 void Sampler::glidePitch (int channel, double semitones, double glideSeconds)
 {
     if (!impl || channel < 1 || channel > Impl::channels || !std::isfinite (semitones))

@@ -2,7 +2,8 @@
 """The preset generator reads band cells into their six ids and refuses a cell it cannot read; it
 reads rows that end after any column and fills what they leave out; a sparse list stores some ids
 only where a row gives them, and retired presets may start from their current namesakes; an extra
-keeps its texts and stores a key marked with "#" as a number."""
+keeps its texts, stores a key marked with "#" as a number and one marked with "[]" as an array of
+numbers."""
 import json
 import os
 import subprocess
@@ -104,18 +105,20 @@ class SparseAndRetiredFrom(unittest.TestCase):
 
 
 class Extras(unittest.TestCase):
-    def test_texts_stay_texts_and_a_key_ending_in_a_hash_mark_holds_a_number(self):
+    def test_texts_stay_texts_a_hash_mark_holds_a_number_and_brackets_an_array(self):
         with tempfile.TemporaryDirectory() as folder:
             table = os.path.join(folder, "presets.tsv")
             with open(table, "w", encoding="utf-8") as f:
                 f.write("defaults\t\t\toutput=0\n"
-                        "extra\tSplit\tKeys\toutput=1\t\t\tA=grand B= split#=55 steps#=-1\n")
+                        "extra\tSplit\tKeys\toutput=1\t\t\tA=grand B= split#=55 steps#=-1 "
+                        "levels[]=-0.6,0,-60,4.9 none[]=\n")
             outputs = [os.path.join(folder, name) for name in ("main.json", "extra.json")]
             subprocess.run([sys.executable, SCRIPT, table, outputs[0], "-", outputs[1]], check=True)
             with open(outputs[1], encoding="utf-8") as f:
                 extra = json.load(f)["presets"][0]["extra"]
-            self.assertEqual(extra, {"A": "grand", "B": "", "split": 55, "steps": -1})
-            self.assertEqual(list(extra), ["A", "B", "split", "steps"])
+            self.assertEqual(extra, {"A": "grand", "B": "", "split": 55, "steps": -1,
+                                     "levels": [-0.6, 0, -60, 4.9], "none": []})
+            self.assertEqual(list(extra), ["A", "B", "split", "steps", "levels", "none"])
 
 
 if __name__ == "__main__":

@@ -292,6 +292,12 @@ TEST_P (Controls, TextFieldsArePressedOrDrawnAsSearchBoxes)
     EXPECT_TRUE (pixelIs (image, 100, 15, palette::field, 6));
     EXPECT_EQ (image.getPixelAt (0, 15).getAlpha(), 0);
 
+    // A field over a drawn well asks for no background, and gets no pressed box either.
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    EXPECT_TRUE (isEmpty (paintImage (
+        200, 30, [&] (juce::Graphics& g) { lf().fillTextEditorBackground (g, 200, 30, editor); })));
+    editor.removeColour (juce::TextEditor::backgroundColourId);
+
     editor.getProperties().set (properties::searchField, true);
     image =
         paintImage (200, 30, [&] (juce::Graphics& g) { lf().fillTextEditorBackground (g, 200, 30, editor); });

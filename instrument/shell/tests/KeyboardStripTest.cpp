@@ -160,6 +160,24 @@ TEST (KeyboardStrip, LitKeysRepaintOnlyWhenTheSetChanges)
     EXPECT_FALSE (strip.isKeyLit (40));
 }
 
+TEST (KeyboardStrip, ClearingMarkedKeysRepaintsOnlyWhenSomeWereMarked)
+{
+    KeyboardStrip strip (false, 48, 127);
+    strip.setSize (600, 140);
+    shell::testing::RepaintCounter counter (strip);
+    strip.clearMarkedKeys();
+    EXPECT_EQ (counter.repaints(), 0);
+
+    strip.setKeyActive (50, true);
+    strip.setKeyActive (55, true);
+    const int marked = counter.repaints();
+    strip.clearMarkedKeys();
+    strip.clearMarkedKeys();
+    EXPECT_EQ (counter.repaints(), marked + 1);
+    EXPECT_FALSE (strip.isKeyLit (50));
+    EXPECT_FALSE (strip.isKeyLit (55));
+}
+
 TEST (KeyboardStrip, PaintsKeysLitKeysAndZonesInTheThemesColours)
 {
     PlayedStrip p;

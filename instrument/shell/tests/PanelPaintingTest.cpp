@@ -4,6 +4,7 @@
 #include "design/kit/Surfaces.h"
 #include "design/tokens/Tokens.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,8 @@ TEST (PanelPainting, TheBodyIsTheKitSurfaceInTheDarkThemeAndAVerticalGradientEls
         for (auto [x, y] : { std::pair { 100, 60 }, std::pair { 22, 60 }, std::pair { 100, 98 } })
             EXPECT_EQ (body.getPixelAt (x, y), surface.getPixelAt (x, y)) << x << ", " << y;
     }
+    auto& log = corvane::testing::LogCapture::instance();
+    log.clear();
     for (auto theme : { 0, 2 })
     {
         ScopedTheme scoped (theme);
@@ -81,6 +84,8 @@ TEST (PanelPainting, TheBodyIsTheKitSurfaceInTheDarkThemeAndAVerticalGradientEls
         EXPECT_TRUE (pixelMatches (body, 100, 98, tokens::colour ("--face-body-bottom", 1), 24))
             << "theme " << theme;
     }
+    // Its bevel colour is read as a colour: nothing falls back.
+    EXPECT_EQ (log.countStartingWith ("token fallback: "), 0) << log.lines().joinIntoString ("\n");
 }
 } // namespace
 } // namespace corvane::shell

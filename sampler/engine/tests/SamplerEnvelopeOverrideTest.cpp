@@ -104,10 +104,43 @@ TEST (SamplerEnvelopeOverride, AMovedReleaseRescalesWhatRemainsAndNoneRestoresTh
     EXPECT_NEAR (framesUntilSilent (sampler, recorder, 100000), 9600, 1);
 }
 
+TEST (SamplerEnvelopeOverride, DecayAndSustainReachOnlyLaterNotes)
+{
+    const float full = fullLevel();
+    struct Case
+    {
+        double decay, sustain;
+        float settled; ///< share of the full level a later note settles at
+    };
+    for (const auto& [decay, sustain, settled] :
+         { Case { 0.01, 0.25, 0.25f }, Case { 0.01, 2.0, 1.0f }, Case { -1.0, NAN, 0.5f } })
+    {
+        // The pack decays to half over 50 ms.
+        auto instrument = fixtures::singleSample (fixtures::constantSample (0.5f, 400000));
+        instrument.regions[0].attack = 0.0;
+        instrument.regions[0].decay = 0.05;
+        instrument.regions[0].sustain = 0.5;
+        auto sampler = fixtures::prepared (std::move (instrument));
+        fixtures::play (sampler, { 0 });
+        Recorder recorder;
+        recorder.render (sampler, 16);
+        sampler.setDecaySustain (decay, sustain);
+        recorder.render (sampler, 24000);
+        EXPECT_NEAR (recorder.last(), 0.5f * full, 1e-3f * full) << "a sounding note keeps the pack's";
+
+        sampler.allNotesOff();
+        framesUntilSilent (sampler, recorder, 100000);
+        fixtures::play (sampler, { 0 });
+        recorder.render (sampler, 24000);
+        EXPECT_NEAR (recorder.last(), settled * full, 1e-3f * full) << decay << ", " << sustain;
+    }
+}
+
 TEST (SamplerEnvelopeOverride, WithoutAPreparedEngineNothingHappens)
 {
     Sampler sampler;
     sampler.setEnvelopeOverride (0.1, 0.1);
+    sampler.setDecaySustain (0.1, 0.5);
     EXPECT_EQ (sampler.activeVoices(), 0);
 }
 } // namespace
