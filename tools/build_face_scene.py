@@ -24,7 +24,13 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 file=FILE (one picture FILE for every theme, drawn
                                                 in the first theme's roles, listed in "assets")
                                                 clip=X,Y,W,H[:RADIUS] (painted inside that box)
-  logo     ORDER X Y W H                        the wordmark of the theme
+                                                shapes=ROLE:X,Y X,Y ...|ROLE:... (polygons in the
+                                                picture's own units filled over the blend in order,
+                                                edges smoothed; the picture is then drawn full size)
+                                                fit=fill|contain|cover position=CSS (default
+                                                "fill", "50% 50%")
+  logo     ORDER X Y W H                        the wordmark of the theme; fit= position= as a
+                                                picture's
   colours  own                                  inks carry the table's colours and no role, so the
                                                 face paints in its own roles, not the theme's tokens
   logos    DARK LIGHT                           the wordmarks' file names (default logodark.svg,
@@ -112,7 +118,8 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair", "ink"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair", "ink", "shapes",
+           "fit"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -159,7 +166,7 @@ class Face:
         self.library = False
         self.own_colours = False
         self.groups = {}  # variant group key -> rectangle, in table order
-        self.pictures = []  # (file, width, height, top rgba, bottom rgba)
+        self.pictures = []  # (file, width, height, top rgba, bottom rgba, shapes)
         self.displays = []  # (kind, fields, options) of the display rows, in table order
         self.logos = None  # (dark, light) file names of a "logos" row
         self.assets = []  # the files a "logos" row or file= names, in table order
@@ -220,12 +227,14 @@ def build_layer(face, theme, kind, f, options):
         # Drawn at a quarter of its size each way and stretched: the grain stays fine enough and
         # the embedded file small.
         if all(p[0] != name for p in face.pictures):
-            face.pictures.append((name, max(1, int(w) // 4), max(1, int(h) // 4), face.colour(theme, f[6]),
-                                  face.colour(theme, f[7])))
+            shapes = picture_shapes(face, theme, options.get("shapes", ""))
+            size = 1 if shapes else 4
+            face.pictures.append((name, max(1, int(w) // size), max(1, int(h) // size), face.colour(theme, f[6]),
+                                  face.colour(theme, f[7]), shapes))
         if "file" in options and name not in face.assets:
             face.assets.append(name)
-        layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
-                 "position": "50% 50%", "opacity": 1}
+        layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h],
+                 "fit": options.get("fit", "fill"), "position": options.get("position", "50% 50%"), "opacity": 1}
         if "clip" in options:
             box, _, radius = options["clip"].partition(":")
             corner = float(radius or 0)
@@ -237,7 +246,9 @@ def build_layer(face, theme, kind, f, options):
         order, x, y, w, h = numbers(f[:5])
         dark, light = face.logos or ("logodark.svg", "logolight.svg")
         layer = {"kind": "art", "order": order, "file": light if theme == "dorvik" else dark,
-                 "bounds": [x, y, w, h], "position": "50% 50%", "opacity": 1}
+                 "bounds": [x, y, w, h], "position": options.get("position", "50% 50%"), "opacity": 1}
+        if "fit" in options:
+            layer["fit"] = options["fit"]
     else:
         attributes = dict(pair.split("=", 1) for pair in f[2].split(";") if pair)
         layer = {"kind": "vector", "order": numbers(f[:1])[0], "tag": f[1], "attributes": attributes,
@@ -675,17 +686,63 @@ def displays_of(face, theme):
     return out
 
 
-def png(width, height, top, bottom, seed):
-    """A vertical blend with a fine, fixed grain, as 8-bit RGBA."""
+def picture_shapes(face, theme, text):
+    """The polygons of a picture's shapes option: (rgba, [(x, y), ...]) in drawing order."""
+    shapes = []
+    for part in filter(None, text.split("|")):
+        role, _, points = part.partition(":")
+        corners = [tuple(float(v) for v in point.split(",")) for point in points.split()]
+        if len(corners) < 3 or any(len(c) != 2 for c in corners):
+            raise TableError("shape %s needs three or more X,Y points" % part)
+        shapes.append((face.colour(theme, role), corners))
+    return shapes
+
+
+def coverage(width, height, corners):
+    """How much of each pixel the polygon covers (even-odd), from two scanlines a pixel."""
+    cover = [0.0] * (width * height)
+    edges = list(zip(corners, corners[1:] + corners[:1]))
+    for y in range(height):
+        for sub in (0.25, 0.75):
+            sy = y + sub
+            xs = sorted(x0 + (sy - y0) * (x1 - x0) / (y1 - y0) for (x0, y0), (x1, y1) in edges
+                        if (y0 <= sy < y1) or (y1 <= sy < y0))
+            for a, b in zip(xs[0::2], xs[1::2]):
+                a, b = max(0.0, a), min(float(width), b)
+                if b <= a:
+                    continue
+                i0, i1 = int(a), min(int(b), width - 1)
+                if i0 == i1:
+                    cover[y * width + i0] += (b - a) / 2
+                    continue
+                cover[y * width + i0] += (i0 + 1 - a) / 2
+                for i in range(i0 + 1, i1):
+                    cover[y * width + i] += 0.5
+                cover[y * width + i1] += (b - i1) / 2
+    return cover
+
+
+def png(width, height, top, bottom, seed, shapes=()):
+    """A vertical blend with a fine, fixed grain and the shapes over it, as 8-bit RGBA."""
     grain = random.Random(seed)
-    raw = bytearray()
+    pixels = []
     for y in range(height):
         t = y / max(1, height - 1)
         base = [top[i] + (bottom[i] - top[i]) * t for i in range(4)]
+        pixels.extend(list(base) for _ in range(width))
+    for colour, corners in shapes:
+        for pixel, amount in zip(pixels, coverage(width, height, corners)):
+            a = min(1.0, amount) * colour[3] / 255
+            if a > 0:
+                for i in range(3):
+                    pixel[i] += (colour[i] - pixel[i]) * a
+                pixel[3] += (255 - pixel[3]) * a
+    raw = bytearray()
+    for y in range(height):
         raw.append(0)
-        for _ in range(width):
+        for pixel in pixels[y * width:(y + 1) * width]:
             d = grain.uniform(-3, 3)
-            raw.extend(max(0, min(255, int(round(base[i] + (d if i < 3 else 0))))) for i in range(4))
+            raw.extend(max(0, min(255, int(round(pixel[i] + (d if i < 3 else 0))))) for i in range(4))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -721,8 +778,8 @@ def outputs(face, scenes, brand_dir):
     for name, source in logo_files(face).items():
         with open(os.path.join(brand_dir, source), "rb") as f:
             files[name] = f.read()
-    for name, width, height, top, bottom in face.pictures:
-        files[name] = png(width, height, top, bottom, name)
+    for name, width, height, top, bottom, shapes in face.pictures:
+        files[name] = png(width, height, top, bottom, name, shapes)
     return files
 
 

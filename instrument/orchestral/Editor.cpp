@@ -117,7 +117,8 @@ Editor::Editor (Player player, EditorConstants constants)
                 continue;
             }
             auto widget = setup.displays ? setup.displays (*this, record) : nullptr;
-            if (widget == nullptr && selector == ".inst-keyboard" && record["id"].toString().isEmpty())
+            if (widget == nullptr && keyboard == nullptr && selector == ".inst-keyboard" &&
+                record["id"].toString().isEmpty())
                 widget = std::make_unique<Keyboard> (link, setup.scene, setup.keyboardId(), setup.lowestKey,
                                                      setup.highestKey, setup.focusRange);
             if (widget == nullptr)
@@ -135,7 +136,9 @@ Editor::Editor (Player player, EditorConstants constants)
             const auto id = record["id"].toString();
             if (id.endsWith ("pitch-wheel") || id.endsWith ("mod-wheel"))
             {
-                auto wheel = std::make_unique<Wheel> (link, setup.scene, id);
+                auto wheel = setup.wheels ? setup.wheels (*this, id) : nullptr;
+                if (wheel == nullptr)
+                    wheel = std::make_unique<Wheel> (link, setup.scene, id);
                 faceCanvas.addAndMakeVisible (*wheel);
                 wheel->setBounds (roundedRect (record["bounds"]));
                 displays.push_back (std::move (wheel));
@@ -166,13 +169,16 @@ Editor::Editor (Player player, EditorConstants constants)
                 if (item["when"].isObject())
                     conditionParameters.addIfNotAlreadyThere (item["when"]["param"].toString());
 
-    overlayCanvas.painter = [this] (juce::Graphics& g) { paintOverlay (g); };
-    overlayCanvas.values = conditionValues;
-    overlayCanvas.setInterceptsMouseClicks (false, false);
-    overlayCanvas.setBounds (0, 0, faceCanvas.getWidth(), faceCanvas.getHeight());
-    faceCanvas.addAndMakeVisible (overlayCanvas);
+    if (setup.overlay)
+    {
+        overlayCanvas.painter = [this] (juce::Graphics& g) { paintOverlay (g); };
+        overlayCanvas.values = conditionValues;
+        overlayCanvas.setInterceptsMouseClicks (false, false);
+        overlayCanvas.setBounds (0, 0, faceCanvas.getWidth(), faceCanvas.getHeight());
+        faceCanvas.addAndMakeVisible (overlayCanvas);
+    }
 
-    presetName = link.presets.currentName();
+    takePresetName (link.presets.currentName());
     registerPages();
 
     // The face as built is what the refresh compares against, so an untouched editor stays idle.
@@ -238,7 +244,7 @@ void Editor::choose (const juce::String& parameterId, juce::Component& anchor)
     request.answer = drawing::menuResultAction (
         juce::Component::SafePointer<juce::Component> (this),
         [this] (const juce::String& id, float value) { setParameterFromUi (id, value); }, parameterId);
-    menus (std::move (request), anchor, std::max (120, anchor.getWidth()));
+    menus (std::move (request), anchor, std::max (setup.menuFloor, anchor.getWidth()));
 }
 
 void Editor::actions (juce::Component& anchor,
@@ -260,59 +266,70 @@ void Editor::actions (juce::Component& anchor,
     menus (std::move (request), anchor, 0);
 }
 
-void Editor::presetMenu (juce::Component& anchor)
+void Editor::presetMenu (juce::Component& anchor, bool withFavourite)
 {
     juce::Component::SafePointer<juce::Component> where (&anchor);
-    actions (anchor,
-             {
-                 { "Choose preset...",
-                   [this, where]
-                   {
-                       if (where != nullptr)
-                           showPresetList (*where);
-                   } },
-                 { "Save preset as...",
-                   [this]
-                   {
-                       saves (*this, link.presets,
-                              [safe = juce::Component::SafePointer<Editor> (this)]
-                              {
-                                  if (safe != nullptr)
-                                      safe->refreshPresetName();
-                              });
-                   } },
-                 { "Mark as a favourite",
-                   [this]
-                   {
-                       if (link.presets.current >= 0)
-                           link.presets.toggleFavourite (link.presets.current);
-                   } },
-                 { "Compare A",
-                   [this]
-                   {
-                       compare->choose (0);
-                       refreshPresetName();
-                   } },
-                 { "Compare B",
-                   [this]
-                   {
-                       compare->choose (1);
-                       refreshPresetName();
-                   } },
-                 { "Copy to the other slot", [this] { compare->copyToOther(); } },
-                 { "Undo",
-                   [this]
-                   {
-                       if (history->undo (nowMs()))
-                           refreshPresetName();
-                   } },
-                 { "Redo",
-                   [this]
-                   {
-                       if (history->redo (nowMs()))
-                           refreshPresetName();
-                   } },
-             });
+    std::vector<std::pair<juce::String, std::function<void()>>> entries {
+        { "Choose preset...",
+          [this, where]
+          {
+              if (where != nullptr)
+                  showPresetList (*where);
+          } },
+        { "Save preset as...", [this] { savePreset(); } },
+        { "Mark as a favourite", [this] { toggleFavourite(); } },
+        { "Compare A", [this] { chooseCompare (0); } },
+        { "Compare B", [this] { chooseCompare (1); } },
+        { "Copy to the other slot", [this] { copyCompareSlot(); } },
+        { "Undo",
+          [this]
+          {
+              if (history->undo (nowMs()))
+                  refreshPresetName();
+          } },
+        { "Redo",
+          [this]
+          {
+              if (history->redo (nowMs()))
+                  refreshPresetName();
+          } },
+    };
+    if (!withFavourite)
+        entries.erase (entries.begin() + 2);
+    actions (anchor, std::move (entries));
+}
+
+void Editor::savePreset()
+{
+    saves (*this, link.presets,
+           [safe = juce::Component::SafePointer<Editor> (this)]
+           {
+               if (safe != nullptr)
+                   safe->refreshPresetName();
+           });
+}
+
+void Editor::chooseCompare (int slot)
+{
+    compare->choose (slot);
+    refreshPresetName();
+}
+
+void Editor::copyCompareSlot()
+{
+    compare->copyToOther();
+}
+
+int Editor::compareSlot() const
+{
+    return compare->activeSlot();
+}
+
+void Editor::toggleFavourite()
+{
+    if (link.presets.current >= 0)
+        link.presets.toggleFavourite (link.presets.current);
+    faceCanvas.repaint();
 }
 
 void Editor::showPresetList (juce::Component& anchor)
@@ -354,12 +371,22 @@ void Editor::selectCategory (const juce::String& chosen)
 
 void Editor::refreshPresetName()
 {
-    presetName = link.presets.currentName();
+    takePresetName (link.presets.currentName());
     faceCanvas.repaint();
+}
+
+void Editor::takePresetName (const juce::String& name)
+{
+    presetName = name;
+    if (setup.presetShown)
+        setup.presetShown (name);
 }
 
 int Editor::conditionValue (const juce::String& id) const
 {
+    if (setup.condition)
+        if (const auto own = setup.condition (*this, id))
+            return *own;
     if (id == "category")
         return category.isEmpty() ? 0 : setup.categories.indexOf (category) + 1;
     const auto* raw = link.processor.parameterState().getRawParameterValue (id);
@@ -488,7 +515,7 @@ void Editor::buildSearch (const juce::var& record)
 
 void Editor::registerPages()
 {
-    pageStack.pages[4].factory = [this]
+    pageStack.pages[setup.settingsPage].factory = [this]
     {
         return plugin::makeSettingsPage (plugin::settingsContextFor (
             setup.productName, link.presets, *editorSize, [this] { refreshPresetName(); },
@@ -498,10 +525,13 @@ void Editor::registerPages()
                 faceCanvas.repaint();
             }));
     };
-    pageStack.pages[2].factory = [this]
+    pageStack.pages[setup.rackPage].factory = [this]
     {
-        return std::make_unique<plugin::FxRackPage> (
-            link.processor.parameterState(), rackDescription (setup.rack, setup.scene, conditionValues));
+        auto description = rackDescription (setup.rack, setup.scene, conditionValues);
+        if (setup.finishRack)
+            setup.finishRack (description);
+        return std::make_unique<plugin::FxRackPage> (link.processor.parameterState(),
+                                                     std::move (description));
     };
     pageStack.pageChanged = [this] (int) { faceCanvas.repaint(); };
 
@@ -542,17 +572,19 @@ std::vector<float> Editor::snapshotValues() const
 bool Editor::refresh()
 {
     history->tick (nowMs());
-    const auto values = snapshotValues();
+    // The name first: what the player does with a new one may move the values compared below.
     const auto name = link.presets.currentName();
-    bool moved = values.size() != snapshot.size();
+    const bool renamed = name != presetName;
+    if (renamed)
+        takePresetName (name);
+    const auto values = snapshotValues();
+    bool moved = renamed || values.size() != snapshot.size();
     for (std::size_t i = 0; !moved && i < values.size(); ++i)
         moved = !(values[i] == snapshot[i]); // a NaN always differs
-    moved = moved || name != presetName;
     const auto description = describeParameters();
     if (moved || description != lastDescription)
     {
         snapshot = values;
-        presetName = name;
         lastDescription = description;
         faceCanvas.repaint();
         overlayCanvas.repaint();
@@ -585,10 +617,17 @@ void Editor::paintFace (juce::Graphics& g)
     ++paints;
     const auto& scene = setup.scene();
     backdropA.paint (g, scene, conditionValues, describeParameters(), &faceCanvas);
+    if (setup.paintArt)
+        setup.paintArt (*this, g);
     const auto theme = drawing::themeOf (scene.root);
-    for (const auto index : brandDisplays)
-        paintBrand (g, drawing::at (theme["displays"], index));
-    paintReadouts (g, theme);
+    if (setup.paintOver)
+        setup.paintOver (*this, g);
+    else
+    {
+        for (const auto index : brandDisplays)
+            paintBrand (g, drawing::at (theme["displays"], index));
+        paintReadouts (g, theme);
+    }
     drawing::paintButtonLayers (g, scene, conditionValues, setup.tabIds, pageStack.current);
 }
 
@@ -635,6 +674,9 @@ void Editor::paintReadouts (juce::Graphics& g, const juce::var& theme)
                                          juce::Justification::centred);
         if (owner.endsWith ("unmapped.preset"))
             drawing::paintSceneText (g, text, presetName, false, juce::Justification::centredLeft);
+        else if (id.isEmpty() && setup.readoutText)
+            if (const auto shown = setup.readoutText (text); shown.isNotEmpty())
+                drawing::paintSceneText (g, text, shown, false, juce::Justification::centredLeft);
     }
 }
 

@@ -94,6 +94,27 @@ struct EditorConstants
     std::function<juce::Range<int>()> focusRange;
     RackSetup rack;
     juce::String dynamicsId = "dynamics";
+    /** The page ids of the settings page and the effect rack. */
+    int settingsPage = 4, rackPage = 2;
+    /** Whether a canvas above the children paints the dynamics readout. */
+    bool overlay = true;
+    /** Painted over the backdrop and under the brand: the product's own art; may be empty. */
+    std::function<void (Editor&, juce::Graphics&)> paintArt;
+    /** The text of a readout that names neither a parameter nor the preset; empty draws none. */
+    std::function<juce::String (const juce::var& text)> readoutText;
+    /** Told every preset name the editor takes to show; may be empty. */
+    std::function<void (const juce::String& name)> presetShown;
+    int menuFloor = 120; ///< the narrowest a choice menu opens
+    /** A product's own answer to a condition id ("category" ...); none asks the layer. */
+    std::function<std::optional<int> (const Editor&, const juce::String& id)> condition;
+    /** Paints what lies between the backdrop (and the product's art) and the header tabs in place
+        of the layer's brand and readouts; empty: the layer's. */
+    std::function<void (Editor&, juce::Graphics&)> paintOver;
+    /** Completes the effect-rack page's description beyond what `rack` states (the choice its
+        stages follow ...); may be empty. */
+    std::function<void (plugin::FxRackPage::Description&)> finishRack;
+    /** A product's wheel for a "pitch-wheel" or "mod-wheel" target id; null: the layer's. */
+    std::function<std::unique_ptr<juce::Component> (Editor&, const juce::String& id)> wheels;
 
     juce::String faceId() const { return prefix + ".face"; }
     juce::String parameterPrefix() const { return prefix + ".parameter."; }
@@ -123,8 +144,19 @@ public:
     /** A menu of the labels at the anchor; the chosen entry's action runs. */
     void actions (juce::Component& anchor,
                   std::vector<std::pair<juce::String, std::function<void()>>> entries);
-    /** The preset actions menu: choose, save, favourite, compare, copy, undo, redo. */
-    void presetMenu (juce::Component& anchor);
+    /** The preset actions menu: choose, save, favourite (unless left out), compare, copy, undo,
+        redo. */
+    void presetMenu (juce::Component& anchor, bool withFavourite = true);
+    /** The visible presets as a menu at the anchor. */
+    void showPresetList (juce::Component& anchor);
+    /** The Save dialog; the shown name follows a save. */
+    void savePreset();
+    /** Activates compare slot 0 (A) or 1 (B). */
+    void chooseCompare (int slot);
+    void copyCompareSlot();
+    /** Marks or unmarks the current preset as a favourite. */
+    void toggleFavourite();
+    int compareSlot() const;
     /** The presets the category filter and the search text let through, in library order. */
     std::vector<int> visiblePresets() const;
     /** "id=value;" for every condition parameter: the face's cache key. */
@@ -135,6 +167,8 @@ public:
     juce::Colour knobValueInk (const juce::String& parameterId) const;
     /** Sets or, when it is the current one, clears the category filter. */
     void selectCategory (const juce::String& category);
+    /** Takes the library's current preset name to show, tells the player and repaints. */
+    void refreshPresetName();
 
     /** One refresh step, as the timer runs it; true when the face was repainted. */
     bool refresh();
@@ -175,8 +209,7 @@ private:
     void buildSearch (const juce::var& record);
     void registerPages();
     void stepPreset (int direction);
-    void showPresetList (juce::Component& anchor);
-    void refreshPresetName();
+    void takePresetName (const juce::String& name);
     void clearBackdrops();
     void paintFace (juce::Graphics& g);
     void paintOverlay (juce::Graphics& g);

@@ -74,6 +74,28 @@ juce::File findFactoryPackIn (const std::vector<juce::File>& roots, const juce::
     return {};
 }
 
+juce::File findPackById (const std::vector<juce::File>& roots, const juce::String& prefix,
+                         const juce::String& product, const juce::String& packId)
+{
+    if (!packId.startsWith (prefix) || packId.length() <= prefix.length())
+        return {};
+    if (packId.containsAnyOf ("/\\") || packId.contains (".."))
+        return {};
+    for (const auto& root : roots)
+    {
+        if (root == juce::File())
+            continue;
+        const auto candidate = root.getChildFile (packId);
+        if (candidate.getParentDirectory() != root)
+            continue;
+        if (candidate.getChildFile ("pack.json").existsAsFile() &&
+            sampler::packListsProduct (std::filesystem::path (candidate.getFullPathName().toStdString()),
+                                       product.toStdString()))
+            return candidate;
+    }
+    return {};
+}
+
 juce::String packFolderName (const juce::String& path)
 {
     return path.trimCharactersAtEnd ("/").fromLastOccurrenceOf ("/", false, false);

@@ -17,6 +17,12 @@ std::vector<juce::File> factoryLibraryRoots (const juce::File& folder);
 juce::File findFactoryPackIn (const std::vector<juce::File>& roots, const juce::String& prefix,
                               const juce::String& product);
 
+/** The folder of one pack id in the first root where it offers itself to `product`: none for an
+    id that does not start with `prefix` or is no longer than it, or that holds a separator or
+    "..", so ids from presets and saved projects never reach outside a root. */
+juce::File findPackById (const std::vector<juce::File>& roots, const juce::String& prefix,
+                         const juce::String& product, const juce::String& packId);
+
 /** The folder name a stored pack path ends in, a trailing slash ignored. */
 juce::String packFolderName (const juce::String& path);
 

@@ -69,7 +69,7 @@ int Keyboard::keyAt (juce::Point<float> position) const
             ++whites;
             continue;
         }
-        if (inside ({ (float) whites * g - 0.3f * g, 0.0f, 0.6f * g, 0.62f * h }, position))
+        if (inside ({ (float) whites * g - 0.3f * g, 0.0f, 0.6f * g, blackShare * h }, position))
             return note;
     }
     whites = 0;
@@ -120,14 +120,11 @@ bool Keyboard::lit (int note) const
     return note == pressed || player.isKeyHeld (note);
 }
 
-void Keyboard::paint (juce::Graphics& g)
+void Keyboard::paintKeys (juce::Graphics& g) const
 {
     const auto w = whiteWidth();
     const auto h = (float) getHeight();
     const auto ink = role (sceneFn, "--kit-value-ink");
-    g.setColour (role (sceneFn, "--text"));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
-
     const auto separator = role (sceneFn, "--edge-panel");
     int whites = 0;
     for (int note = lowest; note <= highest; ++note)
@@ -151,11 +148,22 @@ void Keyboard::paint (juce::Graphics& g)
             continue;
         }
         juce::Path key;
-        key.addRoundedRectangle ((float) whites * w - 0.3f * w, 0.0f, 0.6f * w, 0.62f * h, 3.0f, 3.0f, false,
-                                 false, true, true);
+        key.addRoundedRectangle ((float) whites * w - 0.3f * w, 0.0f, 0.6f * w, blackShare * h, 3.0f, 3.0f,
+                                 false, false, true, true);
         g.setColour (lit (note) ? ink : juce::Colour (29, 36, 42));
         g.fillPath (key);
     }
+}
+
+void Keyboard::paint (juce::Graphics& g)
+{
+    const auto w = whiteWidth();
+    const auto h = (float) getHeight();
+    const auto ink = role (sceneFn, "--kit-value-ink");
+    g.setColour (role (sceneFn, "--text"));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+
+    paintKeys (g);
 
     if (focusRange)
     {

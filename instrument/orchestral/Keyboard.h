@@ -39,16 +39,22 @@ public:
     int highestKey() const { return highest; }
     /** The white keys below a note of the range. */
     int whiteKeysBelow (int note) const;
+    /** How far down the black keys reach, as a share of the height. */
+    void setBlackKeyHeight (float share) { blackShare = share; }
 
-private:
+protected:
+    /** The white keys with their separators, then the black keys, lit ones in the value ink. */
+    void paintKeys (juce::Graphics& g) const;
     float whiteWidth() const;
     bool lit (int note) const;
 
+private:
     const Player& player;
     drawing::SceneFunction sceneFn;
     const int lowest, highest;
     int whiteKeyCount = 0;
     int pressed = -1;
+    float blackShare = 0.62f;
     std::function<juce::Range<int>()> focusRange;
 };
 
@@ -68,10 +74,12 @@ public:
 
     bool isPitch() const { return pitch; }
 
+protected:
+    const Player& player;
+
 private:
     void setFrom (float y);
 
-    const Player& player;
     drawing::SceneFunction sceneFn;
     const bool pitch;
 };

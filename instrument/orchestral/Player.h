@@ -50,4 +50,17 @@ struct Player
 
     bool isKeyHeld (int key) const { return keyHeld ? keyHeld (key) : processor.isKeyDown (key); }
 };
+
+/** The player of a product whose processor keeps its preset library and its two wheel words
+    behind presetLibrary, screenPitchWheel, modulationWheel and their setters. */
+template <typename Product>
+Player playerWithWheels (Product& product)
+{
+    Player player { product, product.presetLibrary(), {}, {}, {}, {}, {}, {} };
+    player.pitchWheel = { [&product] { return product.screenPitchWheel(); },
+                          [&product] (int v) { product.setScreenPitchWheel (v); } };
+    player.modulationWheel = { [&product] { return product.modulationWheel(); },
+                               [&product] (int v) { product.setModulationWheel (v); } };
+    return player;
+}
 } // namespace corvane::orchestral

@@ -28,8 +28,8 @@ plugin::FxRackPage::Description rackDescription (const RackSetup& setup, drawing
                                                  drawing::ValueSource values)
 {
     plugin::FxRackPage::Description description;
-    description.nativeBody = { 212, 42, 832, 494 };
-    description.title = "FX rack";
+    description.nativeBody = setup.body;
+    description.title = setup.title;
     description.rackPowerId = setup.powerId;
     description.rows = setup.stages;
     description.initialStage = setup.initialStage;
@@ -40,7 +40,7 @@ plugin::FxRackPage::Description rackDescription (const RackSetup& setup, drawing
     description.globalSelectorLabel = setup.selectorLabel;
     description.globalSelectorId = setup.selectorId;
     description.globalKnobs = setup.globalKnobs;
-    if (scene != nullptr)
+    if (scene != nullptr && setup.stageHeaders)
         description.preview = [scene, values] (juce::Graphics& g, int stage, juce::Rectangle<float> area)
         { paintStageHeader (g, scene(), values, stage, area); };
     return description;

@@ -16,6 +16,10 @@ struct RackSetup
     int initialStage = 0;
     juce::String selectorTitle, selectorLabel, selectorId;
     std::vector<plugin::FxRackPage::Knob> globalKnobs;
+    juce::Rectangle<int> body { 212, 42, 832, 494 };
+    juce::String title = "FX rack";
+    /** Whether the selected stage's header shows the face's picture of that stage. */
+    bool stageHeaders = true;
 };
 
 /** The stage's area of the face's effect strip in face units: (70 + 153 i, 567) sized 116 × 23 on

@@ -5,8 +5,10 @@ import os
 import shutil
 import subprocess
 import sys
+import struct
 import tempfile
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -85,6 +87,55 @@ class Generator(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("--nowhere", result.stderr)
         self.assertFalse(os.path.exists(self.output))
+
+
+    def test_a_picture_with_shapes_is_drawn_full_size_with_the_shapes_over_its_blend(self):
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("role\t*\t--ink\t250\t10\t10\n"
+                    "picture\t9\t0\t0\t40\t20\tart\t--edge\t--edge\tfile=shaped.png"
+                    "\tshapes=--ink:10,0 30,0 30,20 10,20\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "shaped.png"), "rb") as f:
+            width, height, pixels = read_png(f.read())
+        self.assertEqual((width, height), (40, 20))
+        edge = (70, 86, 98)  # "--edge" of the first theme
+        for x, wanted in ((2, edge), (20, (250, 10, 10)), (37, edge)):
+            got = pixels[10][x]
+            for channel in range(3):
+                self.assertLessEqual(abs(got[channel] - wanted[channel]), 4, (x, got))
+        # Edges falling between pixels are blended, not stepped.
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("picture\t9\t0\t0\t40\t20\tart\t--edge\t--edge\tfile=half.png"
+                    "\tshapes=--ink:10.5,0 30,0 30,20 10.5,20\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "half.png"), "rb") as f:
+            _, _, pixels = read_png(f.read())
+        self.assertTrue(140 < pixels[10][10][0] < 180, pixels[10][10])  # half of 70 and 250
+
+    def test_a_shape_of_fewer_than_three_points_is_refused(self):
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("role\t*\t--ink\t250\t10\t10\n"
+                    "picture\t9\t0\t0\t40\t20\tart\t--edge\t--edge\tfile=bad.png\tshapes=--ink:1,1 5,5\n")
+        result = subprocess.run([sys.executable, SCRIPT, self.table, BRAND, self.output],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("three or more", result.stderr)
+
+
+def read_png(data):
+    """Width, height and rows of (r, g, b, a) of an unfiltered 8-bit RGBA PNG as the generator writes it."""
+    width, height = struct.unpack(">II", data[16:24])
+    position, idat = 8, b""
+    while position < len(data):
+        length = struct.unpack(">I", data[position:position + 4])[0]
+        kind = data[position + 4:position + 8]
+        if kind == b"IDAT":
+            idat += data[position + 8:position + 8 + length]
+        position += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 4 + 1
+    rows = [[tuple(raw[y * stride + 1 + x * 4:y * stride + 5 + x * 4]) for x in range(width)] for y in range(height)]
+    return width, height, rows
 
 
 class DisplayDescription(unittest.TestCase):
@@ -425,6 +476,20 @@ class ThemeRowsAndAssets(unittest.TestCase):
         for name in ("mark-dark.svg", "mark-light.svg", "hero-art.png"):
             self.assertIn(name, written)
         self.assertNotIn("logodark.svg", written)
+
+    def test_pictures_and_logos_take_their_fit_and_position(self):
+        scene = self.scene("picture\t930\t0\t0\t40\t40\tart\t--panel\t--surface\tfit=cover\tclip=0,0,20,20:3\n"
+                           "picture\t931\t0\t0\t40\t40\tart\t--panel\t--surface\n"
+                           "logo\t932\t0\t0\t40\t20\tfit=contain\tposition=0% 50%\n"
+                           "logo\t933\t0\t0\t40\t20\n")
+        for theme in THEMES:
+            art = {l["order"]: l for l in scene["themes"][theme]["layers"] if l.get("order") in (930, 931, 932, 933)}
+            self.assertEqual((art[930]["fit"], art[930]["position"]), ("cover", "50% 50%"))
+            self.assertEqual(art[930]["clip"], {"bounds": [0, 0, 20, 20], "radii": [3.0] * 4})
+            self.assertEqual((art[931]["fit"], art[931]["position"]), ("fill", "50% 50%"))
+            self.assertEqual((art[932]["fit"], art[932]["position"]), ("contain", "0% 50%"))
+            self.assertNotIn("fit", art[933])
+            self.assertEqual(art[933]["position"], "50% 50%")
 
     def test_repeated_texts_count_from_their_first_number(self):
         scene = self.scene("text\t920\t10\t20\t8\t8\tTap {n}\t--text\t10\t600\trepeat=3:40:0:5\n"

@@ -505,3 +505,97 @@ TEST (OrchestralEditor, ClosingWithAKeyHeldQueuesItsNoteOff)
 }
 } // namespace
 } // namespace corvane::orchestral
+
+namespace corvane::orchestral
+{
+namespace
+{
+using namespace testing;
+
+/** The test instrument's editor with a product's page ids, art, readouts and preset-name hook. */
+struct HookedEditor
+{
+    HookedEditor()
+    {
+        auto c = testConstants();
+        c.settingsPage = 5;
+        c.rackPage = 3;
+        c.overlay = false;
+        c.paintArt = [this] (Editor&, juce::Graphics& g)
+        {
+            ++artPaints;
+            // Over the brand's box: the brand must land on top of it.
+            g.setColour (juce::Colour (0xff123456));
+            g.fillRect (1195, 5, 160, 50);
+        };
+        c.readoutText = [] (const juce::var&) { return juce::String ("never a knob"); };
+        c.presetShown = [this] (const juce::String& name) { names.add (name); };
+        editor = std::make_unique<Editor> (playerFor (instrument, notes), std::move (c));
+    }
+
+    void click (const juce::String& id) const
+    {
+        for (auto& t : editor->targetList())
+            if (t->getComponentID() == id && t->action)
+                t->action();
+    }
+
+    TestInstrument instrument;
+    NoteLog notes;
+    juce::StringArray names;
+    int artPaints = 0;
+    std::unique_ptr<Editor> editor;
+};
+
+TEST (OrchestralEditor, ProductConstantsPlaceThePagesTheArtAndTellThePresetNames)
+{
+    HookedEditor rig;
+    auto& editor = *rig.editor;
+    EXPECT_EQ (rig.names, juce::StringArray { "Init" }) << "the name the editor opened with";
+    EXPECT_EQ (editor.overlay().getParentComponent(), nullptr);
+
+    editor.pages().show (3);
+    EXPECT_NE (dynamic_cast<plugin::FxRackPage*> (editor.pages().find (3)), nullptr);
+    editor.pages().show (5);
+    EXPECT_NE (editor.pages().find (5), nullptr);
+    EXPECT_EQ (editor.pages().find (2), nullptr);
+    EXPECT_EQ (editor.pages().find (4), nullptr);
+    editor.pages().show (0);
+
+    const auto colours = sceneColoursFor (tokens::themeId (tokens::currentTheme()));
+    const auto image = faceImage (editor);
+    EXPECT_GT (rig.artPaints, 0);
+    EXPECT_GT (pixelsNear (image, { 1200, 10, 22, 40 }, colours.ink), 10) << "the brand over the art";
+    EXPECT_GT (pixelsNear (image, { 1196, 6, 158, 48 }, juce::Colour (0xff123456)), 100);
+    // A knob's readout and the preset name keep their own texts.
+    EXPECT_GT (pixelsNear (image, { 600, 300, 80, 30 }, colours.text), 10);
+
+    // A name taken on a step and one a host load brings are both told, once each.
+    rig.click ("test.unmapped.preset-next");
+    ASSERT_EQ (rig.names.size(), 2);
+    EXPECT_EQ (rig.names[1], rig.instrument.library.currentName());
+    rig.instrument.library.load (1);
+    EXPECT_TRUE (editor.refresh());
+    EXPECT_FALSE (editor.refresh());
+    EXPECT_EQ (rig.names.size(), 3);
+    EXPECT_EQ (rig.names[2], rig.instrument.library.currentName());
+}
+
+TEST (OrchestralRack, BodyTitleAndStageHeadersComeFromTheSetup)
+{
+    RackSetup setup;
+    const auto plain = rackDescription (setup, testScene, {});
+    EXPECT_EQ (plain.nativeBody, juce::Rectangle<int> (212, 42, 832, 494));
+    EXPECT_EQ (plain.title, "FX rack");
+    EXPECT_TRUE ((bool) plain.preview);
+
+    setup.body = { 177, 50, 746, 524 };
+    setup.title = "Space";
+    setup.stageHeaders = false;
+    const auto own = rackDescription (setup, testScene, {});
+    EXPECT_EQ (own.nativeBody, juce::Rectangle<int> (177, 50, 746, 524));
+    EXPECT_EQ (own.title, "Space");
+    EXPECT_FALSE ((bool) own.preview);
+}
+} // namespace
+} // namespace corvane::orchestral

@@ -248,41 +248,16 @@ void SliderLook::drawLinearSlider (juce::Graphics& g, int, int, int, int, float,
 
 LiveSlider::LiveSlider (orchestral::Editor& owner, juce::RangedAudioParameter& parameter,
                         const juce::String& controlId, bool horizontal, bool alternate)
-    : look (owner, alternate)
+    : orchestral::LiveSlider (owner.player().processor.parameterState(), parameter, controlId, horizontal,
+                              std::make_unique<SliderLook> (owner, alternate))
 {
-    slider.setSliderStyle (horizontal ? juce::Slider::LinearHorizontal : juce::Slider::LinearVertical);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setLookAndFeel (&look);
-    const auto name = parameter.getName (100);
-    slider.setName (name);
-    slider.setTooltip (name);
-    slider.setComponentID (controlId);
-    slider.setDoubleClickReturnValue (true, defaultOf (parameter), juce::ModifierKeys::altModifier);
-    addAndMakeVisible (slider);
-    attachment = kit::makeSliderAttachment (owner.player().processor.parameterState(),
-                                            parameter.getParameterID(), slider);
-}
-
-LiveSlider::~LiveSlider()
-{
-    attachment.reset();
-    slider.setLookAndFeel (nullptr);
-}
-
-void LiveSlider::resized()
-{
-    slider.setBounds (getLocalBounds());
 }
 
 namespace
 {
 orchestral::Player playerOf (Processor& processor)
 {
-    orchestral::Player player { processor, processor.presetLibrary(), {}, {}, {}, {}, {}, {} };
-    player.pitchWheel = { [&processor] { return processor.screenPitchWheel(); },
-                          [&processor] (int v) { processor.setScreenPitchWheel (v); } };
-    player.modulationWheel = { [&processor] { return processor.modulationWheel(); },
-                               [&processor] (int v) { processor.setModulationWheel (v); } };
+    auto player = orchestral::playerWithWheels (processor);
     player.panic = [&processor] { processor.requestPanic(); };
     player.appendState = [&processor] (std::vector<float>& values)
     { values.push_back ((float) processor.activeArticulation()); };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "instrument/orchestral/Editor.h"
-#include "plugin/controls/ControlSlider.h"
-#include "plugin/controls/PolledSliderAttachment.h"
+#include "instrument/orchestral/LiveSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,22 +47,13 @@ private:
 
 /** A slider bound to one parameter that fills the component: vertical, or horizontal for
     "expression"; a double-click returns it to the parameter's default. */
-class LiveSlider : public juce::Component
+class LiveSlider : public orchestral::LiveSlider
 {
 public:
     LiveSlider (orchestral::Editor& owner, juce::RangedAudioParameter& parameter,
                 const juce::String& controlId, bool horizontal, bool alternate);
-    ~LiveSlider() override;
 
-    void resized() override;
-
-    juce::Slider& control() { return slider; }
-    const SliderLook& sliderLook() const { return look; }
-
-private:
-    SliderLook look;
-    kit::ControlSlider slider;
-    kit::PolledSliderAttachmentPtr attachment;
+    const SliderLook& sliderLook() const { return static_cast<const SliderLook&> (look()); }
 };
 
 /** The qBrass editor: the orchestral editor filled with the qBrass face and tables. */

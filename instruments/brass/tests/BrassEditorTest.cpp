@@ -1,5 +1,5 @@
 #include "instruments/brass/editor/BrassEditor.h"
-#include "instrument/orchestral/tests/OrchestralFixture.h"
+#include "instrument/orchestral/tests/ProductFixture.h"
 #include "instruments/brass/BrassProcessor.h"
 #include "plugin/drawing/Layers.h"
 
@@ -9,96 +9,22 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace corvane::brass
 {
 namespace
 {
+using orchestral::testing::FaceView;
 using orchestral::testing::GestureLog;
+using orchestral::testing::menuItems;
 using orchestral::testing::near;
 using orchestral::testing::OwnPresetFolder;
 using orchestral::testing::saveArtifact;
 using orchestral::testing::ShownMenu;
+using orchestral::testing::viewOf;
 
-/** A processor without a pack and its editor, with menus kept for the test to answer. */
-struct BrassRig
-{
-    explicit BrassRig (tokens::Theme theme = 0)
-        : savedTheme (tokens::currentTheme())
-    {
-        tokens::setTheme (theme);
-        processor = std::make_unique<Processor> (emptyRoot.getFullPathName());
-        editor = std::make_unique<Editor> (*processor);
-        tokens::setTheme (theme);
-        editor->menus = [this] (plugin::MenuWithAnswer request, juce::Component& anchor, int width) {
-            shown.push_back ({ std::move (request), &anchor, width });
-        };
-    }
-    ~BrassRig()
-    {
-        editor.reset();
-        processor.reset();
-        emptyRoot.deleteRecursively();
-        tokens::setTheme (savedTheme);
-    }
-
-    drawing::Target* find (const juce::String& id, const juce::String& label = {}) const
-    {
-        for (auto& t : editor->targetList())
-            if (t->getComponentID() == id &&
-                (label.isEmpty() || t->getTitle() == label || t->getTooltip() == label))
-                return t.get();
-        return nullptr;
-    }
-
-    drawing::Target& target (const juce::String& id, const juce::String& label = {}) const
-    {
-        auto* t = find (id, label);
-        EXPECT_NE (t, nullptr) << id;
-        return t != nullptr ? *t : *editor->targetList().front();
-    }
-
-    void click (const juce::String& id, const juce::String& label = {}) const
-    {
-        auto& t = target (id, label);
-        ASSERT_TRUE (t.action) << id;
-        t.action();
-    }
-
-    void answer (int item)
-    {
-        ASSERT_FALSE (shown.empty());
-        auto menu = std::move (shown.back());
-        shown.clear();
-        menu.request.answer (item);
-    }
-
-    float value (const juce::String& id) const
-    {
-        return processor->parameterState().getRawParameterValue (id)->load();
-    }
-    void set (const juce::String& id, float plain) const
-    {
-        auto* p = processor->parameterState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
-
-    tokens::Theme savedTheme;
-    OwnPresetFolder presetFolder;
-    juce::File emptyRoot = juce::File::createTempFile ("brass-editor-root");
-    std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
-    std::vector<ShownMenu> shown;
-};
-
-juce::String menuItems (const juce::PopupMenu& menu)
-{
-    juce::StringArray names;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        names.add (it.getItem().text);
-    return names.joinIntoString ("|");
-}
+using BrassRig = orchestral::testing::ProductRig<Processor, Editor>;
+using Checks = orchestral::testing::TargetChecks<BrassRig>;
 
 juce::var themeNode (const juce::String& theme)
 {
@@ -242,36 +168,6 @@ std::function<void (BrassRig&, drawing::Target&)> flips (juce::String parameter)
     };
 }
 
-std::function<void (BrassRig&, drawing::Target&)> menuOf (juce::String items)
-{
-    return [items] (BrassRig& rig, drawing::Target& t)
-    {
-        t.action();
-        ASSERT_EQ (rig.shown.size(), 1u) << t.getComponentID();
-        EXPECT_EQ (menuItems (rig.shown.back().request.menu), items) << t.getComponentID();
-        EXPECT_EQ (rig.shown.back().anchor, &t);
-    };
-}
-
-std::function<void (BrassRig&, drawing::Target&)> showsPage (int page)
-{
-    return [page] (BrassRig& rig, drawing::Target& t)
-    {
-        rig.editor->pages().show (page == 0 ? 2 : 0);
-        t.action();
-        EXPECT_EQ (rig.editor->pages().current, page) << t.getComponentID();
-    };
-}
-
-std::function<void (BrassRig&, drawing::Target&)> filters (juce::String category)
-{
-    return [category] (BrassRig& rig, drawing::Target& t)
-    {
-        t.action();
-        EXPECT_EQ (rig.editor->categoryFilter(), category) << t.getComponentID();
-    };
-}
-
 std::function<void (BrassRig&, drawing::Target&)> steps (int direction)
 {
     return [direction] (BrassRig& rig, drawing::Target& t)
@@ -290,24 +186,15 @@ std::function<void (BrassRig&, drawing::Target&)> steps (int direction)
     };
 }
 
-std::function<void (BrassRig&, drawing::Target&)> nothing()
-{
-    return [] (BrassRig&, drawing::Target& t)
-    {
-        EXPECT_FALSE (t.action) << t.getComponentID();
-        EXPECT_EQ (t.getTooltip(), "Not connected yet") << t.getComponentID();
-    };
-}
-
 std::vector<Expected> expectedActions()
 {
     const juce::String hallMenu = "Concert Hall|Chamber|Cathedral|Studio|Scoring Stage";
     std::vector<Expected> table {
-        { "brass.unmapped.instrument", "INSTRUMENT", showsPage (0) },
-        { "brass.unmapped.mix", "MIX", nothing() },
-        { "brass.unmapped.fx", "FX", showsPage (2) },
-        { "brass.unmapped.performance", "PERFORMANCE", nothing() },
-        { "brass.unmapped.settings", "SETTINGS", showsPage (4) },
+        { "brass.unmapped.instrument", "INSTRUMENT", Checks::showsPage (0, 2) },
+        { "brass.unmapped.mix", "MIX", Checks::nothing() },
+        { "brass.unmapped.fx", "FX", Checks::showsPage (2, 2) },
+        { "brass.unmapped.performance", "PERFORMANCE", Checks::nothing() },
+        { "brass.unmapped.settings", "SETTINGS", Checks::showsPage (4, 2) },
         { "brass.unmapped.previous-preset", "Previous preset", steps (-1) },
         { "brass.unmapped.preset", "Preset",
           [] (BrassRig& rig, drawing::Target& t)
@@ -342,7 +229,7 @@ std::vector<Expected> expectedActions()
         { "brass.parameter.fxpower.control", "Effects on", flips ("fxpower") },
         { "brass.parameter.hall.previous", "Previous hall", setsTo ("hall", 4.0f) },
         { "brass.parameter.hall.next", "Next hall", setsTo ("hall", 1.0f) },
-        { "brass.parameter.hall.control", "Concert hall", menuOf (hallMenu) },
+        { "brass.parameter.hall.control", "Concert hall", Checks::menuOf (hallMenu) },
     };
     const char* categories[][2] = { { "factory-library", "" },
                                     { "solo-instruments", "Solo Instruments" },
@@ -356,7 +243,7 @@ std::vector<Expected> expectedActions()
                                     { "ethnic-world", "Ethnic & World" },
                                     { "user-presets", "User" } };
     for (const auto& c : categories)
-        table.push_back ({ "brass.unmapped." + juce::String (c[0]), {}, filters (c[1]) });
+        table.push_back ({ "brass.unmapped." + juce::String (c[0]), {}, Checks::filters (c[1]) });
     const char* names[] = { "Trumpet", "Trombone", "French Horn", "Tuba" };
     const char* slugs[] = { "trumpet", "trombone", "french-horn", "tuba" };
     for (int i = 0; i < 4; ++i)
@@ -366,9 +253,10 @@ std::vector<Expected> expectedActions()
                            setsTo ("focus", (float) (i == 0 ? 0 : i)) });
         table.push_back ({ "brass.parameter.source" + n + "enabled.control", juce::String (names[i]) + " on",
                            flips ("source" + n + "enabled") });
-        table.push_back ({ "brass.unmapped." + juce::String (slugs[i]) + "-settings",
-                           juce::String (names[i]) + " settings",
-                           menuOf ("Play this instrument alone|All instruments on|Reset this blend") });
+        table.push_back (
+            { "brass.unmapped." + juce::String (slugs[i]) + "-settings",
+              juce::String (names[i]) + " settings",
+              Checks::menuOf ("Play this instrument alone|All instruments on|Reset this blend") });
     }
     for (const auto* p : { "keyswitches", "legato", "roundrobin", "autovibrato" })
         table.push_back ({ "brass.parameter." + juce::String (p) + ".control", {}, flips (p) });
@@ -382,8 +270,9 @@ std::vector<Expected> expectedActions()
     {
         table.push_back (
             { "brass.parameter." + juce::String (stages[s]) + ".control", {}, flips (stages[s]) });
-        table.push_back (
-            { "brass.parameter." + juce::String (stages[s]) + "type.control", {}, menuOf (types[s]) });
+        table.push_back ({ "brass.parameter." + juce::String (stages[s]) + "type.control",
+                           {},
+                           Checks::menuOf (types[s]) });
     }
     return table;
 }
@@ -562,35 +451,6 @@ juce::Point<float> whiteKeyAt (int note)
     return { 130.0f + ((float) whites + 0.5f) * 1185.0f / 52.0f, 990.0f };
 }
 
-struct FaceView
-{
-    juce::Image image;
-    float scale;
-
-    juce::Rectangle<int> map (juce::Rectangle<float> design) const
-    {
-        return (design * scale).getSmallestIntegerContainer();
-    }
-    juce::Colour at (juce::Point<float> design) const
-    {
-        return image.getPixelAt ((int) (design.x * scale), (int) (design.y * scale));
-    }
-    int count (juce::Rectangle<float> design, juce::Colour colour, int tolerance) const
-    {
-        const auto area = map (design).getIntersection (image.getBounds());
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
-        return n;
-    }
-};
-
-FaceView viewOf (Editor& editor)
-{
-    return { editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), editor.faceScale() };
-}
-
 TEST (BrassEditor, RackPageDescribesTheFiveStagesTheHallAndTheGlobalKnobs)
 {
     BrassRig rig;
@@ -700,40 +560,7 @@ TEST (BrassEditor, IdleRefreshPaintsNothingAndAHostChangeRepaints)
 
 TEST (BrassEditor, OpensAndClosesWhileAudioRuns)
 {
-    OwnPresetFolder presets;
-    const auto root = juce::File::createTempFile ("brass-editor-audio");
-    {
-        Processor processor (root.getFullPathName());
-        processor.prepareToPlay (48000.0, 256);
-        std::atomic<bool> running { true };
-        std::atomic<int> blocks { 0 };
-        std::thread audio (
-            [&]
-            {
-                juce::AudioBuffer<float> buffer (2, 256);
-                juce::MidiBuffer midi;
-                while (running.load())
-                {
-                    buffer.clear();
-                    processor.processBlock (buffer, midi);
-                    blocks.fetch_add (1);
-                }
-            });
-        for (int i = 0; i < 3; ++i)
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-            ASSERT_NE (editor, nullptr);
-            EXPECT_EQ (editor->getWidth(), 1050);
-            EXPECT_EQ (editor->getHeight(), 700);
-            processor.editorBeingDeleted (editor.get());
-        }
-        // At least one block ran beside the editors.
-        while (blocks.load() == 0)
-            std::this_thread::yield();
-        running.store (false);
-        audio.join();
-    }
-    root.deleteRecursively();
+    orchestral::testing::openAndCloseWhileAudioRuns<Processor> ({ 1050, 700 });
 }
 
 class BrassFacePixels : public ::testing::TestWithParam<std::tuple<tokens::Theme, juce::Point<int>>>
