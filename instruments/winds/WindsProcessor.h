@@ -34,8 +34,8 @@ public:
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using melodic::Processor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Only the selected instrument's source, and only while the base has it on. */
@@ -93,6 +93,8 @@ public:
     // Written by the editor, read by the audio thread.
     void setModulationWheel (int value) { modWheel = std::clamp (value, 0, 127); }
     void setScreenPitchWheel (int value) { pendingPitchWheel = std::clamp (value, 0, 16383); }
+    int modulationWheel() const { return modWheel; }
+    int screenPitchWheel() const { return pendingPitchWheel; }
 
     static constexpr int maxPassedEvents = 512;
     static inline const juce::Identifier recentPresetsKey { "recentPresets" };
