@@ -38,8 +38,9 @@ public:
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using melodic::Processor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** The qStrings editor; message thread. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     double sourceLevel (std::size_t index) const override;
@@ -87,6 +88,8 @@ public:
     // Written by the editor, read by the audio thread.
     void setModulationWheel (int value) { modWheel = std::clamp (value, 0, 127); }
     void setScreenPitchWheel (int value) { pendingPitchWheel = std::clamp (value, 0, 16383); }
+    int modulationWheel() const { return modWheel; }
+    int screenPitchWheel() const { return pendingPitchWheel; }
 
     /** The tone stage's settings for "character" (0..100): its tilt, and below 50 a low-pass that
         closes to 7000 Hz at 0. */

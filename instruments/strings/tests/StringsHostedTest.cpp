@@ -40,7 +40,8 @@ HostedProduct stringsProduct()
     p.name = "qStrings";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.hasEditor = false;
+    p.hasEditor = true;
+    p.editorSize = { 933, 700 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 60, 100 }, { 0, 64, 90 }, { 0, 67, 80 }, { 700, 64, 0 }, { 1100, 72, 110 } };
