@@ -1,5 +1,6 @@
 #include "instruments/qkeys/audio/EffectRack.h"
 
+#include "dsp/simd/WideKernels.h"
 #include "instruments/qkeys/audio/FiniteSamples.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ void EffectRack::reset()
     quietSamples = 0;
     envelope = compGainDb = compMixNow = 0.0;
     limiterGain = 1.0;
+    resting = settledIdle();
 }
 
 void EffectRack::refreshTails()
@@ -72,6 +74,7 @@ void EffectRack::refreshTails()
         motionTail = seconds (1.0);
     if (settings.compOn)
         compTail = seconds (1.0);
+    resting = settledIdle();
 }
 
 void EffectRack::apply (const Settings& given)
@@ -143,17 +146,66 @@ void EffectRack::apply (const Settings& given)
     refreshTails();
 }
 
+namespace
+{
+/** The compressor's curve for one amount, worked out once per block. */
+struct CompressorCurve
+{
+    double threshold = 0.0, u = 0.0, makeup = 0.0;
+    bool on = false;
+
+    explicit CompressorCurve (double amount)
+    {
+        const auto m = std::clamp (amount, 0.0, 1.0);
+        on = m > 0.0;
+        threshold = -6.0 - 24.0 * m;
+        u = 1.0 - 1.0 / (5.0 * m + 1.0);
+        makeup = -threshold * u * 0.4;
+    }
+
+    /** The target gain in dB for a detector level in dB. */
+    double targetDb (double levelDb) const
+    {
+        if (!on)
+            return 0.0;
+        const auto x = levelDb - threshold;
+        const auto k = x >= 3.0 ? x : (x > -3.0 ? (x + 3.0) * (x + 3.0) / 12.0 : 0.0);
+        return makeup - u * k;
+    }
+};
+
+// dB from a natural logarithm and back.
+constexpr double dbPerNeper = 8.685889638065037; // 20 / ln 10
+constexpr double nepersPerDb = 0.11512925464970229;
+
+/** y[i] = ln x[i] for the n values of a chunk, two at a time where the vector maths library is. */
+void naturalLogs (const double* x, double* y, int n)
+{
+    int i = 0;
+#if CORVANE_DSP_WIDE
+    for (; i + 1 < n; i += 2)
+        _mm_storeu_pd (y + i, _ZGVbN2v_log (_mm_loadu_pd (x + i)));
+#endif
+    for (; i < n; ++i)
+        y[i] = std::log (x[i]);
+}
+
+/** y[i] = e^x[i], likewise. */
+void exponentials (const double* x, double* y, int n)
+{
+    int i = 0;
+#if CORVANE_DSP_WIDE
+    for (; i + 1 < n; i += 2)
+        _mm_storeu_pd (y + i, _ZGVbN2v_exp (_mm_loadu_pd (x + i)));
+#endif
+    for (; i < n; ++i)
+        y[i] = std::exp (x[i]);
+}
+} // namespace
+
 double EffectRack::compressorTargetDb (double level, double amount)
 {
-    const auto m = std::clamp (amount, 0.0, 1.0);
-    if (m <= 0.0)
-        return 0.0;
-
-    const auto threshold = -6.0 - 24.0 * m;
-    const auto x = 20.0 * std::log10 (std::max (level, 1e-9)) - threshold;
-    const auto k = x >= 3.0 ? x : (x > -3.0 ? (x + 3.0) * (x + 3.0) / 12.0 : 0.0);
-    const auto u = 1.0 - 1.0 / (5.0 * m + 1.0);
-    return -threshold * u * 0.4 - u * k;
+    return CompressorCurve (amount).targetDb (20.0 * std::log10 (std::max (level, 1e-9)));
 }
 
 void EffectRack::processActive (float* left, float* right, int count)
@@ -179,30 +231,49 @@ void EffectRack::processActive (float* left, float* right, int count)
         if (!spaceActive())
             spaceTail -= std::min<std::uint64_t> (spaceTail, (std::uint64_t) count);
     }
+    resting = settledIdle();
 }
 
 void EffectRack::processComp (float* left, float* right, int count)
 {
     const auto mixTarget = settings.compOn ? settings.compMix : 0.0;
-    const auto amount = settings.compOn ? settings.compAmount : 0.0;
-    for (int i = 0; i < count; ++i)
+    const CompressorCurve curve (settings.compOn ? settings.compAmount : 0.0);
+    // In chunks: the detector and the gain glide run sample by sample, while the logarithms and
+    // exponentials between them, which cost the most, are taken for a whole chunk at once.
+    constexpr int chunk = 64;
+    double levels[chunk], gains[chunk], mixes[chunk];
+    for (int done = 0; done < count; done += chunk)
     {
-        compMixNow += std::clamp (mixTarget - compMixNow, -mixSlew, mixSlew);
+        const auto n = std::min (chunk, count - done);
+        float* const l = left + done;
+        float* const r = right + done;
+        for (int i = 0; i < n; ++i)
+        {
+            compMixNow += std::clamp (mixTarget - compMixNow, -mixSlew, mixSlew);
+            mixes[i] = compMixNow;
+            const auto p = std::max (std::abs ((double) l[i]), std::abs ((double) r[i]));
+            envelope += (p - envelope) * (p > envelope ? attackCoefficient : releaseCoefficient);
+            levels[i] = std::max (envelope, 1e-9);
+        }
+        naturalLogs (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            compGainDb += (curve.targetDb (levels[i] * dbPerNeper) - compGainDb) * 0.01;
+            gains[i] = compGainDb * nepersPerDb;
+        }
+        exponentials (gains, gains, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double dryLeft = l[i], dryRight = r[i], g = gains[i];
+            const auto wetLeft = (dryLeft * g - dryLeft) * mixes[i] + dryLeft;
+            const auto wetRight = (dryRight * g - dryRight) * mixes[i] + dryRight;
 
-        const double l = left[i], r = right[i];
-        const auto p = std::max (std::abs (l), std::abs (r));
-        envelope += (p - envelope) * (p > envelope ? attackCoefficient : releaseCoefficient);
-
-        compGainDb += (compressorTargetDb (envelope, amount) - compGainDb) * 0.01;
-        const auto g = std::pow (10.0, compGainDb / 20.0);
-        const auto wetLeft = (l * g - l) * compMixNow + l;
-        const auto wetRight = (r * g - r) * compMixNow + r;
-
-        const auto c = std::max (std::abs (wetLeft), std::abs (wetRight));
-        limiterGain =
-            std::min ({ 1.0, (1.0 - limiterGain) * limiterRelease + limiterGain, c > 0.98 ? 0.98 / c : 1.0 });
-        left[i] = static_cast<float> (wetLeft * limiterGain);
-        right[i] = static_cast<float> (wetRight * limiterGain);
+            const auto c = std::max (std::abs (wetLeft), std::abs (wetRight));
+            limiterGain = std::min (
+                { 1.0, (1.0 - limiterGain) * limiterRelease + limiterGain, c > 0.98 ? 0.98 / c : 1.0 });
+            l[i] = static_cast<float> (wetLeft * limiterGain);
+            r[i] = static_cast<float> (wetRight * limiterGain);
+        }
     }
 
     if (!settings.compOn)

@@ -83,11 +83,8 @@ public:
 
     void reset();
 
-    bool idle() const
-    {
-        return (spaceTail == 0) && (delayTail == 0) && (motionTail == 0) && (compTail == 0) &&
-               !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
-    }
+    /** One cached flag, so an idle rack costs a single load per block. */
+    bool idle() const { return resting; }
 
     bool spaceActive() const
     {
@@ -101,6 +98,12 @@ public:
     double compressorGainDb() const { return compGainDb; }
 
 private:
+    bool settledIdle() const
+    {
+        return (spaceTail == 0) && (delayTail == 0) && (motionTail == 0) && (compTail == 0) &&
+               !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
+    }
+
     static bool switchesOn (const Settings& s)
     {
         return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn ||
@@ -136,5 +139,6 @@ private:
     double envelope = 0.0, compGainDb = 0.0, compMixNow = 0.0;
     double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
     double limiterGain = 1.0, limiterRelease = 0.0;
+    bool resting = true; // settledIdle() as of the last change
 };
 } // namespace corvane::qkeys

@@ -1,9 +1,22 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace corvane::qkeys
 {
+/** Non-zero when the two differ in any bit. For the per-block check that settings repeat: several
+    of these joined with | take one branch, where a value compare costs a parity check per number;
+    a zero of the other sign only applies the same settings again. */
+inline std::uint64_t bitsDiffer (double a, double b)
+{
+    std::uint64_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x ^ y;
+}
+
 /** Audio thread. Sets every sample that is not finite to 0, so a burst of NaN or infinity in the
     input leaves no filter, line or envelope of a stage holding it. */
 inline void zeroNonFinite (float* left, float* right, int count)

@@ -86,6 +86,8 @@ void LayerTone::applySettings()
         motionActive = true;
         motionCurrent = 0.0;
     }
+    partsResting = partsIdle();
+    hammerOn = hammerAmount > 0.0;
 }
 
 void LayerTone::reset()
@@ -99,6 +101,7 @@ void LayerTone::reset()
     motionCurrent = motionTarget;
     shelfActive = std::abs (shelfTargetDb) > idleDb;
     motionActive = motionTarget > idleDepth;
+    partsResting = partsIdle();
 }
 
 void LayerTone::processActive (float* left, float* right, int count)
@@ -110,6 +113,7 @@ void LayerTone::processActive (float* left, float* right, int count)
     const auto piece = static_cast<int> (sendLeft.size());
     for (int done = 0; done < count; done += piece)
         processPiece (left + done, right + done, std::min (piece, count - done));
+    partsResting = partsIdle();
 }
 
 void LayerTone::processPiece (float* left, float* right, int count)
@@ -139,7 +143,13 @@ void LayerTone::processPiece (float* left, float* right, int count)
         if (shelfActive)
         {
             shelfCurrentDb += (shelfTargetDb - shelfCurrentDb) * smoothing;
-            const auto g = std::pow (10.0, shelfCurrentDb / 20.0);
+            // Once the glide has settled the gain stays the same, so it is worked out only on a change.
+            if (shelfCurrentDb != shelfGainDb)
+            {
+                shelfGainDb = shelfCurrentDb;
+                shelfGain = std::pow (10.0, shelfCurrentDb / 20.0);
+            }
+            const auto g = shelfGain;
             shelfState[0] += (l - shelfState[0]) * shelfCoefficient;
             shelfState[1] += (r - shelfState[1]) * shelfCoefficient;
             if (layerA)

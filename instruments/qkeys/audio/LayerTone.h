@@ -2,6 +2,7 @@
 
 #include "dsp/room/RoomStage.h"
 #include "dsp/tone/ToneStage.h"
+#include "instruments/qkeys/audio/FiniteSamples.h"
 
 #include <array>
 #include <vector>
@@ -29,8 +30,8 @@ public:
         at once. */
     void setParameters (double knob0, double knob1, double knob2, double knob3, double modWheel)
     {
-        if (!(knob0 == knobs[0] && knob1 == knobs[1] && knob2 == knobs[2] && knob3 == knobs[3] &&
-              modWheel == wheel))
+        if (bitsDiffer (knob0, knobs[0]) | bitsDiffer (knob1, knobs[1]) | bitsDiffer (knob2, knobs[2]) |
+            bitsDiffer (knob3, knobs[3]) | bitsDiffer (modWheel, wheel))
             setKnobs (knob0, knob1, knob2, knob3, modWheel);
     }
 
@@ -43,13 +44,9 @@ public:
 
     void reset();
 
-    /** True when every part is idle, so process returns at once. */
-    bool idle() const
-    {
-        return !(tone.tiltActive() || tone.filterActive() || room.reverbActive() ||
-                 room.reflectionsActive() || room.widthActive() || shelfActive || motionActive ||
-                 ((hammerAmount > 0.0) && (noteTrigger > 0.0001)));
-    }
+    /** True when every part is idle, so process returns at once: a cached flag and the accent's
+        trigger, which the processor sets from outside. */
+    bool idle() const { return partsResting & !(hammerOn & (noteTrigger > 0.0001)); }
 
     /** Set to 1 by each note-on of the layer; the hammer accent falls with it. */
     double noteTrigger = 0.0;
@@ -60,6 +57,11 @@ public:
     const dsp::LevelStage& roomStage() const { return room; }
 
 private:
+    bool partsIdle() const
+    {
+        return !(tone.tiltActive() || tone.filterActive() || room.reverbActive() ||
+                 room.reflectionsActive() || room.widthActive() || shelfActive || motionActive);
+    }
     void setKnobs (double knob0, double knob1, double knob2, double knob3, double modWheel);
     void applySettings();
     void processActive (float* left, float* right, int count);
@@ -78,6 +80,7 @@ private:
     std::array<double, 2> shelfState {};
     bool shelfActive = false;
     double shelfCoefficient = 0.0;
+    double shelfGainDb = 0.0, shelfGain = 1.0; // the gain last worked out, for that level
 
     double decayFactor = 0.0, hammerAmount = 0.0;
 
@@ -85,5 +88,7 @@ private:
     bool motionActive = false;
 
     std::vector<float> sendLeft, sendRight;
+    // partsIdle() and hammerAmount > 0 as of the last change.
+    bool partsResting = true, hammerOn = false;
 };
 } // namespace corvane::qkeys

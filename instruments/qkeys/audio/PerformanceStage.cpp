@@ -1,5 +1,6 @@
 #include "instruments/qkeys/audio/PerformanceStage.h"
 
+#include "dsp/simd/WideKernels.h"
 #include "instruments/qkeys/audio/FiniteSamples.h"
 
 #include <algorithm>
@@ -47,6 +48,8 @@ void PerformanceStage::prepare (double sampleRate, int blockSize)
     fastCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
     slowCoefficient = 1.0 - std::exp (-1.0 / (0.08 * rate));
     drive.prepare (rate);
+    // The design depends on the rate too.
+    airDesignedDb = std::numeric_limits<double>::quiet_NaN();
     reset();
 }
 
@@ -65,6 +68,7 @@ void PerformanceStage::apply (double width, double driveAmount, double airAmount
     punchSetting = clamped (punch, 1.0, 0.0);
     drive.setParameters (driveSetting, 1.0, 0.0);
     refreshTails();
+    resting = settledIdle();
 }
 
 void PerformanceStage::reset()
@@ -74,8 +78,10 @@ void PerformanceStage::reset()
     punchTail = 0;
     airCurrentDb = 0.0;
     airStates = {};
+    keepAirDesign();
     punchSmoothed = peak = fast = slow = 0.0;
     drive.reset();
+    resting = settledIdle();
 }
 
 void PerformanceStage::processActive (float* left, float* right, int count)
@@ -96,6 +102,7 @@ void PerformanceStage::processActive (float* left, float* right, int count)
 
     if (std::abs (widthSetting - 1.0) >= 0.001 || std::abs (widthCurrent - 1.0) >= 0.0001)
         processWidth (left, right, count);
+    resting = settledIdle();
 }
 
 void PerformanceStage::processPunch (float* left, float* right, int count)
@@ -125,23 +132,66 @@ void PerformanceStage::processPunch (float* left, float* right, int count)
 void PerformanceStage::processAir (float* left, float* right, int count)
 {
     const auto corner = std::min (0.45 * rate, 7000.0);
+    // Both channels' filters side by side in one register pair where SSE2 is there: the same
+    // operations in the same order, so the same results.
+#if CORVANE_DSP_WIDE
+    const auto tiny = _mm_set1_pd (1e-30);
+    const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    __m128d c0 {}, c1 {}, c2 {}, c3 {}, c4 {};
+    const auto loadCoefficients = [&]
+    {
+        c0 = _mm_set1_pd (air[0]);
+        c1 = _mm_set1_pd (air[1]);
+        c2 = _mm_set1_pd (air[2]);
+        c3 = _mm_set1_pd (air[3]);
+        c4 = _mm_set1_pd (air[4]);
+    };
+    loadCoefficients();
+    auto s1 = _mm_set_pd (airStates[1].s1, airStates[0].s1);
+    auto s2 = _mm_set_pd (airStates[1].s2, airStates[0].s2);
+#endif
     for (int i = 0; i < count; ++i)
     {
         airCurrentDb += (9.0 * airSetting - airCurrentDb) * smoothing;
-        // The cookbook high shelf of slope 1, redesigned every 16 samples as the gain glides.
-        if (sampleCounter++ % 16 == 0)
+        // The cookbook high shelf of slope 1, redesigned every 16 samples as the gain glides. A
+        // settled gain gives the same design again, so it is kept.
+        if (sampleCounter++ % 16 == 0 && airCurrentDb != airDesignedDb)
+        {
             air = dsp::Biquad::section (dsp::BiquadShape::highShelf, corner, airCurrentDb, 0.7071067811865476,
                                         rate, dsp::nyquistClamp);
-        airStates[0].coefficients = air;
-        airStates[1].coefficients = air;
+            airDesignedDb = airCurrentDb;
+            keepAirDesign();
+#if CORVANE_DSP_WIDE
+            loadCoefficients();
+#endif
+        }
+#if CORVANE_DSP_WIDE
+        const auto x = _mm_set_pd (right[i], left[i]);
+        const auto y = _mm_add_pd (_mm_mul_pd (c0, x), s1);
+        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c1, x), _mm_mul_pd (c3, y)), s2);
+        s2 = _mm_sub_pd (_mm_mul_pd (c2, x), _mm_mul_pd (c4, y));
+        s1 = _mm_and_pd (s1, _mm_cmpnlt_pd (_mm_and_pd (s1, magnitude), tiny));
+        s2 = _mm_and_pd (s2, _mm_cmpnlt_pd (_mm_and_pd (s2, magnitude), tiny));
+        const auto narrowed = _mm_cvtpd_ps (y);
+        left[i] = _mm_cvtss_f32 (narrowed);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (narrowed, narrowed, 1));
+#else
         left[i] = static_cast<float> (airStates[0].processFlushingTiny (left[i]));
         right[i] = static_cast<float> (airStates[1].processFlushingTiny (right[i]));
+#endif
     }
+#if CORVANE_DSP_WIDE
+    airStates[0].s1 = _mm_cvtsd_f64 (s1);
+    airStates[1].s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    airStates[0].s2 = _mm_cvtsd_f64 (s2);
+    airStates[1].s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2));
+#endif
 
     if (airSetting <= 0.0 && std::abs (airCurrentDb) <= 0.001)
     {
         airCurrentDb = 0.0;
         airStates = {};
+        keepAirDesign();
     }
 }
 

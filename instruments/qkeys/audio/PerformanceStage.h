@@ -2,10 +2,12 @@
 
 #include "dsp/biquad/Biquad.h"
 #include "dsp/drive/ToneBlock.h"
+#include "instruments/qkeys/audio/FiniteSamples.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace corvane::qkeys
 {
@@ -39,8 +41,8 @@ public:
     void setParameters (double width, double driveAmount, double airAmount, double punch)
     {
         // One branch for the whole: the processor calls this every block, mostly with the last values.
-        if ((width == widthGiven) & (driveAmount == driveGiven) & (airAmount == airGiven) &&
-            (punch == punchGiven))
+        if (!(bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
+              bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven)))
             refreshTails();
         else
             apply (width, driveAmount, airAmount, punch);
@@ -55,12 +57,8 @@ public:
 
     void reset();
 
-    bool idle() const
-    {
-        return (driveSetting <= 0.0) && (driveTail == 0) && (airSetting <= 0.0) &&
-               (std::abs (airCurrentDb) <= 0.001) && (punchSetting <= 0.0) && (punchTail == 0) &&
-               (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
-    }
+    /** One cached flag, so an idle stage costs a single load per block. */
+    bool idle() const { return resting; }
 
     double currentWidth() const { return widthCurrent; }
     double currentAirDb() const { return airCurrentDb; }
@@ -69,6 +67,13 @@ public:
     std::uint64_t punchTailSamples() const { return punchTail; }
 
 private:
+    bool settledIdle() const
+    {
+        return (driveSetting <= 0.0) && (driveTail == 0) && (airSetting <= 0.0) &&
+               (std::abs (airCurrentDb) <= 0.001) && (punchSetting <= 0.0) && (punchTail == 0) &&
+               (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
+    }
+
     void apply (double width, double driveAmount, double airAmount, double punch);
     void refreshTails()
     {
@@ -95,10 +100,15 @@ private:
     double airCurrentDb = 0.0;
     dsp::BiquadCoefficients air = dsp::passThroughCoefficients;
     std::array<dsp::BiquadState, 2> airStates {};
+    // The gain air was last designed for; none at first.
+    double airDesignedDb = std::numeric_limits<double>::quiet_NaN();
+    /** After the states are cleared they go on with the last design. */
+    void keepAirDesign() { airStates[0].coefficients = airStates[1].coefficients = air; }
     std::uint64_t sampleCounter = 0;
 
     double punchSmoothed = 0.0, peak = 0.0, fast = 0.0, slow = 0.0;
     double peakDecay = 0.0, fastCoefficient = 0.0, slowCoefficient = 0.0;
     std::uint64_t punchTail = 0;
+    bool resting = true; // settledIdle() as of the last change
 };
 } // namespace corvane::qkeys

@@ -363,6 +363,33 @@ std::vector<Bank> Processor::banksCopy() const
     return banks;
 }
 
+std::vector<Processor::SoundChoice> Processor::soundChoices (unsigned layer) const
+{
+    const auto letter = layer == 0 ? 'A' : 'B';
+    std::vector<SoundChoice> choices;
+    const std::scoped_lock guard (lock);
+    for (const auto& bank : banks)
+        for (const auto& sound : bank.sounds)
+            if (sound.slot == letter)
+                choices.push_back ({ juce::String (sound.id), juce::String (sound.name),
+                                     juce::String (sound.category), juce::String (bank.id),
+                                     sound.installed });
+    return choices;
+}
+
+std::optional<juce::String> Processor::chooseFirstOfCategory (unsigned layer, const juce::String& category)
+{
+    if (layer > 1)
+        return juce::String ("Unknown layer");
+    for (const auto& choice : soundChoices (layer))
+        if (choice.installed && choice.category == category)
+        {
+            const auto result = chooseSound (layer, choice.id);
+            return result.message.isEmpty() ? std::nullopt : std::optional<juce::String> (result.message);
+        }
+    return "No installed sound for " + category;
+}
+
 std::vector<juce::String> Processor::warnings() const
 {
     const std::scoped_lock guard (lock);

@@ -73,6 +73,13 @@ public:
         juce::String variant, message;
     };
 
+    /** A bank sound a layer may load, as its menus list it. */
+    struct SoundChoice
+    {
+        juce::String id, name, category, bankId;
+        bool installed = false;
+    };
+
     struct ChoiceResult
     {
         juce::String message;
@@ -90,8 +97,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -103,6 +110,12 @@ public:
     EnsembleStatus ensembleStatus (unsigned ensemble) const;
     std::optional<juce::String> clearLayer (unsigned layer, const juce::String& requestedSoundId);
     ChoiceResult chooseSound (unsigned layer, const juce::String& soundId);
+    /** The sounds of the layer's slot letter over all banks, in scan order and each bank's file
+        order. */
+    std::vector<SoundChoice> soundChoices (unsigned layer) const;
+    /** Loads the first installed sound of the category into the layer; nothing on success, else
+        the text the layer shows. */
+    std::optional<juce::String> chooseFirstOfCategory (unsigned layer, const juce::String& category);
     void requestLayer (unsigned layer);
     void syncEnsembles();
     void rescanBanks();
@@ -130,6 +143,10 @@ public:
     bool isKeyLit (int note) const { return note >= 0 && note < 128 && keyLights[(std::size_t) note].load(); }
     void refreshKeyLight (int note);
     std::uint64_t droppedEventCount() const { return droppedEvents.load(); }
+    /** The arpeggiator clock's step for display (-1 while stopped) and its held keys as the
+        last block left them. Any thread. */
+    int arpDisplayStep() const { return arpeggiator.currentStep(); }
+    int arpHeldCount() const { return arpHeldShown.load (std::memory_order_relaxed); }
 
     /** Written by the editor's wheels. */
     std::atomic<int> uiPitchWheel { 8192 };
@@ -355,6 +372,7 @@ private:
     std::array<std::atomic<int>, 16> arpLevels {};
     Arpeggiator arpeggiator;
     bool arpWasOn = false;
+    std::atomic<int> arpHeldShown { 0 };
     std::array<const std::atomic<float>*, 8> arpParameters {};
     std::array<Arpeggiator::Event, Arpeggiator::maxEvents> arpEvents {};
     PerformanceStage performance;

@@ -411,7 +411,10 @@ void Processor::sendPitchBend (int value, int offset)
 void Processor::runArpeggiator (int start, int length, int blockLength)
 {
     if (length <= 0)
+    {
+        arpHeldShown.store (arpeggiator.heldCount(), std::memory_order_relaxed);
         return;
+    }
     Arpeggiator::Settings settings;
     settings.on = isOn (arpParameters[0]);
     const int stepsPerBeat[] { 1, 2, 4, 8 };
@@ -451,6 +454,7 @@ void Processor::runArpeggiator (int start, int length, int blockLength)
         else
             startNote (1, event.note, event.velocity, offset);
     }
+    arpHeldShown.store (arpeggiator.heldCount(), std::memory_order_relaxed);
 }
 
 void Processor::deferSuspendedEvents (const juce::MidiBuffer& midi)
@@ -516,23 +520,22 @@ void Processor::applyDeferredEvents()
 
 void Processor::renderSlot (Slot& slot, int samples)
 {
-    if (slot.engine != nullptr)
-    {
-        slot.engine->render (slot.pairs.data(), slot.pairs.size(), samples);
-        for (auto k = slot.engine->sourceCount(); k < 16; ++k)
-        {
-            std::fill_n (slot.pairs[k].left, samples, 0.0f);
-            std::fill_n (slot.pairs[k].right, samples, 0.0f);
-        }
-    }
-    else
-    {
-        renderTestTone (slot, samples);
-    }
-    std::fill_n (slot.left.data(), samples, 0.0f);
-    std::fill_n (slot.right.data(), samples, 0.0f);
+    // Only the buses a source plays into are rendered and summed: the rest are never read, and
+    // clearing them cost more than the mix at short blocks.
     const auto sources = slot.engine != nullptr ? std::min<std::size_t> (slot.engine->sourceCount(), 16) : 1;
-    for (std::size_t k = 0; k < sources; ++k)
+    if (slot.engine != nullptr)
+        slot.engine->render (slot.pairs.data(), sources, samples);
+    else
+        renderTestTone (slot, samples);
+    if (sources == 0)
+    {
+        std::fill_n (slot.left.data(), samples, 0.0f);
+        std::fill_n (slot.right.data(), samples, 0.0f);
+        return;
+    }
+    std::copy_n (slot.pairs[0].left, samples, slot.left.data());
+    std::copy_n (slot.pairs[0].right, samples, slot.right.data());
+    for (std::size_t k = 1; k < sources; ++k)
         for (int i = 0; i < samples; ++i)
         {
             slot.left[(std::size_t) i] += slot.pairs[k].left[i];
@@ -542,11 +545,8 @@ void Processor::renderSlot (Slot& slot, int samples)
 
 void Processor::renderTestTone (Slot& slot, int samples)
 {
-    for (auto& pair : slot.pairs)
-    {
-        std::fill_n (pair.left, samples, 0.0f);
-        std::fill_n (pair.right, samples, 0.0f);
-    }
+    std::fill_n (slot.pairs[0].left, samples, 0.0f);
+    std::fill_n (slot.pairs[0].right, samples, 0.0f);
     const auto r = slot.rate;
     const auto attackStep = 1.0 / (0.005 * r), releaseStep = 1.0 / (0.05 * r);
     std::size_t nextEvent = 0;

@@ -106,7 +106,8 @@ HostedProduct qkeysProduct()
     p.name = "qKeys";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.hasEditor = false;
+    p.hasEditor = true;
+    p.editorSize = { 902, 636 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 48, 100 }, { 0, 64, 90 }, { 0, 67, 80 }, { 700, 64, 0 }, { 1100, 72, 110 } };
