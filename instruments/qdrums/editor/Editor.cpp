@@ -76,6 +76,7 @@ Editor::Editor (Processor& owner)
     nextKit.setTooltip ("Next kit");
     nextKit.setTitle ("Next kit");
     nextKit.onClick = [this] { stepKit (1); };
+    addChildComponent (effectsPage);
     for (int t = 0; t < 3; ++t)
         tabs[(size_t) t].onClick = [this, t]
         {
@@ -224,6 +225,10 @@ Editor::Editor (Processor& owner)
     selectPad (0, description);
     addHints();
     resized();
+    // The playing step repaints the groove panel at every step; these children keep their last
+    // drawing unless they change themselves, so the panel's repaint does not draw them again.
+    for (auto* c : grooveCachedChildren())
+        c->setBufferedToImage (true);
     startTimerHz (20);
 }
 
@@ -267,6 +272,11 @@ std::vector<juce::Component*> Editor::lookChildren()
         list.push_back (&strip.mute);
     }
     return list;
+}
+
+std::array<juce::Component*, 4> Editor::grooveCachedChildren()
+{
+    return { &velocityKnob, &swingKnob, &humaniseKnob, &tempoSelector };
 }
 
 std::vector<juce::Component*> Editor::sequencerButtons()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "design/tokens/TokenTable.h"
 #include "instrument/faces/StepGridControl.h"
 #include "instruments/qdrums/Processor.h"
 #include "instruments/qdrums/editor/DrumsLook.h"
+#include "instruments/qdrums/editor/EffectsPage.h"
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/DisabledHint.h"
 #include "plugin/controls/PolledButtonAttachment.h"
@@ -146,6 +148,8 @@ private:
     float plainValue (const juce::String& id) const;
     juce::String padId (int pad, const char* suffix) const;
     std::vector<juce::Component*> lookChildren();
+    /** The groove panel's children drawn from a cached image of themselves. */
+    std::array<juce::Component*, 4> grooveCachedChildren();
     /** The favourites key of a kit selector item: "builtin" for the built-in voices. */
     juce::String rowKey (int item) const;
     float thumbTop() const;
@@ -153,6 +157,13 @@ private:
     void paintTabs (juce::Graphics& g);
     void paintKitPage (juce::Graphics& g);
     void paintGroovePanel (juce::Graphics& g);
+    /** The groove panel's parts that no step, value or slot changes. */
+    void paintGrooveBackdrop (juce::Graphics& g);
+    void paintGrooveState (juce::Graphics& g);
+    /** A repaint inside the groove panel drawn over the cached backdrop; false when the clip
+        reaches outside it or the device scale would resample the cached image. */
+    bool repaintGrooveFromCache (juce::Graphics& g);
+    juce::StringArray grooveLaneNames() const;
     void paintMixerPage (juce::Graphics& g);
     void paintRightColumn (juce::Graphics& g);
     void paintBottomStrip (juce::Graphics& g);
@@ -160,6 +171,7 @@ private:
 
     Processor& processor;
     DrumsLook look;
+    EffectsPage effectsPage { processor, look };
 
     juce::ComboBox kitSelector;
     juce::TextButton previousKit, nextKit;
@@ -191,6 +203,11 @@ private:
     kit::ControlSlider swingKnob, velocityKnob, humaniseKnob;
     std::array<juce::TextButton, 8> slotButtons;
     int lastPlayingStep = -2;
+    /** The groove panel over the face background at device pixels, and what it was drawn for. */
+    juce::Image grooveBackdrop;
+    juce::String grooveBackdropKey;
+    /** Off only where a repaint is compared with one drawn whole. */
+    bool grooveBackdropCached = true;
 
     std::array<float, 14> polledValues {};
     std::array<float, 3> meterValues {};
@@ -205,6 +222,8 @@ private:
     std::unique_ptr<plugin::EditorSize> editorSize;
     std::unique_ptr<kit::TooltipWindow> tooltipWindow;
     bool constructed = false;
+    /** The theme of the last paint: the cached children are drawn again when it changes. */
+    tokens::Theme paintedTheme = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Editor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

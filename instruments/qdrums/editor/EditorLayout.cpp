@@ -90,6 +90,15 @@ void Editor::resized()
     for (size_t k = 0; k < kitPieces.size(); ++k)
         placeScaled (s, kitPieces[k], 206.0f + 70.0f * (float) k, 300, 66, 69);
 
+    effectsPage.scale = s;
+    effectsPage.setBounds (scaledRectangle (
+        s, { effectsPage.originX, effectsPage.originY, effectsPage.designWidth, effectsPage.designHeight }));
+    for (auto* child : effectsPage.getChildren())
+        child->getProperties().set ("scale", s);
+    effectsPage.layoutPage();
+    effectsPage.repaint();
+    effectsPage.setVisible (page == 2);
+
     for (auto& h : hints)
     {
         placeScaled (s, *h.hint, h.x, h.y, h.width, h.height);

@@ -1,4 +1,5 @@
 #include "design/kit/StyleContext.h"
+#include "design/tokens/Theme.h"
 #include "instrument/faces/FacePrimitives.h"
 #include "instruments/qdrums/editor/Editor.h"
 #include "instruments/qdrums/editor/FaceFormats.h"
@@ -80,10 +81,12 @@ constexpr std::array<int, 5> stepsPerBeat { 2, 3, 4, 6, 8 };
 constexpr std::array<const char*, 5> stepSizeNames { "1/8", "1/8T", "1/16", "1/16T", "1/32" };
 } // namespace
 
-void drawLaneIcon (juce::Graphics& g, int type, R r, juce::Colour colour)
+namespace
+{
+/** A lane icon's outline added to p, so a column of icons strokes as one path. */
+void addLaneIcon (juce::Path& p, int type, R r)
 {
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight(), cx = x + 0.5f * w;
-    juce::Path p;
     switch (type)
     {
         case 1:
@@ -114,13 +117,36 @@ void drawLaneIcon (juce::Graphics& g, int type, R r, juce::Colour colour)
             p.addEllipse (x + 0.1f * w, y + 0.1f * h, 0.8f * w, 0.8f * h);
             break;
     }
+}
+
+void strokeLaneIcons (juce::Graphics& g, const juce::Path& p, juce::Colour colour)
+{
     g.setColour (colour);
     g.strokePath (p,
                   juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
+} // namespace
+
+void drawLaneIcon (juce::Graphics& g, int type, R r, juce::Colour colour)
+{
+    juce::Path p;
+    addLaneIcon (p, type, r);
+    strokeLaneIcons (g, p, colour);
+}
 
 void Editor::paint (juce::Graphics& g)
 {
+    // Children paint after their parent, so a theme change caught here still reaches them.
+    if (const auto theme = tokens::currentTheme(); theme != paintedTheme)
+    {
+        paintedTheme = theme;
+        for (auto* c : grooveCachedChildren())
+            if (auto* cache = c->getCachedComponentImage())
+                cache->invalidateAll();
+    }
+    // A step repaint draws the groove panel's unchanging parts from an image.
+    if (repaintGrooveFromCache (g))
+        return;
     g.addTransform (juce::AffineTransform::scale (scale()));
     // The timer repaints small areas; whole sections outside the clip are skipped.
     const auto shows = [&g] (R design)
@@ -222,15 +248,92 @@ void Editor::paintKitPage (juce::Graphics& g)
 
 void Editor::paintGroovePanel (juce::Graphics& g)
 {
+    paintGrooveBackdrop (g);
+    paintGrooveState (g);
+}
+
+juce::StringArray Editor::grooveLaneNames() const
+{
+    juce::StringArray names;
+    for (size_t r = 0; r < 8; ++r)
+    {
+        const auto& padName = kitSnapshot.padNames[r];
+        names.add (kitSnapshot.sampleKit && padName.isNotEmpty() ? padName : juce::String (laneNames[r]));
+    }
+    return names;
+}
+
+bool Editor::repaintGrooveFromCache (juce::Graphics& g)
+{
+    const auto area = scaledRectangle (scale(), { 200, 376, 639, 234 });
+    if (!grooveBackdropCached || page != 0 || !area.contains (g.getClipBounds()))
+        return false;
+    // Only whole-number device scales with an exact inverse blit the image without resampling.
+    const float device = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (device != 1.0f && device != 2.0f)
+        return false;
+    const auto key = juce::String (tokens::currentTheme()) + "|" + juce::String (getWidth()) + "|" +
+                     juce::String (device) + "|" + grooveLaneNames().joinIntoString ("|");
+    if (key != grooveBackdropKey || !grooveBackdrop.isValid())
+    {
+        // Drawn at the same device origin as the face, so gradients and shadows round alike.
+        const int d = (int) device;
+        grooveBackdrop = juce::Image (juce::Image::ARGB, area.getRight() * d, area.getBottom() * d, true);
+        juce::Graphics cached (grooveBackdrop);
+        cached.reduceClipRegion (area * d);
+        cached.addTransform (juce::AffineTransform::scale (device * scale()));
+        perk::paintPanel (cached, { 0, 0, (float) designWidth, (float) designHeight }, false, 0.0f);
+        paintGrooveBackdrop (cached);
+        grooveBackdropKey = key;
+    }
+    g.drawImageTransformed (grooveBackdrop, juce::AffineTransform::scale (1.0f / device));
+    g.addTransform (juce::AffineTransform::scale (scale()));
+    paintGrooveState (g);
+    return true;
+}
+
+void Editor::paintGrooveBackdrop (juce::Graphics& g)
+{
     panel (g, { 200, 376, 639, 234 });
     const auto text = tokenColour ("--text"), muted = tokenColour ("--muted");
-    const auto gold = tokenColour ("--value-arc-gold"), high = tokenColour ("--plugin-band-high");
     label (g, "Groove", { 215, 388, 60, 29 }, 13, J::centred, text);
-    g.setColour (gold);
+    g.setColour (tokenColour ("--value-arc-gold"));
     g.fillRect (R (215, 415, 60, 2));
     label (g, "Pattern", { 291, 388, 62, 29 }, 13, J::centred, blend (muted, text, 0.5f));
     label (g, "Song", { 369, 388, 47, 29 }, 13, J::centred, blend (muted, text, 0.5f));
 
+    perk::paintControl (g, { 493, 387, 26, 26 }, false);
+    g.setColour (tokenColour ("--edge-control"));
+    g.fillRect (R (500, 394, 12, 12));
+    perk::paintControl (g, { 634, 387, 66, 30 }, false);
+    perk::paintControl (g, { 713, 387, 29, 30 }, false);
+    perk::paintControl (g, { 755, 387, 30, 30 }, false);
+    perk::paintControl (g, { 797, 387, 28, 30 }, false);
+    label (g, "...", { 797, 387, 28, 30 }, 12.3f, J::centred, text);
+    g.setColour (muted);
+    g.drawRoundedRectangle ({ 722, 396, 12, 12 }, 2, 1);
+    g.drawRoundedRectangle ({ 765, 396, 12, 12 }, 2, 1);
+
+    // The icons stroke as one path, not one rasterisation each.
+    juce::Path icons;
+    const auto names = grooveLaneNames();
+    for (int r = 0; r < 8; ++r)
+    {
+        const float y = 427.0f + 17.0f * (float) r;
+        addLaneIcon (icons, laneIcons[(size_t) r], { 220, y + 1, 14, 14 });
+        label (g, names[r], { 241, y, 70, 17 }, 11.6f, J::centredLeft, text);
+    }
+    strokeLaneIcons (g, icons, blend (muted, text, 0.6f));
+    label (g, "Pattern slot", { 241, 575, 70, 24 }, 11.6f, J::centredLeft, text);
+    label (g, "Velocity", { 776, 420, 60, 12 }, 10.3f, J::centred, text);
+    label (g, "Swing", { 776, 485, 60, 12 }, 10.3f, J::centred, text);
+    label (g, "Humanise", { 776, 549, 60, 12 }, 10.3f, J::centred, text);
+}
+
+void Editor::paintGrooveState (juce::Graphics& g)
+{
+    const auto text = tokenColour ("--text");
+    const auto gold = tokenColour ("--value-arc-gold"), high = tokenColour ("--plugin-band-high");
     g.setColour (plainValue ("seqrun") > 0.5f ? oliveSurface() : tokenColour ("--surface"));
     g.fillEllipse (454, 386, 28, 28);
     g.setColour (tokenColour ("--edge-control"));
@@ -240,21 +343,9 @@ void Editor::paintGroovePanel (juce::Graphics& g)
     g.setColour (text);
     g.fillPath (play);
 
-    perk::paintControl (g, { 493, 387, 26, 26 }, false);
-    g.setColour (tokenColour ("--edge-control"));
-    g.fillRect (R (500, 394, 12, 12));
-
     const int division = std::clamp ((int) std::lround (plainValue ("seqdiv")), 0, 4);
-    perk::paintControl (g, { 634, 387, 66, 30 }, false);
     label (g, stepSizeNames[(size_t) division], { 644, 387, 40, 30 }, 12.3f, J::centredLeft, text);
     perk::drawChevron (g, { 689, 402 }, 6, 0, text.getARGB(), 1.4f);
-    perk::paintControl (g, { 713, 387, 29, 30 }, false);
-    perk::paintControl (g, { 755, 387, 30, 30 }, false);
-    perk::paintControl (g, { 797, 387, 28, 30 }, false);
-    label (g, "...", { 797, 387, 28, 30 }, 12.3f, J::centred, text);
-    g.setColour (muted);
-    g.drawRoundedRectangle ({ 722, 396, 12, 12 }, 2, 1);
-    g.drawRoundedRectangle ({ 765, 396, 12, 12 }, 2, 1);
 
     const int s = stepsPerBeat[(size_t) division];
     for (int m = 0; m < (s + 15) / s; ++m)
@@ -262,24 +353,24 @@ void Editor::paintGroovePanel (juce::Graphics& g)
                { 319.0f + 27.6f * (float) (m * s), 417, std::min (27.6f * (float) s, 110.0f), 12 }, 11,
                J::centredLeft, text);
 
+    // The timer repaints this panel at every step: the 128 cells fill as one path per colour.
     const int playing = processor.playingStep();
+    const auto surface = tokenColour ("--surface");
+    const std::array<juce::Colour, 4> cellColours { surface, blend (surface, text, 0.05f), oliveSurface(),
+                                                    high };
+    std::array<juce::Path, 4> cells;
     for (int r = 0; r < 8; ++r)
-    {
-        const float y = 427.0f + 17.0f * (float) r;
-        drawLaneIcon (g, laneIcons[(size_t) r], { 220, y + 1, 14, 14 }, blend (muted, text, 0.6f));
-        const auto& padName = kitSnapshot.padNames[(size_t) r];
-        label (g,
-               kitSnapshot.sampleKit && padName.isNotEmpty() ? padName : juce::String (laneNames[(size_t) r]),
-               { 241, y, 70, 17 }, 11.6f, J::centredLeft, text);
         for (int c = 0; c < 16; ++c)
         {
             const bool on = processor.cell (r, c) >= 1;
-            auto fill = on ? (c == playing ? high : oliveSurface()) : tokenColour ("--surface");
-            if (!on && (c / s) % 2 == 1)
-                fill = blend (fill, text, 0.05f);
-            g.setColour (fill);
-            g.fillRoundedRectangle ({ 316.0f + 27.6f * (float) c, y, 24, 16 }, 1.5f);
+            const size_t fill = on ? (c == playing ? 3 : 2) : ((c / s) % 2 == 1 ? 1 : 0);
+            cells[fill].addRoundedRectangle (316.0f + 27.6f * (float) c, 427.0f + 17.0f * (float) r, 24, 16,
+                                             1.5f);
         }
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        g.setColour (cellColours[i]);
+        g.fillPath (cells[i]);
     }
     if (playing >= 0)
     {
@@ -287,7 +378,6 @@ void Editor::paintGroovePanel (juce::Graphics& g)
         g.fillRect (R (316.0f + 27.6f * (float) playing + 11.0f, 418, 2, 146));
     }
 
-    label (g, "Pattern slot", { 241, 575, 70, 24 }, 11.6f, J::centredLeft, text);
     for (int i = 0; i < 8; ++i)
     {
         const float x = 316.0f + 55.2f * (float) i;
@@ -301,9 +391,6 @@ void Editor::paintGroovePanel (juce::Graphics& g)
         }
     }
 
-    label (g, "Velocity", { 776, 420, 60, 12 }, 10.3f, J::centred, text);
-    label (g, "Swing", { 776, 485, 60, 12 }, 10.3f, J::centred, text);
-    label (g, "Humanise", { 776, 549, 60, 12 }, 10.3f, J::centred, text);
     label (g, juce::String (std::lround (plainValue (padId (selectedPad, "vel")))) + " %",
            { 776, 468, 60, 12 }, 10.3f, J::centred, text);
     label (g, juce::String (std::lround (plainValue ("seqswing"))) + " %", { 776, 533, 60, 12 }, 10.3f,

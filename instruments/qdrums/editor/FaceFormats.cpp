@@ -39,4 +39,33 @@ juce::String padValueText (int knob, float value)
             return juce::String (value, 2);
     }
 }
+
+juce::String valueText (ValueFormat format, float x)
+{
+    const auto whole = [] (float v) { return juce::String ((int) std::nearbyint (v)); };
+    switch (format)
+    {
+        case ValueFormat::frequency:
+            if (x >= 1000.0f)
+                return juce::String (x / 1000.0f, x >= 10000.0f ? 1 : 2) + " kHz";
+            return whole (x) + " Hz";
+        case ValueFormat::signedDecibels:
+            return (x > 0.05f ? "+" : "") + juce::String (x, 1) + " dB";
+        case ValueFormat::twoDecimals:
+            return juce::String (x, 2);
+        case ValueFormat::wholeDecibels:
+            return whole (x) + " dB";
+        case ValueFormat::ratio:
+            return (std::abs (x - std::nearbyint (x)) < 0.05f ? whole (x) : juce::String (x, 1)) + ":1";
+        case ValueFormat::milliseconds:
+            return (x < 10.0f ? juce::String (x, 1) : whole (x)) + " ms";
+        case ValueFormat::decibels:
+            return juce::String (x, 1) + " dB";
+        case ValueFormat::percent:
+            return whole (x) + " %";
+        case ValueFormat::levelOrOff:
+            break;
+    }
+    return roomLevelText (x);
+}
 } // namespace corvane::drums

@@ -13,4 +13,21 @@ juce::String roomLevelText (float value);
 /** The Kit Channel readout of pad-detail knob k (tune, damping, transient, attack, decay,
     cutoff, resonance). */
 juce::String padValueText (int knob, float value);
+
+/** How an Effects page knob shows its value. */
+enum class ValueFormat
+{
+    frequency,
+    signedDecibels,
+    twoDecimals,
+    wholeDecibels,
+    ratio,
+    milliseconds,
+    decibels,
+    percent,
+    levelOrOff
+};
+
+/** The text under an Effects page knob; whole numbers round halves to even. */
+juce::String valueText (ValueFormat format, float value);
 } // namespace corvane::drums

@@ -27,6 +27,7 @@ struct EditorAccess
     static auto& strips (Editor& e) { return e.strips; }
     static auto& kitPieces (Editor& e) { return e.kitPieces; }
     static auto& stepGrid (Editor& e) { return e.stepGrid; }
+    static auto& grooveBackdropCached (Editor& e) { return e.grooveBackdropCached; }
     static auto& slotButtons (Editor& e) { return e.slotButtons; }
     static auto& tempoSelector (Editor& e) { return e.tempoSelector; }
     static auto& searchField (Editor& e) { return e.searchField; }
@@ -35,6 +36,7 @@ struct EditorAccess
     static auto& category (Editor& e) { return e.category; }
     static auto& kitEntries (Editor& e) { return e.kitEntries; }
     static auto& favouriteKeys (Editor& e) { return e.favouriteKeys; }
+    static auto& effectsPage (Editor& e) { return e.effectsPage; }
     static float thumbTop (Editor& e) { return e.thumbTop(); }
     static void stopTimer (Editor& e) { e.stopTimer(); }
     static juce::Component& child (Editor& e, const juce::String& title)

@@ -165,3 +165,83 @@ TEST (DrumsFace, ScreenshotsOfEachPageInEachTheme)
     }
 }
 } // namespace corvane::drums
+
+namespace corvane::drums
+{
+TEST (DrumsFace, GrooveKnobsRedrawWhenTheThemeChanges)
+{
+    // The groove panel's knobs and tempo box are drawn from cached images; after a theme change
+    // they must look as they do on an editor that only ever knew the new theme.
+    const auto differing = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    const juce::Rectangle<int> swing (789, 497, 34, 34), tempo (531, 387, 91, 30);
+    EditorRig fresh;
+    const auto first = testing::paintInTheme (*fresh.editor, 0);
+    for (auto theme : { 1, 2 })
+    {
+        EditorRig rig;
+        (void) testing::paintInTheme (*rig.editor, 0);
+        const auto changed = testing::paintInTheme (*rig.editor, theme);
+        EditorRig only;
+        const auto direct = testing::paintInTheme (*only.editor, theme);
+        ASSERT_GT (differing (first, direct, swing), 0) << "the knob looks alike in themes 0 and " << theme;
+        EXPECT_EQ (differing (changed, direct, swing), 0) << theme;
+        EXPECT_EQ (differing (changed, direct, tempo), 0) << theme;
+    }
+}
+} // namespace corvane::drums
+
+namespace corvane::drums
+{
+TEST (DrumsFace, AStepRepaintFromTheCachedBackdropLooksLikeOneDrawnWhole)
+{
+    // A repaint inside the groove panel draws its unchanging parts from an image kept per theme,
+    // size and lane names; it must leave the pixels a repaint drawing everything leaves.
+    EditorRig rig;
+    A::stopTimer (*rig.editor);
+    rig.processor->setRateAndBufferSizeDetails (48000.0, 512);
+    rig.processor->prepareToPlay (48000.0, 512);
+    for (int c : { 0, 3, 6, 9 })
+        rig.processor->setStep (c % 8, c, 104);
+    rig.set ("seqrun", 1.0f);
+    rig.set ("seqdiv", 3.0f);
+    for (int block = 0; block < 40 && rig.processor->playingStep() < 0; ++block)
+        fixtures::processNotes (*rig.processor, {}, 512);
+    ASSERT_GE (rig.processor->playingStep(), 0);
+    const auto repaint = [&] (juce::Rectangle<int> clip, bool cached)
+    {
+        A::grooveBackdropCached (*rig.editor) = cached;
+        juce::Image image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        rig.editor->paintEntireComponent (g, true);
+        return image;
+    };
+    for (int width : { 1050, 2100 })
+    {
+        rig.editor->setSize (width, width * 2 / 3);
+        const auto area = Editor::scaledRectangle ((float) width / 1050.0f, { 200, 376, 639, 234 });
+        for (auto theme : testing::allThemes)
+        {
+            testing::ScopedTheme scoped (theme);
+            const auto whole = repaint (area, false);
+            // The first pass draws the image, the second reuses it.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                const auto cached = repaint (area, true);
+                int differing = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        differing += whole.getPixelAt (x, y) != cached.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (differing, 0) << "width " << width << ", theme " << theme << ", pass " << pass;
+            }
+        }
+    }
+}
+} // namespace corvane::drums
