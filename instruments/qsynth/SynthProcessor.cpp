@@ -1,6 +1,7 @@
 #include "instruments/qsynth/SynthProcessor.h"
 
 #include "instruments/qsynth/SynthPresets.h"
+#include "instruments/qsynth/editor/SynthEditor.h"
 #include "plugin/presets/ParameterSet.h"
 
 #include <algorithm>
@@ -373,5 +374,9 @@ void Processor::describePlayback (plugin::PlaybackInfo& info)
     for (std::size_t i = 0; i < voiceParameterCount; ++i)
         info.synthValues.push_back ({ parameterTable()[i].id, (double) plain (values[i]) });
     info.generalMidiProgram = presetProgram.load();
+}
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
 }
 } // namespace corvane::synth

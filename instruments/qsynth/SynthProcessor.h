@@ -35,8 +35,8 @@ public:
         the callback lock, so never during a block. */
     void reset() override;
     double getTailLengthSeconds() const override;
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
     /** Restores a saved tree of this product; anything else changes nothing. Message thread. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void describePlayback (plugin::PlaybackInfo& info) override;

@@ -25,7 +25,8 @@ HostedProduct qsynthProduct()
     p.name = "qSynth";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.hasEditor = false;
+    p.hasEditor = true;
+    p.editorSize = { 1050, 700 };
     p.bypassId = {};
     p.notes = { { 0, 60, 100 }, { 0, 64, 90 }, { 0, 67, 80 }, { 700, 64, 0 }, { 1100, 72, 110 } };
     const auto onOff = HostedParameter::onOff;
