@@ -1,5 +1,7 @@
 #include "instruments/guitar/AmpModel.h"
 
+#include "instruments/guitar/BiquadPairs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,91 @@ constexpr std::array<ModelRow, AmpModel::modelCount> rows { {
     { { 120, 3, 0 }, { 500, 1.5, 0.8 }, { 0, 0, 0 }, { 3500, -5, 0 }, 60, 5500, 1.2, 0.05, -2 },
     { { 110, 1.5, 0 }, { 1200, 2, 0.7 }, { 0, 0, 0 }, { 5000, -2.5, 0 }, 80, 7500, 1.4, 0.08, -3 },
 } };
+
+#if CORVANE_DSP_WIDE
+struct Stage
+{
+    double preGain, bias, biasTanh, normaliser, outputGain, dcR;
+    bool saturating;
+};
+
+/** Both channels side by side: the filters with the baseline's bits, the tangents from the vector
+    maths library (within a few units in the last place of double), the DC blocker as the baseline. */
+CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters,
+                                          double* dcLeft, double* dcRight, const Stage& stage, float* left,
+                                          float* right, int n)
+{
+    // A model's unused filters pass their input through exactly (their states stay 0), so only
+    // the others run: those before the tangent first, then those after it.
+    constexpr int total = 6, tangentAfter = 4;
+    std::array<dsp::BiquadPair, total> pairs;
+    std::array<int, total> used {};
+    int count = 0, before = 0;
+    for (int f = 0; f < total; ++f)
+    {
+        const auto passes = [] (const dsp::BiquadState& b)
+        { return b.coefficients == dsp::passThroughCoefficients && b.s1 == 0.0 && b.s2 == 0.0; };
+        if (passes (leftFilters[f]) && passes (rightFilters[f]))
+            continue;
+        used[(size_t) count] = f;
+        pairs[(size_t) count++] = dsp::BiquadPair::load (leftFilters[f], rightFilters[f]);
+        if (f < tangentAfter)
+            before = count;
+    }
+    auto dcIn = _mm_set_pd (dcRight[0], dcLeft[0]), dcOut = _mm_set_pd (dcRight[1], dcLeft[1]);
+    const auto preGain = _mm_set1_pd (stage.preGain), bias = _mm_set1_pd (stage.bias);
+    const auto biasTanh = _mm_set1_pd (stage.biasTanh), normaliser = _mm_set1_pd (stage.normaliser);
+    const auto dcR = _mm_set1_pd (stage.dcR), gain = _mm_set1_pd (stage.outputGain);
+    // The tangent depends on nothing it feeds, so a stretch is filtered up to it first and its
+    // tangents taken four at a time.
+    constexpr int stretch = 64;
+    alignas (32) double shaped[2 * stretch];
+    for (int from = 0; from < n; from += stretch)
+    {
+        const auto length = std::min (stretch, n - from);
+        float* l = left + from;
+        float* r = right + from;
+        for (int i = 0; i < length; ++i)
+        {
+            auto x = _mm_set_pd (r[i], l[i]);
+            for (int f = 0; f < before; ++f)
+                x = pairs[(size_t) f].processFlushingTiny (x);
+            _mm_store_pd (shaped + 2 * i, stage.saturating ? _mm_add_pd (_mm_mul_pd (x, preGain), bias) : x);
+        }
+        if (stage.saturating)
+        {
+            for (int i = 0; i + 1 < length; i += 2)
+                _mm256_store_pd (shaped + 2 * i, _ZGVdN4v_tanh (_mm256_load_pd (shaped + 2 * i)));
+            if (length % 2 != 0)
+                _mm_store_pd (shaped + 2 * (length - 1),
+                              _ZGVbN2v_tanh (_mm_load_pd (shaped + 2 * (length - 1))));
+        }
+        for (int i = 0; i < length; ++i)
+        {
+            auto x = _mm_load_pd (shaped + 2 * i);
+            if (stage.saturating)
+            {
+                const auto y = _mm_mul_pd (_mm_sub_pd (x, biasTanh), normaliser);
+                const auto out = _mm_add_pd (_mm_sub_pd (y, dcIn), _mm_mul_pd (dcR, dcOut));
+                dcIn = y;
+                dcOut = dsp::BiquadPair::flushed (out);
+                x = out;
+            }
+            for (int f = before; f < count; ++f)
+                x = pairs[(size_t) f].processFlushingTiny (x);
+            const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, gain));
+            l[i] = _mm_cvtss_f32 (y);
+            r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+        }
+    }
+    for (int f = 0; f < count; ++f)
+        pairs[(size_t) f].store (leftFilters[used[(size_t) f]], rightFilters[used[(size_t) f]]);
+    dcLeft[0] = _mm_cvtsd_f64 (dcIn);
+    dcRight[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (dcIn, dcIn));
+    dcLeft[1] = _mm_cvtsd_f64 (dcOut);
+    dcRight[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (dcOut, dcOut));
+}
+#endif
 } // namespace
 
 void AmpModel::prepare (double sampleRate, int model, double drive)
@@ -92,6 +179,22 @@ float AmpModel::processSample (Channel& channel, float input) const
 
 void AmpModel::process (float* left, float* right, int n)
 {
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        static_assert (filterCount == 6 && highPass == 4);
+        const Stage stage { preGain, bias, biasTanh, normaliser, outputGain, dcR, saturating };
+        double dcLeft[2] { channels[0].dcIn, channels[0].dcOut },
+            dcRight[2] { channels[1].dcIn, channels[1].dcOut };
+        processWide (channels[0].filters.data(), channels[1].filters.data(), dcLeft, dcRight, stage, left,
+                     right, n);
+        channels[0].dcIn = dcLeft[0];
+        channels[0].dcOut = dcLeft[1];
+        channels[1].dcIn = dcRight[0];
+        channels[1].dcOut = dcRight[1];
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i)
     {
         left[i] = processSample (channels[0], left[i]);

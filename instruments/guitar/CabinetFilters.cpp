@@ -1,5 +1,7 @@
 #include "instruments/guitar/CabinetFilters.h"
 
+#include "instruments/guitar/BiquadPairs.h"
+
 #include <algorithm>
 
 namespace corvane::guitar
@@ -45,15 +47,7 @@ void CabinetFilters::prepare (double sampleRate)
 void CabinetFilters::process (int model, float* left, float* right, int n)
 {
     auto& set = sets[(size_t) std::clamp (model, 0, modelCount - 1)];
-    float* io[2] { left, right };
-    for (size_t c = 0; c < 2; ++c)
-        for (int i = 0; i < n; ++i)
-        {
-            double x = io[c][i];
-            for (auto& stage : set[c])
-                x = stage.processFlushingTiny (x);
-            io[c][i] = (float) (x * outputGain);
-        }
+    processBiquadPairs (set[0].data(), set[1].data(), (int) set[0].size(), left, right, n, outputGain);
 }
 
 void CabinetFilters::reset()

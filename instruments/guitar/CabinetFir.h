@@ -49,8 +49,10 @@ private:
     std::array<std::atomic<int>, 2> models { { -1, -1 } };
     std::atomic<int> activeHalf { 0 };
     std::atomic<int> acknowledged { 0 };
-    // The newest 512 samples stay contiguous: each is stored at p and p + 512.
-    std::array<std::array<float, 2 * maxTaps>, 2> history {};
+    // The newest samples stay contiguous: each is stored at p and p + ring. The ring is a few
+    // longer than the taps so that four samples can be stored before their four outputs are summed.
+    static constexpr int ring = maxTaps + 4;
+    std::array<std::array<float, 2 * ring>, 2> history {};
     int position = 0;
 };
 } // namespace corvane::guitar

@@ -1,5 +1,9 @@
 #include "instruments/guitar/EffectChain.h"
 
+#include "instruments/guitar/BiquadPairs.h"
+
+#include "dsp/simd/WideKernels.h"
+
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
@@ -225,20 +229,69 @@ void EffectChain::processChunk (float* left, float* right, int n, bool mono)
         }
 }
 
+namespace
+{
+#if CORVANE_DSP_WIDE
+/** x^exponent for x ≥ 1, four at a time as exp (exponent · log x): within a few units in the last
+    place of double of std::pow. count is a multiple of 4. */
+CORVANE_DSP_TARGET_AVX2 void powersWide (double* values, int count, double exponent)
+{
+    const auto e = _mm256_set1_pd (exponent);
+    for (int i = 0; i < count; i += 4)
+    {
+        const auto low = _ZGVbN2v_log (_mm_load_pd (values + i));
+        const auto high = _ZGVbN2v_log (_mm_load_pd (values + i + 2));
+        const auto logs = _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
+        _mm256_store_pd (values + i, _ZGVdN4v_exp (_mm256_mul_pd (logs, e)));
+    }
+}
+#endif
+
+/** In place, values ≥ 1, room for count rounded up to 4. */
+void powers (double* values, int count, double exponent)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        std::fill (values + count, values + (count + 3) / 4 * 4, 1.0);
+        powersWide (values, (count + 3) / 4 * 4, exponent);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        values[i] = values[i] == 1.0 ? 1.0 : std::pow (values[i], exponent);
+}
+} // namespace
+
 void EffectChain::compressor (float* left, float* right, int n)
 {
     const auto threshold = dsp::dynamics::dbToGain (compThresholdDb);
     const auto exponent = 1.0 / compRatio - 1.0;
-    for (int i = 0; i < n; ++i)
+    // The envelope depends on nothing after it, so a stretch of it comes first and its powers are
+    // taken together.
+    constexpr int stretch = 64;
+    alignas (32) double targets[stretch];
+    for (int from = 0; from < n; from += stretch)
     {
-        const double peak = std::max (std::abs (left[i]), std::abs (right[i]));
-        compEnvelope += (peak - compEnvelope) * (compEnvelope < peak ? compAttack : compRelease);
-        const auto target = compEnvelope <= threshold ? 1.0 : std::pow (compEnvelope / threshold, exponent);
-        compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
-        const auto r = compRamp.next();
-        const auto g = compGain * compMakeUp;
-        left[i] = (float) (left[i] + (left[i] * g - left[i]) * r);
-        right[i] = (float) (right[i] + (right[i] * g - right[i]) * r);
+        const auto length = std::min (stretch, n - from);
+        float* l = left + from;
+        float* r = right + from;
+        for (int i = 0; i < length; ++i)
+        {
+            const double peak = std::max (std::abs (l[i]), std::abs (r[i]));
+            compEnvelope += (peak - compEnvelope) * (compEnvelope < peak ? compAttack : compRelease);
+            targets[i] = compEnvelope <= threshold ? 1.0 : compEnvelope / threshold;
+        }
+        powers (targets, length, exponent);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto target = targets[i];
+            compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
+            const auto ramp = compRamp.next();
+            const auto g = compGain * compMakeUp;
+            l[i] = (float) (l[i] + (l[i] * g - l[i]) * ramp);
+            r[i] = (float) (r[i] + (r[i] * g - r[i]) * ramp);
+        }
     }
 }
 
@@ -248,17 +301,9 @@ void EffectChain::drive (float* left, float* right, int n)
     auto* dryR = scratch[1].data();
     std::copy (left, left + n, dryL);
     std::copy (right, right + n, dryR);
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = (float) driveHighPass[0].processFlushingTiny (left[i]);
-        right[i] = (float) driveHighPass[1].processFlushingTiny (right[i]);
-    }
+    processBiquadPairs (&driveHighPass[0], &driveHighPass[1], 1, left, right, n);
     saturator.process (left, right, n, false);
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = (float) driveLowPass[0].processFlushingTiny (left[i]);
-        right[i] = (float) driveLowPass[1].processFlushingTiny (right[i]);
-    }
+    processBiquadPairs (&driveLowPass[0], &driveLowPass[1], 1, left, right, n);
     mixRamp (driveRamp, left, right, dryL, dryR, n);
 }
 
@@ -268,9 +313,9 @@ void EffectChain::chorus (float* left, float* right, int n)
     const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
     const auto frequency = 0.2 + 5.8 * rateValue * rateValue;
     const auto depthMs = clampPercent (settings.chorusDepth) * 5.0 / 100.0;
-    const auto read = [&] (const std::vector<float>& line, double phase)
+    const auto read = [&] (const std::vector<float>& line, double sweep)
     {
-        auto position = chorusWrite - (std::sin (twoPi * phase) * depthMs + 14.0) * 0.001 * rate;
+        auto position = chorusWrite - (sweep * depthMs + 14.0) * 0.001 * rate;
         while (position < 0.0)
             position += length;
         const auto j = std::min ((int) position, length - 1);
@@ -279,15 +324,28 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto b = line[(size_t) ((j + 1) % length)];
         return a + (b - a) * frac;
     };
+    // The wide form turns the sweep sample by sample from its exact value at the chunk's start,
+    // the right side a quarter turn ahead (its sine the left's cosine), instead of two sines a
+    // sample; the baseline keeps the sines.
+    const auto turned = dsp::simd::hasAvx2();
+    const auto step = twoPi * frequency / rate;
+    const auto stepSine = std::sin (step), stepCosine = std::cos (step);
+    auto sine = turned ? std::sin (twoPi * chorusPhase) : 0.0;
+    auto cosine = turned ? std::cos (twoPi * chorusPhase) : 0.0;
     for (int i = 0; i < n; ++i)
     {
         chorusLines[0][(size_t) chorusWrite] = left[i];
         chorusLines[1][(size_t) chorusWrite] = right[i];
-        const auto wetL = read (chorusLines[0], chorusPhase);
-        auto phaseR = chorusPhase + 0.25;
-        if (phaseR >= 1.0)
-            phaseR -= 1.0;
-        const auto wetR = read (chorusLines[1], phaseR);
+        if (!turned)
+        {
+            sine = std::sin (twoPi * chorusPhase);
+            auto phaseR = chorusPhase + 0.25;
+            if (phaseR >= 1.0)
+                phaseR -= 1.0;
+            cosine = std::sin (twoPi * phaseR);
+        }
+        const auto wetL = read (chorusLines[0], sine);
+        const auto wetR = read (chorusLines[1], cosine);
         const auto r = (float) (chorusRamp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
@@ -295,6 +353,12 @@ void EffectChain::chorus (float* left, float* right, int n)
         chorusPhase += frequency / rate;
         if (chorusPhase >= 1.0)
             chorusPhase -= 1.0;
+        if (turned)
+        {
+            const auto nextSine = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = nextSine;
+        }
     }
 }
 
@@ -424,13 +488,15 @@ void EffectChain::equaliser (float* left, float* right, int n)
     }
     if (!eqAnyActive)
         return;
+    std::array<dsp::BiquadState*, 5> bandsLeft {}, bandsRight {};
+    int active = 0;
     for (size_t b = 0; b < eqBands.size(); ++b)
         if (eqActive[b])
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = (float) eqBands[b][0].processFlushingTiny (left[i]);
-                right[i] = (float) eqBands[b][1].processFlushingTiny (right[i]);
-            }
+        {
+            bandsLeft[(size_t) active] = &eqBands[b][0];
+            bandsRight[(size_t) active++] = &eqBands[b][1];
+        }
+    processRoundedBiquadPairs (bandsLeft.data(), bandsRight.data(), active, left, right, n);
 }
 
 void EffectChain::roomStage (float* left, float* right, int n)

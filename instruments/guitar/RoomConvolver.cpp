@@ -1,5 +1,7 @@
 #include "instruments/guitar/RoomConvolver.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -19,8 +21,8 @@ constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 
 
 /** acc[k] += h[k]·x[k]: each product in float exactly as std::complex<float> forms it, summed in
     double, written out so the compiler can run the bins side by side. */
-void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
-                  int bins)
+void multiplyAddBaseline (const std::complex<float>* h, const std::complex<float>* x,
+                          std::complex<double>* acc, int bins)
 {
     const auto* hf = reinterpret_cast<const float*> (h);
     const auto* xf = reinterpret_cast<const float*> (x);
@@ -31,6 +33,45 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
         a[k] += (double) (hr * xr - hi * xi);
         a[k + 1] += (double) (hr * xi + hi * xr);
     }
+}
+
+#if CORVANE_DSP_WIDE
+/** Four bins at a time with the same float products and double sums: the baseline's bits. */
+CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, const std::complex<float>* x,
+                                              std::complex<double>* acc, int bins)
+{
+    const auto* hf = reinterpret_cast<const float*> (h);
+    const auto* xf = reinterpret_cast<const float*> (x);
+    auto* a = reinterpret_cast<double*> (acc);
+    const auto wide = bins / 4 * 4;
+    for (int k = 0; k < 2 * wide; k += 8)
+    {
+        const auto hv = _mm256_loadu_ps (hf + k);
+        const auto xv = _mm256_loadu_ps (xf + k);
+        // (hr·xr, hr·xi) and (hi·xi, hi·xr), then (hr·xr − hi·xi, hr·xi + hi·xr).
+        const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
+        const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
+        const auto products = _mm256_addsub_ps (real, imag);
+        _mm256_storeu_pd (a + k, _mm256_add_pd (_mm256_loadu_pd (a + k),
+                                                _mm256_cvtps_pd (_mm256_castps256_ps128 (products))));
+        _mm256_storeu_pd (a + k + 4, _mm256_add_pd (_mm256_loadu_pd (a + k + 4),
+                                                    _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1))));
+    }
+    multiplyAddBaseline (h + wide, x + wide, acc + wide, bins - wide);
+}
+#endif
+
+void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
+                  int bins)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        multiplyAddWide (h, x, acc, bins);
+        return;
+    }
+#endif
+    multiplyAddBaseline (h, x, acc, bins);
 }
 
 /** Bins 0..size of the real block, zero-padded to twice its size. */

@@ -147,11 +147,6 @@ void Processor::buildLibraries()
     compare = std::make_unique<presets::CompareSlots> (presets::ParameterSet (state, tonePresetIds()));
 }
 
-juce::AudioProcessorEditor* Processor::createEditor()
-{
-    return guitar::Processor::createEditor();
-}
-
 void Processor::getStateInformation (juce::MemoryBlock& destination)
 {
     guitar::Processor::getStateInformation (destination);

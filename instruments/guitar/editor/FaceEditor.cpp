@@ -22,7 +22,8 @@ juce::Rectangle<int> roundedBounds (const juce::var& node)
     return drawing::readRect (node).toNearestInt();
 }
 
-/** A target's "menuChoice": the scripted answer to its menu, as the menu's result would come. */
+} // namespace
+
 juce::var menuChoice (std::function<void (int)> choose)
 {
     auto object = std::make_unique<juce::DynamicObject>();
@@ -35,7 +36,17 @@ juce::var menuChoice (std::function<void (int)> choose)
                        });
     return juce::var (object.release());
 }
-} // namespace
+
+const char* findEmbeddedFile (EmbeddedLookup lookup, const char* name, int& size)
+{
+    size = 0;
+    if (lookup == nullptr || name == nullptr || *name == 0)
+        return nullptr;
+    const char* data = lookup (name, size);
+    if (data == nullptr)
+        size = 0;
+    return data;
+}
 
 FaceEditor::FaceEditor (Processor& guitar, Config configuration)
     : juce::AudioProcessorEditor (guitar)

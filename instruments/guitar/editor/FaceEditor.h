@@ -12,12 +12,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace corvane::guitar
 {
 class Processor;
+
+/** A target's "menuChoice": an object whose "choose" method hands its first argument, an item id,
+    to choose as the target's menu would; tests answer menus through it. */
+juce::var menuChoice (std::function<void (int)> choose);
+
+/** A product's generated lookup of its embedded face files. */
+using EmbeddedLookup = const char* (*) (const char*, int&);
+
+/** The embedded file of that resource name, or null and size 0 for a null, empty or unknown name. */
+const char* findEmbeddedFile (EmbeddedLookup lookup, const char* name, int& size);
 
 /** The editor both guitar products stand on: the whole face comes from the product's scene, its
     targets bind to parameters by their ids, a 20 Hz tick repaints what changed, and pages show

@@ -1,5 +1,7 @@
 #include "instruments/keltoguitar/editor/KeltoEditor.h"
 
+#include "instruments/guitar/editor/FaceEditor.h"
+
 namespace corvane::keltoguitar
 {
 namespace face
@@ -9,13 +11,7 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 const char* findFaceResource (const char* name, int& size)
 {
-    size = 0;
-    if (name == nullptr || *name == 0)
-        return nullptr;
-    const char* data = face::getNamedResource (name, size);
-    if (data == nullptr)
-        size = 0;
-    return data;
+    return guitar::findEmbeddedFile (&face::getNamedResource, name, size);
 }
 
 const drawing::Scene& keltoScene()

@@ -2,6 +2,7 @@
 #include "instrument/pages/ScaledPage.h"
 #include "instruments/guitar/editor/FaceEditor.h"
 #include "instruments/guitar/editor/FretboardView.h"
+#include "instruments/guitar/editor/tests/OpenFaceEditor.h"
 #include "instruments/keltoguitar/KeltoProcessor.h"
 #include "instruments/keltoguitar/editor/Wheel.h"
 #include "instruments/keltoguitar/tests/KeltoTesting.h"
@@ -30,52 +31,10 @@ juce::Colour roleIn (const char* themeId, const char* role)
                          (juce::uint8) (int) rgba[2], (juce::uint8) (int) rgba[3]);
 }
 
-/** The editor on its real processor, as the processor makes it. */
-struct OpenEditor
+struct OpenEditor : guitar::facetest::OpenFaceEditor<Processor>
 {
-    Processor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
-
-    guitar::FaceEditor& face() { return dynamic_cast<guitar::FaceEditor&> (*editor); }
-    juce::Component& canvas() { return face().face(); }
-
-    /** The canvas child whose component ID or name (a target's label) is key. */
-    juce::Component& part (const juce::String& key)
-    {
-        for (auto* child : canvas().getChildren())
-            if (child->getComponentID() == key || child->getName() == key)
-                return *child;
-        ADD_FAILURE() << "no part " << key;
-        return canvas();
-    }
-    template <typename Kind>
-    Kind& only()
-    {
-        for (auto* child : canvas().getChildren())
-            if (auto* found = dynamic_cast<Kind*> (child))
-                return *found;
-        throw std::runtime_error ("no such part");
-    }
-    drawing::Knob& knob (const juce::String& parameterId)
-    {
-        for (auto* child : canvas().getChildren())
-            if (auto* found = dynamic_cast<drawing::Knob*> (child);
-                found != nullptr && found->parameterId == parameterId)
-                return *found;
-        throw std::runtime_error ("no knob on " + parameterId.toStdString());
-    }
-    drawing::Target& target (const juce::String& key) { return dynamic_cast<drawing::Target&> (part (key)); }
     Wheel& wheel (const char* id) { return dynamic_cast<Wheel&> (part (id)); }
-    void click (const juce::String& key)
-    {
-        auto& t = part (key);
-        testing::click (t, t.getLocalBounds().getCentre().toFloat());
-    }
-    /** A design point in the editor's coordinates at its default size. */
-    static juce::Point<int> onEditor (float x, float y)
-    {
-        return { (int) std::lround (x * defaultScale), (int) std::lround (y * defaultScale) };
-    }
+    static juce::Point<int> onEditor (float x, float y) { return scaled (x, y, defaultScale); }
 };
 } // namespace
 
@@ -175,51 +134,31 @@ TEST (KeltoScene, ItsPicturesAreEmbeddedAndUnknownNamesGiveNothing)
 TEST (KeltoEditor, OpensAtItsSizeAndShrinksButNeverGrowsTheFace)
 {
     OpenEditor e;
-    EXPECT_EQ (e.editor->getWidth(), 933);
-    EXPECT_EQ (e.editor->getHeight(), 629);
     EXPECT_EQ (e.canvas().getComponentID(), "keltoguitar.face");
-    auto* limits = e.editor->getConstrainer();
-    ASSERT_NE (limits, nullptr);
-    EXPECT_EQ (limits->getMinimumWidth(), 600);
-    EXPECT_EQ (limits->getMinimumHeight(), 404);
-    EXPECT_EQ (limits->getMaximumWidth(), 933);
-    EXPECT_EQ (limits->getMaximumHeight(), 629);
-    EXPECT_NEAR (e.canvas().getTransform().mat00, defaultScale, 1e-4f);
-    e.editor->setSize (600, 404);
-    EXPECT_NEAR (e.canvas().getTransform().mat00, std::min (600.0f / 1368.0f, 404.0f / 922.0f), 1e-4f);
-    e.editor->setSize (1400, 1000);
-    EXPECT_LE (e.canvas().getTransform().mat00, defaultScale + 1e-4f) << "never past the default scale";
+    e.expectSizes ({ 933, 629 }, { 600, 404 }, { 1368.0f, 922.0f });
 }
 
 TEST (KeltoEditor, PaintsFinishedInEveryTheme)
 {
-    const auto artifacts = juce::File (CORVANE_KELTOGUITAR_ARTIFACTS);
-    artifacts.createDirectory();
-    const char* themeIds[] = { "dorvik", "dark", "dorvik-dark" };
-    for (const auto theme : testing::allThemes)
-    {
-        const char* themeId = themeIds[theme];
-        SCOPED_TRACE (themeId);
-        // An editor opened in the theme, as the host opens it after the theme was chosen.
-        const testing::ScopedTheme chosen (theme);
-        OpenEditor e;
-        const auto image = testing::paintInTheme (*e.editor, theme);
-        EXPECT_TRUE (testing::writePng (
-            image, artifacts.getChildFile (juce::String ("keltoguitar-") + themeId + ".png")));
-        const auto ink = roleIn (themeId, "--kit-value-ink");
-        // The lit mode (Kelto) in the value ink, the others on the raised panel.
-        const auto lit = OpenEditor::onEditor (1000.0f, 480.0f),
-                   unlit = OpenEditor::onEditor (1000.0f, 408.0f);
-        EXPECT_TRUE (testing::pixelMatches (image, lit.x, lit.y, ink, 6));
-        EXPECT_TRUE (testing::pixelMatches (image, unlit.x, unlit.y, roleIn (themeId, "--panel-high"), 6));
-        // The modulation wheel's thumb at rest, at the bottom of its track.
-        const auto thumb = OpenEditor::onEditor (122.0f, 881.0f);
-        EXPECT_TRUE (testing::pixelMatches (image, thumb.x, thumb.y, ink, 6));
-        // The backdrop between the wheels and the neck.
-        const auto gap = OpenEditor::onEditor (172.0f, 800.0f);
-        EXPECT_TRUE (testing::pixelMatches (image, gap.x, gap.y, roleIn (themeId, "--surface"), 6));
-        EXPECT_EQ (testing::textsNotShown (*e.editor, { "Bright Kelto Lead" }), "");
-    }
+    guitar::facetest::paintInEveryTheme<OpenEditor> (
+        juce::File (CORVANE_KELTOGUITAR_ARTIFACTS), "keltoguitar",
+        [] (OpenEditor& e, const juce::Image& image, const char* themeId)
+        {
+            const auto ink = roleIn (themeId, "--kit-value-ink");
+            // The lit mode (Kelto) in the value ink, the others on the raised panel.
+            const auto lit = OpenEditor::onEditor (1000.0f, 480.0f),
+                       unlit = OpenEditor::onEditor (1000.0f, 408.0f);
+            EXPECT_TRUE (testing::pixelMatches (image, lit.x, lit.y, ink, 6));
+            EXPECT_TRUE (
+                testing::pixelMatches (image, unlit.x, unlit.y, roleIn (themeId, "--panel-high"), 6));
+            // The modulation wheel's thumb at rest, at the bottom of its track.
+            const auto thumb = OpenEditor::onEditor (122.0f, 881.0f);
+            EXPECT_TRUE (testing::pixelMatches (image, thumb.x, thumb.y, ink, 6));
+            // The backdrop between the wheels and the neck.
+            const auto gap = OpenEditor::onEditor (172.0f, 800.0f);
+            EXPECT_TRUE (testing::pixelMatches (image, gap.x, gap.y, roleIn (themeId, "--surface"), 6));
+            EXPECT_EQ (testing::textsNotShown (*e.editor, { "Bright Kelto Lead" }), "");
+        });
 }
 
 TEST (KeltoEditor, ItsDisplaysFollowAThemeChangeWhileOpen)
@@ -239,14 +178,7 @@ TEST (KeltoEditor, ItsDisplaysFollowAThemeChangeWhileOpen)
 TEST (KeltoEditor, AnIdleEditorDoesNotRepaint)
 {
     OpenEditor e;
-    int repaints = 0;
-    e.face().repaintWatch = [&repaints] (juce::Rectangle<int>) { ++repaints; };
-    ASSERT_TRUE (testing::runMessagesUntil ([&] { return repaints > 0; })) << "the first frame";
-    repaints = 0;
-    testing::runMessages (300);
-    EXPECT_EQ (repaints, 0);
-    e.processor.parameterState().getParameter ("swing")->setValueNotifyingHost (0.9f);
-    EXPECT_TRUE (testing::runMessagesUntil ([&] { return repaints > 0; }));
+    e.expectIdleUntilMoved ("swing", 0.9f);
 }
 
 TEST (KeltoEditor, ThePlayingStepRepaintsOnlyTheStepBoard)
@@ -283,25 +215,7 @@ TEST (KeltoEditor, ThePlayingStepRepaintsOnlyTheStepBoard)
 TEST (KeltoEditor, ADragOnAKnobChangesItsParameterInOneGesture)
 {
     OpenEditor e;
-    drawing::Knob* humanize = nullptr;
-    for (auto* child : e.canvas().getChildren())
-        if (auto* knob = dynamic_cast<drawing::Knob*> (child);
-            knob != nullptr && knob->parameterId == "humanize")
-            humanize = knob;
-    ASSERT_NE (humanize, nullptr);
-    testing::ParameterGestures gestures (e.processor);
-    const float before = plain (e.processor, "humanize");
-    auto& slider = humanize->slider;
-    const auto centre = slider.getLocalBounds().getCentre().toFloat();
-    testing::mouseDown (slider, centre);
-    for (int step = 1; step <= 5; ++step)
-        testing::mouseDrag (slider, centre, centre.translated (0.0f, -8.0f * (float) step));
-    testing::mouseUp (slider, centre, centre.translated (0.0f, -40.0f));
-    ASSERT_TRUE (testing::runMessagesUntil ([&] { return plain (e.processor, "humanize") != before; }));
-    EXPECT_GT (plain (e.processor, "humanize"), before);
-    const int index = e.processor.parameterState().getParameter ("humanize")->getParameterIndex();
-    EXPECT_EQ (gestures.begun, std::vector<int> { index });
-    EXPECT_EQ (gestures.ended, std::vector<int> { index });
+    e.expectKnobDragInOneGesture ("humanize");
 }
 
 TEST (KeltoWheel, ThePitchWheelSpansTheBendAndSpringsBack)

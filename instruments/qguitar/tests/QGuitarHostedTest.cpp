@@ -103,7 +103,7 @@ HostedProduct qguitarProduct()
     p.name = "qGuitar";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    p.editorSize = { 1280, 800 };
+    p.editorSize = { 933, 700 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 48, 100 }, { 0, 52, 90 }, { 0, 55, 80 }, { 700, 52, 0 }, { 1100, 60, 110 } };

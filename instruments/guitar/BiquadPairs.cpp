@@ -1,0 +1,95 @@
+#include "instruments/guitar/BiquadPairs.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvane::guitar
+{
+namespace
+{
+void processBaseline (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages, int stages, float* left,
+                      float* right, int n, double gain)
+{
+    for (auto [io, chain] : { std::pair { left, leftStages }, std::pair { right, rightStages } })
+        for (int i = 0; i < n; ++i)
+        {
+            double x = io[i];
+            for (int s = 0; s < stages; ++s)
+                x = chain[s].processFlushingTiny (x);
+            io[i] = (float) (x * gain);
+        }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages,
+                                          int stages, float* left, float* right, int n, double gain)
+{
+    std::array<dsp::BiquadPair, maxBiquadStages> pairs;
+    for (int s = 0; s < stages; ++s)
+        pairs[(size_t) s] = dsp::BiquadPair::load (leftStages[s], rightStages[s]);
+    const auto g = _mm_set1_pd (gain);
+    for (int i = 0; i < n; ++i)
+    {
+        auto x = _mm_set_pd (right[i], left[i]);
+        for (int s = 0; s < stages; ++s)
+            x = pairs[(size_t) s].processFlushingTiny (x);
+        const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, g));
+        left[i] = _mm_cvtss_f32 (y);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+    }
+    for (int s = 0; s < stages; ++s)
+        pairs[(size_t) s].store (leftStages[s], rightStages[s]);
+}
+
+CORVANE_DSP_TARGET_AVX2 void processRoundedWide (dsp::BiquadState* const* leftStages,
+                                                 dsp::BiquadState* const* rightStages, int stages,
+                                                 float* left, float* right, int n)
+{
+    // One pass keeps every stage's recursion in flight at once where a pass per stage waited on
+    // one at a time.
+    std::array<dsp::BiquadPair, maxBiquadStages> pairs;
+    for (int s = 0; s < stages; ++s)
+        pairs[(size_t) s] = dsp::BiquadPair::load (*leftStages[s], *rightStages[s]);
+    for (int i = 0; i < n; ++i)
+    {
+        auto y = _mm_set_ps (0.0f, 0.0f, right[i], left[i]);
+        for (int s = 0; s < stages; ++s)
+            y = _mm_cvtpd_ps (pairs[(size_t) s].processFlushingTiny (_mm_cvtps_pd (y)));
+        left[i] = _mm_cvtss_f32 (y);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+    }
+    for (int s = 0; s < stages; ++s)
+        pairs[(size_t) s].store (*leftStages[s], *rightStages[s]);
+}
+#endif
+} // namespace
+
+void processRoundedBiquadPairs (dsp::BiquadState* const* leftStages, dsp::BiquadState* const* rightStages,
+                                int stages, float* left, float* right, int n)
+{
+    stages = std::clamp (stages, 0, maxBiquadStages);
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        processRoundedWide (leftStages, rightStages, stages, left, right, n);
+        return;
+    }
+#endif
+    for (int s = 0; s < stages; ++s)
+        processBaseline (leftStages[s], rightStages[s], 1, left, right, n, 1.0);
+}
+
+void processBiquadPairs (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages, int stages, float* left,
+                         float* right, int n, double gain)
+{
+    stages = std::clamp (stages, 0, maxBiquadStages);
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        processWide (leftStages, rightStages, stages, left, right, n, gain);
+        return;
+    }
+#endif
+    processBaseline (leftStages, rightStages, stages, left, right, n, gain);
+}
+} // namespace corvane::guitar

@@ -1,0 +1,161 @@
+#include "instruments/guitar/EffectChain.h"
+#include "instruments/guitar/tests/CabinetLibraryFixture.h"
+
+#include "dsp/simd/WideKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace corvane::guitar
+{
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Rendering
+{
+    std::vector<float> left, right;
+};
+
+/** Every stage on, a chord of two detuned tones per side with a burst of noise, through blocks of
+    changing size, with either a written cabinet and a convolved room or the built-in cabinet and
+    the algorithmic room. */
+Rendering render (bool impulses)
+{
+    Library library;
+    EffectSettings s;
+    s.compOn = s.driveOn = s.chorusOn = s.delayOn = s.ampOn = s.roomOn = true;
+    s.ampModel = 2;
+    s.ampDrive = 55.0;
+    s.cab = 1;
+    s.eqLow = 3.0;
+    s.eqMid = -2.0;
+    s.eqTone = 1.5;
+    s.eqPresence = 2.0;
+    s.eqAir = -1.0;
+    s.ampBlend = 0.8;
+    s.roomMix = 40.0;
+    s.width = 140.0;
+    EffectChain chain;
+    chain.applySettings (s);
+    chain.prepare (rate, 512);
+    if (impulses)
+    {
+        std::vector<float> taps (300);
+        for (size_t k = 0; k < taps.size(); ++k)
+            taps[k] = (float) (std::exp (-0.02 * (double) k) * std::cos (0.37 * (double) k) * 0.3);
+        EXPECT_TRUE (chain.impulseStages().fir().write (taps, 1));
+        chain.loadRoomLibrary (library.folder);
+        chain.selectImpulses (1, 0);
+        EXPECT_TRUE (chain.impulseStages().isRoomReady (0));
+    }
+
+    const int n = 24000;
+    Rendering out { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
+    unsigned noise = 12345u;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto t = i / rate;
+        noise = noise * 1664525u + 1013904223u;
+        const auto burst = i > 9000 && i < 9600 ? ((float) (noise >> 8) / 16777216.0f - 0.5f) : 0.0f;
+        out.left[(size_t) i] =
+            (float) (0.4 * std::sin (2.0 * M_PI * 196.0 * t) + 0.3 * std::sin (2.0 * M_PI * 247.2 * t)) +
+            burst;
+        out.right[(size_t) i] =
+            (float) (0.35 * std::sin (2.0 * M_PI * 293.7 * t) + 0.3 * std::sin (2.0 * M_PI * 98.3 * t)) -
+            burst;
+    }
+    const int sizes[] { 512, 64, 1, 300, 7, 512, 129 };
+    for (int done = 0, b = 0; done < n; ++b)
+    {
+        const auto count = std::min (sizes[b % 7], n - done);
+        if (b == 20)
+        {
+            s.ampModel = 3; // a crossfade between models on the way
+            chain.applySettings (s);
+        }
+        chain.process (out.left.data() + done, out.right.data() + done, count);
+        done += count;
+    }
+    return out;
+}
+} // namespace
+
+TEST (ChainKernels, TheWideKernelsSoundAsTheBaselineWithinFloatRounding)
+{
+    for (const bool impulses : { false, true })
+    {
+        SCOPED_TRACE (impulses ? "written cabinet, convolved room" : "built-in cabinet, algorithmic room");
+        Rendering outputs[2];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (pass == 1)
+                baseline.emplace();
+            outputs[pass] = render (impulses);
+        }
+        float peak = 0.0f, worst = 0.0f;
+        for (size_t i = 0; i < outputs[0].left.size(); ++i)
+        {
+            peak = std::max ({ peak, std::abs (outputs[1].left[i]), std::abs (outputs[1].right[i]) });
+            worst = std::max ({ worst, std::abs (outputs[0].left[i] - outputs[1].left[i]),
+                                std::abs (outputs[0].right[i] - outputs[1].right[i]) });
+        }
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LE (worst, 1e-5f);
+    }
+}
+
+TEST (ChainKernels, TheWideCabinetAndRoomKernelsGiveTheBaselinesBits)
+{
+    // Block sizes that walk the cabinet's history across its wrap in every phase, a tap count
+    // short of the whole, and a room long enough to use both stages.
+    std::vector<float> room (20000);
+    for (size_t i = 0; i < room.size(); ++i)
+        room[i] = (float) (std::exp (-0.0003 * (double) i) * std::sin (0.05 * (double) i));
+    for (const int tapCount : { 512, 37 })
+    {
+        SCOPED_TRACE (tapCount);
+        std::vector<float> taps ((size_t) tapCount);
+        for (size_t k = 0; k < taps.size(); ++k)
+            taps[k] = (float) (std::cos (0.3 * (double) k) / (1.0 + (double) k));
+        Rendering outputs[2];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (pass == 1)
+                baseline.emplace();
+            CabinetFir fir;
+            ASSERT_TRUE (fir.write (taps));
+            RoomConvolver convolver;
+            convolver.prepare();
+            const float* channels[] { room.data() };
+            convolver.setImpulse (RoomConvolver::makeImpulse (channels, 1, (int) room.size(), rate, rate));
+            auto& out = outputs[pass];
+            const int n = 12000;
+            out.left.resize ((size_t) n);
+            out.right.resize ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                out.left[(size_t) i] = (float) std::sin (0.011 * i) * 0.5f + (i % 97 == 0 ? 0.4f : 0.0f);
+                out.right[(size_t) i] = (float) std::cos (0.017 * i) * 0.5f;
+            }
+            const int sizes[] { 5, 512, 3, 64, 130, 1, 7 };
+            for (int done = 0, b = 0; done < n; ++b)
+            {
+                const auto count = std::min (sizes[b % 7], n - done);
+                fir.process (out.left.data() + done, out.right.data() + done, count);
+                convolver.process (out.left.data() + done, out.right.data() + done, count);
+                done += count;
+            }
+        }
+        EXPECT_GT (*std::max_element (outputs[0].left.begin(), outputs[0].left.end()), 0.01f);
+        EXPECT_EQ (outputs[0].left, outputs[1].left);
+        EXPECT_EQ (outputs[0].right, outputs[1].right);
+    }
+}
+} // namespace corvane::guitar
