@@ -1,5 +1,7 @@
 #include "instruments/qbass/EffectStage.h"
 
+#include "dsp/biquad/BiquadPair.h"
+#include "dsp/simd/TanhBlock.h"
 #include "instrument/impulses/Impulses.h"
 #include "instruments/qbass/VoiceChain.h"
 
@@ -27,6 +29,27 @@ double dcBlockerKeep (double rate)
 
 // One second is far longer than any cabinet rings, and keeps the convolution's cost bounded.
 constexpr double maxImpulseSeconds = 1.0;
+
+/** The first channel at the engine's rate, linearly interpolated and scaled by the rate ratio so
+    the cabinet's loudness does not follow the file's rate. */
+std::vector<float> atRate (const std::vector<float>& source, double from, double to)
+{
+    if (from == to || source.empty())
+        return source;
+    const double factor = from / to;
+    const int size = std::max (1, (int) std::lround ((double) source.size() / factor));
+    std::vector<float> out ((std::size_t) size);
+    const auto gain = (float) factor;
+    for (int i = 0; i < size; ++i)
+    {
+        const double at = i * factor;
+        const auto k = (std::size_t) at;
+        const float a = k < source.size() ? source[k] : 0.0f;
+        const float b = k + 1 < source.size() ? source[k + 1] : 0.0f;
+        out[(std::size_t) i] = gain * (a + (b - a) * (float) (at - (double) k));
+    }
+    return out;
+}
 } // namespace
 
 const AmpModel& AmpModel::model (int index)
@@ -108,25 +131,110 @@ void AmpVoicing::clear()
 void AmpVoicing::process (float* samples, int n, int channelIndex)
 {
     auto& ch = channels[(std::size_t) channelIndex];
-    for (int i = 0; i < n; ++i)
+    // The filters run sample by sample; the curve between them runs a piece at a time, vectorised.
+    constexpr int piece = 64;
+    std::array<double, piece> shaped {}, lows {};
+    for (int start = 0; start < n; start += piece)
     {
-        double x = samples[i];
-        double low = 0.0;
-        if (hasClean)
+        const int count = std::min (piece, n - start);
+        for (int i = 0; i < count; ++i)
         {
-            low = ch.clean.processFlushingTiny (x);
-            x -= low;
+            double x = samples[start + i];
+            double low = 0.0;
+            if (hasClean)
+            {
+                low = ch.clean.processFlushingTiny (x);
+                x -= low;
+            }
+            for (std::size_t f = 0; f < shapingFilters; ++f)
+                if (shapingUsed[f])
+                    x = ch.shaping[f].processFlushingTiny (x);
+            shaped[(std::size_t) i] = drive * x + bias;
+            lows[(std::size_t) i] = low;
         }
-        for (std::size_t f = 0; f < shapingFilters; ++f)
-            if (shapingUsed[f])
-                x = ch.shaping[f].processFlushingTiny (x);
-        double y = (std::tanh (drive * x + bias) - tanhBias) * outputGain;
-        y = ch.lowPass.processFlushingTiny (y);
-        const double z = y + low;
-        ch.dcOut = dcKeep * ch.dcOut + z - ch.dcIn;
-        ch.dcIn = z;
-        samples[i] = (float) ch.dcOut;
+        dsp::simd::tanhBlock (shaped.data(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            double y = (shaped[(std::size_t) i] - tanhBias) * outputGain;
+            y = ch.lowPass.processFlushingTiny (y);
+            const double z = y + lows[(std::size_t) i];
+            ch.dcOut = dcKeep * ch.dcOut + z - ch.dcIn;
+            ch.dcIn = z;
+            samples[start + i] = (float) ch.dcOut;
+        }
     }
+}
+
+void AmpVoicing::processPair (float* left, float* right, int n)
+{
+#if defined(__SSE2__)
+    // The two channels as the two lanes of each step, in the order process takes them, so each
+    // lane rounds as the single channel does.
+    auto& l = channels[0];
+    auto& r = channels[1];
+    std::array<dsp::BiquadPair, shapingFilters> shapingLanes {};
+    int used = 0;
+    std::array<std::size_t, shapingFilters> usedIndex {};
+    for (std::size_t f = 0; f < shapingFilters; ++f)
+        if (shapingUsed[f])
+        {
+            usedIndex[(std::size_t) used] = f;
+            shapingLanes[(std::size_t) used++] = dsp::BiquadPair::load (l.shaping[f], r.shaping[f]);
+        }
+    auto lowPassLanes = dsp::BiquadPair::load (l.lowPass, r.lowPass);
+    auto cleanLanes = dsp::BiquadPair::load (l.clean, r.clean);
+    const __m128d driveLanes = _mm_set1_pd (drive), biasLanes = _mm_set1_pd (bias),
+                  tanhBiasLanes = _mm_set1_pd (tanhBias), gainLanes = _mm_set1_pd (outputGain),
+                  keepLanes = _mm_set1_pd (dcKeep);
+    __m128d dcIn = _mm_set_pd (r.dcIn, l.dcIn), dcOut = _mm_set_pd (r.dcOut, l.dcOut);
+    constexpr int piece = 64;
+    alignas (16) std::array<double, 2 * piece> shaped {};
+    alignas (16) std::array<double, 2 * piece> lows {};
+    for (int start = 0; start < n; start += piece)
+    {
+        const int count = std::min (piece, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            __m128d x = _mm_set_pd ((double) right[start + i], (double) left[start + i]);
+            __m128d low = _mm_setzero_pd();
+            if (hasClean)
+            {
+                low = cleanLanes.processFlushingTiny (x);
+                x = _mm_sub_pd (x, low);
+            }
+            for (int f = 0; f < used; ++f)
+                x = shapingLanes[(std::size_t) f].processFlushingTiny (x);
+            _mm_store_pd (shaped.data() + 2 * i, _mm_add_pd (_mm_mul_pd (driveLanes, x), biasLanes));
+            _mm_store_pd (lows.data() + 2 * i, low);
+        }
+        dsp::simd::tanhBlock (shaped.data(), 2 * count);
+        for (int i = 0; i < count; ++i)
+        {
+            __m128d y =
+                _mm_mul_pd (_mm_sub_pd (_mm_load_pd (shaped.data() + 2 * i), tanhBiasLanes), gainLanes);
+            y = lowPassLanes.processFlushingTiny (y);
+            const __m128d z = _mm_add_pd (y, _mm_load_pd (lows.data() + 2 * i));
+            dcOut = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (keepLanes, dcOut), z), dcIn);
+            dcIn = z;
+            alignas (16) double out[2];
+            _mm_store_pd (out, dcOut);
+            left[start + i] = (float) out[0];
+            right[start + i] = (float) out[1];
+        }
+    }
+    for (int f = 0; f < used; ++f)
+        shapingLanes[(std::size_t) f].store (l.shaping[usedIndex[(std::size_t) f]],
+                                             r.shaping[usedIndex[(std::size_t) f]]);
+    lowPassLanes.store (l.lowPass, r.lowPass);
+    cleanLanes.store (l.clean, r.clean);
+    _mm_storel_pd (&l.dcIn, dcIn);
+    _mm_storeh_pd (&r.dcIn, dcIn);
+    _mm_storel_pd (&l.dcOut, dcOut);
+    _mm_storeh_pd (&r.dcOut, dcOut);
+#else
+    process (left, n, 0);
+    process (right, n, 1);
+#endif
 }
 
 std::vector<CabEntry> readCabLibrary (const juce::File& folder)
@@ -177,7 +285,33 @@ void EffectStage::prepare (double sampleRate, int blockSize)
     saturateTailLength = (int) std::floor (0.5 * rate);
     dcKeep = dcBlockerKeep (rate);
     roomSection.prepare (rate, block);
-    convolution.prepare ({ rate, (juce::uint32) block, 2 });
+    {
+        // The engine keeps what it played (a unit impulse at first), rebuilt for this rate and block.
+        const std::lock_guard<std::mutex> lock (pendingLock);
+        const int partition = (int) juce::nextPowerOfTwo (std::max (32, block));
+        const int maxLength = (int) std::ceil (rate * maxImpulseSeconds) + 2;
+        buildFft.prepare (2 * (std::size_t) partition);
+        for (auto& convolver : convolvers)
+            convolver.prepare (partition, maxLength);
+        for (std::size_t slot = 0; slot < cabSlots.size(); ++slot)
+        {
+            auto& cabSlot = cabSlots[slot];
+            cabSlot.response.prepare (partition, maxLength);
+            if (cabSlot.source.empty())
+                cabSlot.source = { 1.0f };
+            if ((int) slot == currentSlot.load() || (int) slot == pendingSlot.load())
+                buildCabSlot (slot);
+        }
+        if (awaitedLength > 0)
+            awaitedLength = cabImpulseLength();
+        previousSlot.store (-1);
+        crossoverLeft = 0;
+        crossoverSteps = std::max (1, (int) std::floor (0.05 * rate));
+        convolvers[(std::size_t) currentConvolver].setResponse (
+            &cabSlots[(std::size_t) currentSlot.load()].response);
+        outgoingLeft.assign ((std::size_t) block, 0.0f);
+        outgoingRight.assign ((std::size_t) block, 0.0f);
+    }
     dryLeft.assign ((std::size_t) block, 0.0f);
     dryRight.assign ((std::size_t) block, 0.0f);
     fadeStep = (float) (1.0 / (0.02 * rate));
@@ -185,8 +319,7 @@ void EffectStage::prepare (double sampleRate, int blockSize)
     reset();
     wetFraction = 0.0f;
     loadTail = 0.0;
-    if (engineInUse)
-        convolution.reset();
+    clearCabEngine();
     engineInUse = false;
     selected.store (-1);
     preparedOnce.store (true);
@@ -218,7 +351,21 @@ void EffectStage::reset()
     wetFraction = cabOn.load() && cabEngineLoaded() ? 1.0f : 0.0f;
     loadTail = 0.0;
     if (engineInUse)
-        convolution.reset();
+        clearCabEngine();
+}
+
+void EffectStage::clearCabEngine()
+{
+    convolvers[(std::size_t) currentConvolver].clear();
+    crossoverLeft = 0;
+    previousSlot.store (-1);
+}
+
+void EffectStage::buildCabSlot (std::size_t slot)
+{
+    auto& cabSlot = cabSlots[slot];
+    const auto samples = atRate (cabSlot.source, cabSlot.sourceRate, rate);
+    cabSlot.response.assign (samples.data(), (int) samples.size(), buildFft);
 }
 
 double EffectStage::compressorMakeUpDb() const
@@ -325,19 +472,21 @@ void EffectStage::runAmp (float* left, float* right, int n)
     {
         const int count = std::min (block, n - start);
         float* samples[2] = { left + start, right != nullptr ? right + start : nullptr };
-        if (crossfade <= 0)
-        {
-            for (int c = 0; c < channelCount; ++c)
-                now.process (samples[c], count, c);
-            continue;
-        }
         float* copies[2] = { scratchLeft.data(), scratchRight.data() };
-        for (int c = 0; c < channelCount; ++c)
+        if (crossfade > 0)
+            for (int c = 0; c < channelCount; ++c)
+                std::copy (samples[c], samples[c] + count, copies[c]);
+        const auto voice = [&] (AmpVoicing& voicing, float* const* into)
         {
-            std::copy (samples[c], samples[c] + count, copies[c]);
-            before.process (copies[c], count, c);
-            now.process (samples[c], count, c);
-        }
+            if (channelCount == 2)
+                voicing.processPair (into[0], into[1], count);
+            else
+                voicing.process (into[0], count, 0);
+        };
+        voice (now, samples);
+        if (crossfade <= 0)
+            continue;
+        voice (before, copies);
         for (int i = 0; i < count; ++i)
         {
             const float weight = crossfade > 0 ? (float) crossfade / (float) crossfadeSamples : 0.0f;
@@ -353,63 +502,133 @@ void EffectStage::runSaturation (float* left, float* right, int n)
 {
     static constexpr std::array<double, 6> compensation { 0.0, 5.5, 8.8, 11.0, 12.5, 13.5 };
     float* channels[2] = { left, right };
-    for (int i = 0; i < n; ++i)
+    const int channelCount = right != nullptr ? 2 : 1;
+    if (saturateAmount == saturateTarget && curveAmount == saturateAmount)
     {
-        saturateAmount += (saturateTarget - saturateAmount) * saturateGlide;
-        // The curve's constants follow the glided amount; once it has arrived they stay put.
-        if (saturateAmount != curveAmount)
-        {
-            if (std::abs (saturateTarget - saturateAmount) < 1e-9)
-                saturateAmount = saturateTarget;
-            curveAmount = saturateAmount;
-            const double a = saturateAmount;
-            curveBias = 0.25 * a;
-            curveDrive = 1.0 + 5.0 * a;
-            curveTanhBias = std::tanh (curveBias);
-            const double x5 = std::clamp (a, 0.0, 1.0) * 5.0;
-            const int k = std::min ((int) std::floor (x5), 4);
-            const double c = compensation[(std::size_t) k] +
-                             (compensation[(std::size_t) k + 1] - compensation[(std::size_t) k]) * (x5 - k);
-            curveGain = std::pow (10.0, -c / 20.0);
-            curveMix = std::min (8.0 * a, 1.0);
-        }
-        for (int ch = 0; ch < (right != nullptr ? 2 : 1); ++ch)
-        {
-            const double x = channels[ch][i];
-            const double s = (std::tanh (curveDrive * x + curveBias) - curveTanhBias) * curveGain;
-            auto& out = saturateOut[(std::size_t) ch];
-            auto& in = saturateIn[(std::size_t) ch];
-            out = dcKeep * out + s - in;
-            in = s;
-            channels[ch][i] = (float) (x + (out - x) * curveMix);
-        }
+        // Arrived: the curve's constants hold for the whole chunk, so it runs vectorised.
+        constexpr int piece = 64;
+        std::array<double, piece> shaped {};
+        for (int ch = 0; ch < channelCount; ++ch)
+            for (int start = 0; start < n; start += piece)
+            {
+                const int count = std::min (piece, n - start);
+                float* samples = channels[ch] + start;
+                for (int i = 0; i < count; ++i)
+                    shaped[(std::size_t) i] = curveDrive * samples[i] + curveBias;
+                dsp::simd::tanhBlock (shaped.data(), count);
+                auto& out = saturateOut[(std::size_t) ch];
+                auto& in = saturateIn[(std::size_t) ch];
+                for (int i = 0; i < count; ++i)
+                {
+                    const double x = samples[i];
+                    const double s = (shaped[(std::size_t) i] - curveTanhBias) * curveGain;
+                    out = dcKeep * out + s - in;
+                    in = s;
+                    samples[i] = (float) (x + (out - x) * curveMix);
+                }
+            }
     }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            saturateAmount += (saturateTarget - saturateAmount) * saturateGlide;
+            // The curve's constants follow the glided amount; once it has arrived they stay put.
+            if (saturateAmount != curveAmount)
+            {
+                if (std::abs (saturateTarget - saturateAmount) < 1e-9)
+                    saturateAmount = saturateTarget;
+                curveAmount = saturateAmount;
+                const double a = saturateAmount;
+                curveBias = 0.25 * a;
+                curveDrive = 1.0 + 5.0 * a;
+                curveTanhBias = std::tanh (curveBias);
+                const double x5 = std::clamp (a, 0.0, 1.0) * 5.0;
+                const int k = std::min ((int) std::floor (x5), 4);
+                const double c =
+                    compensation[(std::size_t) k] +
+                    (compensation[(std::size_t) k + 1] - compensation[(std::size_t) k]) * (x5 - k);
+                curveGain = std::pow (10.0, -c / 20.0);
+                curveMix = std::min (8.0 * a, 1.0);
+            }
+            for (int ch = 0; ch < channelCount; ++ch)
+            {
+                const double x = channels[ch][i];
+                const double s = (std::tanh (curveDrive * x + curveBias) - curveTanhBias) * curveGain;
+                auto& out = saturateOut[(std::size_t) ch];
+                auto& in = saturateIn[(std::size_t) ch];
+                out = dcKeep * out + s - in;
+                in = s;
+                channels[ch][i] = (float) (x + (out - x) * curveMix);
+            }
+        }
     if (saturateTarget == 0.0)
         saturateTail -= n;
     if (saturateTail <= 0)
         saturateAmount = 0.0;
 }
 
+void EffectStage::takePendingImpulse()
+{
+    // The message thread may hold the lock while it builds the next impulse: try again next chunk.
+    // A change waits, too, while the engine still fades out of the one before.
+    if (!pendingFlag.load() || crossoverLeft > 0 || !pendingLock.try_lock())
+        return;
+    if (pendingFlag.exchange (false))
+    {
+        const int slot = pendingSlot.load();
+        previousSlot.store (currentSlot.load());
+        currentSlot.store (slot);
+        pendingSlot.store (-1);
+        currentConvolver = 1 - currentConvolver;
+        convolvers[(std::size_t) currentConvolver].setResponse (&cabSlots[(std::size_t) slot].response);
+        awaitedLength = cabImpulseLength();
+        crossoverLeft = crossoverSteps;
+        crossoverValue = 1.0f;
+        crossoverStep = -1.0f / (float) crossoverSteps;
+        loadTail = 2.0 * rate;
+    }
+    pendingLock.unlock();
+}
+
+void EffectStage::convolve (float* left, float* right, int n)
+{
+    auto& playing = convolvers[(std::size_t) currentConvolver];
+    if (crossoverLeft <= 0)
+    {
+        playing.process (left, right, left, right, n);
+        return;
+    }
+    // Out of the impulse before over 50 ms, each engine on the same input.
+    convolvers[(std::size_t) (1 - currentConvolver)].process (left, right, outgoingLeft.data(),
+                                                              outgoingRight.data(), n);
+    playing.process (left, right, left, right, n);
+    const float* outgoing[2] = { outgoingLeft.data(), outgoingRight.data() };
+    float* samples[2] = { left, right };
+    const int channelCount = right != nullptr ? 2 : 1;
+    for (int i = 0; i < n; ++i)
+    {
+        if (crossoverLeft > 0)
+        {
+            --crossoverLeft;
+            crossoverValue = crossoverLeft == 0 ? 0.0f : crossoverValue + crossoverStep;
+        }
+        else
+            crossoverValue = 0.0f;
+        for (int c = 0; c < channelCount; ++c)
+            samples[c][i] = samples[c][i] * (1.0f - crossoverValue) + outgoing[c][i] * crossoverValue;
+    }
+    if (crossoverLeft <= 0)
+        previousSlot.store (-1);
+}
+
 bool EffectStage::runCab (float* left, float* right, int n)
 {
-    // The message thread may hold the lock while it replaces the impulse: try again next chunk.
-    if (pendingFlag.load() && pendingLock.try_lock())
-    {
-        if (pendingFlag.exchange (false))
-        {
-            awaitedLength = pendingImpulse.getNumSamples();
-            convolution.loadImpulseResponse (
-                std::move (pendingImpulse), pendingRate, juce::dsp::Convolution::Stereo::no,
-                juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-            loadTail = 2.0 * rate;
-        }
-        pendingLock.unlock();
-    }
+    takePendingImpulse();
     const bool active = cabOn.load();
     if (!active && wetFraction <= 0.0f && loadTail < 1.0)
     {
         if (engineInUse)
-            convolution.reset();
+            clearCabEngine();
         engineInUse = false;
         return false;
     }
@@ -422,9 +641,7 @@ bool EffectStage::runCab (float* left, float* right, int n)
         std::copy (left + start, left + start + count, dryLeft.data());
         if (right != nullptr)
             std::copy (right + start, right + start + count, dryRight.data());
-        float* pieces[2] = { left + start, right != nullptr ? right + start : nullptr };
-        juce::dsp::AudioBlock<float> audio (pieces, (size_t) channelCount, (size_t) count);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        convolve (left + start, right != nullptr ? right + start : nullptr, count);
         const bool loaded = cabEngineLoaded();
         loadTail = loaded ? 0.0 : loadTail - count;
         const bool audible = active && loaded;
@@ -473,8 +690,17 @@ void EffectStage::selectCab (int index)
     }
     {
         const std::lock_guard<std::mutex> lock (pendingLock);
-        pendingImpulse = std::move (impulse);
-        pendingRate = impulseRate;
+        // A slot the engine neither plays nor fades out; a handed impulse not yet taken is replaced.
+        int slot = pendingFlag.load() ? pendingSlot.load() : -1;
+        for (int s = 0; slot < 0 && s < (int) cabSlots.size(); ++s)
+            if (s != currentSlot.load() && s != previousSlot.load())
+                slot = s;
+        auto& cabSlot = cabSlots[(std::size_t) slot];
+        const auto* samples = impulse.getReadPointer (0);
+        cabSlot.source.assign (samples, samples + impulse.getNumSamples());
+        cabSlot.sourceRate = impulseRate;
+        buildCabSlot ((std::size_t) slot);
+        pendingSlot.store (slot);
         pendingFlag.store (true);
     }
     cabOn.store (true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "dsp/convolution/PartitionedConvolver.h"
 #include "dsp/room/RoomStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -42,6 +43,8 @@ public:
     void clear();
     /** In place, channel 0 or 1. */
     void process (float* samples, int n, int channel);
+    /** Both channels in place at once, each as process would. */
+    void processPair (float* left, float* right, int n);
 
     const std::array<dsp::BiquadCoefficients, shapingFilters>& shaping() const { return shapingCoefficients; }
     const dsp::BiquadCoefficients& lowPass() const { return lowPassCoefficients; }
@@ -117,11 +120,9 @@ public:
     bool cabActive() const { return cabOn.load(); }
     float cabWet() const { return wetFraction; }
     /** Whether the engine plays the impulse handed to it last (it starts on a unit impulse). */
-    bool cabEngineLoaded() const
-    {
-        return awaitedLength > 0 && convolution.getCurrentIRSize() == awaitedLength;
-    }
-    int cabImpulseLength() const { return convolution.getCurrentIRSize(); }
+    bool cabEngineLoaded() const { return awaitedLength > 0 && cabImpulseLength() == awaitedLength; }
+    /** Frames of the impulse the engine plays, at the engine's rate. */
+    int cabImpulseLength() const { return cabSlots[(std::size_t) currentSlot.load()].response.length(); }
     /** The lock the impulse crosses under, for tests that hold it. */
     std::mutex& cabLock() { return pendingLock; }
     bool cabPending() const { return pendingFlag.load(); }
@@ -132,6 +133,11 @@ private:
     void runAmp (float* left, float* right, int n);
     void runSaturation (float* left, float* right, int n);
     bool runCab (float* left, float* right, int n);
+    void takePendingImpulse();
+    void convolve (float* left, float* right, int n);
+    void clearCabEngine();
+    /** Message thread: the slot's response from its source at the engine's rate. */
+    void buildCabSlot (std::size_t slot);
     void resetCompressor();
 
     double rate = 48000.0;
@@ -158,10 +164,24 @@ private:
     std::atomic<int> selected { -1 };
     std::atomic<bool> cabOn { false };
     std::mutex pendingLock;
-    juce::AudioBuffer<float> pendingImpulse;
-    double pendingRate = 48000.0;
+    /** An impulse as read (its source, kept to rebuild at another rate) and its spectra. */
+    struct CabSlot
+    {
+        std::vector<float> source;
+        double sourceRate = 48000.0;
+        dsp::PartitionedResponse response;
+    };
+    // The engine plays one slot, fades out another for 50 ms after a change, and a third takes the
+    // next impulse: the message thread only writes a slot the audio thread is not reading.
+    std::array<CabSlot, 3> cabSlots;
+    std::atomic<int> currentSlot { 0 }, previousSlot { -1 }, pendingSlot { -1 };
     std::atomic<bool> pendingFlag { false };
-    juce::dsp::Convolution convolution;
+    dsp::FastFft buildFft;
+    std::array<dsp::PartitionedConvolver, 2> convolvers;
+    int currentConvolver = 0;
+    int crossoverLeft = 0, crossoverSteps = 2400;
+    float crossoverValue = 0.0f, crossoverStep = 0.0f;
+    std::vector<float> outgoingLeft, outgoingRight;
     bool engineInUse = false;
     int awaitedLength = 0; ///< frames of the impulse last handed to the engine; 0 before any
     std::vector<float> dryLeft, dryRight;

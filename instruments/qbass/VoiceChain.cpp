@@ -1,5 +1,7 @@
 #include "instruments/qbass/VoiceChain.h"
 
+#include "dsp/biquad/BiquadPair.h"
+#include "dsp/simd/TanhBlock.h"
 #include <algorithm>
 #include <cmath>
 
@@ -31,13 +33,7 @@ double driveLevelDb (double amount)
 
 void softClip (float* samples, int n)
 {
-    for (int i = 0; i < n; ++i)
-    {
-        const float x = samples[i];
-        const float magnitude = std::abs (x);
-        if (magnitude > 0.9f)
-            samples[i] = std::copysign (0.9f + 0.1f * std::tanh (10.0f * (magnitude - 0.9f)), x);
-    }
+    dsp::simd::softCeiling (samples, n);
 }
 
 void VoiceChain::prepare (double sampleRate)
@@ -215,6 +211,29 @@ void VoiceChain::runShelves (float* left, float* right, int n)
                                                  dsp::nyquistClamp);
             characterFilter[0].coefficients = characterFilter[1].coefficients = c;
         }
+#if defined(__SSE2__)
+        if (right != nullptr)
+        {
+            // Both channels in the two lanes, each rounding as it would alone.
+            auto body = dsp::BiquadPair::load (bodyFilter[0], bodyFilter[1]);
+            auto character = dsp::BiquadPair::load (characterFilter[0], characterFilter[1]);
+            for (int i = start; i < start + count; ++i)
+            {
+                __m128d x = _mm_set_pd ((double) right[i], (double) left[i]);
+                if (bodyOn)
+                    x = body.processFlushingTiny (x);
+                if (characterOn)
+                    x = character.processFlushingTiny (x);
+                alignas (16) double out[2];
+                _mm_store_pd (out, x);
+                left[i] = (float) out[0];
+                right[i] = (float) out[1];
+            }
+            body.store (bodyFilter[0], bodyFilter[1]);
+            character.store (characterFilter[0], characterFilter[1]);
+            continue;
+        }
+#endif
         for (int channel = 0; channel < (right != nullptr ? 2 : 1); ++channel)
         {
             float* samples = (channel == 0 ? left : right) + start;

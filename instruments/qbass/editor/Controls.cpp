@@ -173,6 +173,14 @@ bool Editor::Face::DrawingButton::isSelected() const
     return (bool) layoutProperty (entry, "selected");
 }
 
+bool Editor::Face::DrawingButton::isFlat() const
+{
+    if ((bool) entry["preset"] || (bool) entry["plain"] || (bool) entry["presetField"] ||
+        layoutProperty (entry, "unmapped").toString() == "Favourites")
+        return true;
+    return (bool) entry["category"] && !isSelected();
+}
+
 void Editor::Face::DrawingButton::mouseDown (const juce::MouseEvent& event)
 {
     pressX = event.position.x;

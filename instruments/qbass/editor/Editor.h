@@ -27,6 +27,11 @@ float layoutLength (const juce::var& value);
     "#rrggbb[aa]"; anything else ("transparent" included) gives fallback. */
 juce::Colour parseLayoutColour (const juce::String& text, juce::Colour fallback);
 
+/** A knob's arc from its lowest position, clockwise over proportion of its 270 degrees; a
+    proportion of zero still draws a dot. */
+void strokeValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, float proportion,
+                     juce::Colour colour, float thickness);
+
 /** Hides a slider completely: the face paints the control itself. */
 class SilentSliderLook : public juce::LookAndFeel_V4
 {

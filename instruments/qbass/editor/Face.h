@@ -198,6 +198,8 @@ private:
     int presetRowCounter = 0;
 
     juce::Rectangle<float> characterTrack;
+    /** Where the character thumb's centre sits on the track for the control's value. */
+    float characterCentre() const;
     int previewNote = -1;
     int rebuildCount = 0;
 
@@ -268,6 +270,9 @@ public:
     ~DrawingButton() override;
 
     bool isSelected() const;
+    /** Preset rows, plain buttons, the preset field, "Favourites" and unselected category
+        buttons draw no background of their own. */
+    bool isFlat() const;
     void setBehaviour (ButtonBehaviour behaviour);
     void mouseDown (const juce::MouseEvent& event) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;

@@ -1,9 +1,11 @@
 #include "design/kit/StyleContext.h"
+#include "design/kit/Surfaces.h"
 #include "design/tokens/Tokens.h"
 #include "instrument/shell/PanelPainting.h"
 #include "instruments/qbass/Processor.h"
 #include "instruments/qbass/editor/Face.h"
 #include "plugin/controls/SymbolText.h"
+#include "plugin/drawing/ShadowCache.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,7 +44,6 @@ juce::Font textFont (const juce::var& text)
     return kit::pluginUiFont (size, (int) text["weight"] >= 500).getFont();
 }
 
-constexpr float arcStart = juce::MathConstants<float>::pi * 1.25f;
 constexpr float arcSweep = juce::MathConstants<float>::pi * 1.5f;
 } // namespace
 
@@ -176,23 +177,55 @@ void Editor::Face::paintContent (juce::Graphics& g)
         g.setColour (border);
         g.drawRoundedRectangle (frame.reduced (line * 0.5f), 6.0f, line);
     }
+    int lamp = 0;
     for (const auto& guide : entries (themeLayout, "guides"))
     {
         const auto kind = guide["kind"].toString();
         const auto r = readRect (guide["bounds"]);
         if (kind.contains ("fret-dot"))
         {
-            g.setColour (token ("--muted").withAlpha (0.35f));
-            g.fillEllipse (r);
+            auto dot = r;
+            // Five strings move the dots to the middle of the taller board.
+            if (builtStrings == 5 && fiveStringRow > 0.0f)
+                dot.setCentre (dot.getCentreX(), fiveStringTop + 2.0f * fiveStringRow);
+            g.setColour (token ("--plugin-display-grid"));
+            g.fillEllipse (dot);
         }
         else if (kind.contains ("character-track"))
         {
-            g.setColour (token ("--edge"));
-            g.fillRoundedRectangle (r, r.getHeight() * 0.5f);
+            const auto corner = r.getHeight() * 0.5f;
+            for (const auto& shadow : tokens::shadows ("--shadow-soft", {}, layer()))
+                if (!shadow.inset)
+                    kit::paintBoxRecipe (g, r, corner, shadow);
+            g.setColour (token ("--surface"));
+            g.fillRoundedRectangle (r, corner);
+            g.setColour (token ("--edge-panel"));
+            g.drawRoundedRectangle (r.reduced (line * 0.5f), corner, line);
+        }
+        else if (kind.contains ("character-fill"))
+        {
+            const auto c = characterCentre();
+            g.setColour (token ("--plugin-band-high"));
+            g.fillRoundedRectangle (
+                { std::min (c, r.getX()), r.getY(), std::max (c - r.getX(), 0.0f), r.getHeight() },
+                r.getHeight() * 0.5f);
+        }
+        else if (kind.contains ("character-thumb"))
+        {
+            const juce::Rectangle<float> thumb (characterCentre() - r.getWidth() * 0.5f, r.getY(),
+                                                r.getWidth(), r.getHeight());
+            const auto s3 = metric ("--s3");
+            g.setColour (token ("--raised"));
+            g.fillEllipse (thumb);
+            g.setColour (token ("--text"));
+            g.drawEllipse (thumb.reduced (s3 * 0.5f), s3);
         }
         else if ((bool) guide["lamp"])
         {
-            g.setColour (token ("--teal-light").withAlpha (0.8f));
+            // The lamps show the amp section's comp, saturate and room in turn.
+            const char* shown = lamp == 0 ? "comp" : lamp == 1 ? "saturate" : "room";
+            ++lamp;
+            g.setColour (token (parameter (shown) > 0.0f ? "--plugin-band-high" : "--plugin-display-grid"));
             g.fillEllipse (r);
         }
         else if ((bool) guide["wheel"])
@@ -217,23 +250,6 @@ void Editor::Face::paintContent (juce::Graphics& g)
             g.drawRect (r, line);
         }
     }
-    if (character != nullptr && !characterTrack.isEmpty())
-    {
-        auto& slider = character->slider;
-        const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
-        const auto fill =
-            characterTrack.reduced (1.0f).withWidth ((characterTrack.getWidth() - 2.0f) * proportion);
-        g.setColour (token ("--teal-light"));
-        g.fillRoundedRectangle (fill, fill.getHeight() * 0.5f);
-        const auto thumb = juce::Rectangle<float> (24.0f, 24.0f)
-                               .withCentre ({ characterTrack.getX() + characterTrack.getWidth() * proportion,
-                                              characterTrack.getCentreY() });
-        g.setColour (token ("--text"));
-        g.fillEllipse (thumb);
-        g.setColour (token ("--bg"));
-        g.drawEllipse (thumb.reduced (1.0f), 2.0f);
-    }
-
     for (const auto& picture : entries (themeLayout, "pictures"))
     {
         const auto r = readRect (picture["bounds"]);
@@ -327,12 +343,33 @@ void Editor::Face::paintTexts (juce::Graphics& g)
             content = knobValueText ((int) text["ownerKnob"]);
         const auto r = readRect (text["bounds"]);
         const auto font = textFont (text);
+        if ((int) text["ownerKnob"] > 9)
+        {
+            // The amp section's knob texts read on a panel of their own; a value's panel is as wide
+            // as the value, centred under its knob.
+            auto box = r;
+            if ((bool) text["value"])
+            {
+                const auto width = font.getStringWidthFloat (content);
+                box = { r.getCentreX() - width * 0.5f, r.getY(), width, r.getHeight() };
+            }
+            g.setColour (token ("--panel"));
+            g.fillRect (box.expanded (3.0f, 0.0f));
+        }
         g.setColour (parseLayoutColour (text["foreground"].toString(), token ("--text")));
         const auto ownedByKnob = (int) text["ownerKnob"] >= 0;
         kit::resolveSymbolFonts (
             g, content, r, font,
             ownedByKnob ? juce::Justification::centred : juce::Justification::centredLeft, r.getWidth());
     }
+}
+
+float Editor::Face::characterCentre() const
+{
+    float p = 0.0f;
+    if (character != nullptr)
+        p = (float) character->slider.valueToProportionOfLength (character->slider.getValue());
+    return characterTrack.getX() + 12.0f + (characterTrack.getWidth() - 24.0f) * p;
 }
 
 void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -346,44 +383,79 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
     const auto accent = token ("--teal-light");
     const auto ink = kind.isNotEmpty() ? face.buttonTextColour (kind, selected)
                                        : parseLayoutColour (look["foreground"].toString(), token ("--text"));
-    const auto background =
-        parseLayoutColour (look["background"].toString(), juce::Colours::transparentBlack);
     const auto radius = 5.0f;
 
     if ((bool) entry["step"])
     {
-        g.setColour (selected ? accent : token ("--edge"));
-        g.fillRoundedRectangle (area.reduced (1.0f), 3.0f);
+        const auto corner = metric ("--r-sm");
+        g.setColour (parseLayoutColour (look["background"].toString(), token ("--plugin-display-well")));
+        g.fillRoundedRectangle (area, corner);
+        g.setColour (token (selected ? "--edge" : "--edge-control"));
+        g.drawRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f,
+                                std::max (area.getWidth() - 1.0f, 0.0f),
+                                std::max (area.getHeight() - 1.0f, 0.0f), corner, metric ("--line"));
+        const juce::Rectangle<float> bar (area.getX() + 2.0f, area.getY() + 14.0f,
+                                          std::max (area.getWidth() - 4.0f, 0.0f),
+                                          std::max (area.getHeight() - 17.0f, 0.0f));
         if (selected)
         {
-            // A lit step glows around its bar.
-            g.setColour (accent.withAlpha (0.3f));
-            g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
+            // A lit step's bar glows before it is filled.
+            juce::Path shape;
+            shape.addRoundedRectangle (bar, corner);
+            drawing::drawShadowCached (g, shape, token ("--plugin-band-high"), 4, {});
+            g.setColour (token ("--plugin-band-high"));
+            g.fillPath (shape);
+        }
+        else
+        {
+            g.setColour (token ("--plugin-display-grid").withMultipliedAlpha (0.75f));
+            g.fillRoundedRectangle (bar, corner);
         }
         return;
     }
 
-    if ((bool) entry["presetField"] || (bool) entry["sourceSearch"])
+    const auto corner = metric ("--r-sm");
+    const auto outline = [&] (juce::Colour colour)
     {
-        g.setColour (token ("--bg"));
-        g.fillRoundedRectangle (area, radius);
-        g.setColour (token ("--edge"));
-        g.drawRoundedRectangle (area.reduced (0.5f), radius, 1.0f);
+        g.setColour (colour);
+        g.drawRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f,
+                                std::max (area.getWidth() - 1.0f, 0.0f),
+                                std::max (area.getHeight() - 1.0f, 0.0f), corner, metric ("--line"));
+    };
+    const bool tab = (bool) entry["tab"];
+    if (selected && !tab)
+    {
+        g.setColour (parseLayoutColour (look["background"].toString(), token ("--selected-strong-bg")));
+        g.fillRoundedRectangle (area, corner);
+        // Sync sits among the rhythm's toggles and is marked by its fill alone.
+        if (!isFlat() && !layoutProperty (entry, "unmapped").toString().containsIgnoreCase ("sync"))
+            outline (accent);
     }
-    else if (selected)
+    else if (!isFlat() && !tab)
     {
-        g.setColour (background.isTransparent() ? accent.withAlpha (0.16f) : background);
-        g.fillRoundedRectangle (area, radius);
-        if ((bool) entry["tab"] || (bool) entry["ampTab"])
+        if ((bool) entry["sourceSearch"])
         {
-            g.setColour (accent);
-            g.fillRect (area.withTop (area.getBottom() - 2.0f));
+            g.setColour (token ("--surface"));
+            g.fillRoundedRectangle (area, corner);
         }
+        else
+        {
+            shell::paintPanel (g, area, false, true);
+            const auto raised = parseLayoutColour (look["background"].toString(), token ("--raised"));
+            if (look["backgroundImage"].toString() == "none" && !raised.isTransparent())
+            {
+                g.setColour (raised);
+                g.fillRoundedRectangle (area, corner);
+            }
+        }
+        outline (token ("--edge-control"));
     }
-    else if (!background.isTransparent())
+    // A tab draws no background; the selected one is underlined.
+    if (selected && tab)
     {
-        g.setColour (background);
-        g.fillRoundedRectangle (area, radius);
+        const auto line = metric ("--line");
+        g.setColour (accent);
+        g.fillRect (area.getX(), area.getBottom() - line, area.getWidth(), line);
     }
     if ((highlighted || down) && isEnabled())
     {
@@ -422,13 +494,19 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
 
     float size = 13.0f;
     float inset = 8.0f;
+    float box = area.getWidth();
     for (const auto& own : face.getTexts())
         if ((int) own["ownerButton"] == index)
         {
             size = std::max (1.0f, (float) own["size"]);
             inset = readRect (own["bounds"]).getX() - readRect (entry["bounds"]).getX();
+            box = readRect (own["bounds"]).getWidth();
             break;
         }
+    // The stand-in for a missing preset is longer than a name the field was drawn for.
+    if (label == "Empty slot / Test tone")
+        if (const auto w = kit::pluginUiFont (size, true).getFont().getStringWidthFloat (label); w > 0.0f)
+            size = std::max (1.0f, std::min (size, (box - 8.0f) * size / w));
     const auto role = layoutProperty (entry, "unmapped").toString();
     const bool centred = !((bool) entry["presetField"] || (bool) entry["preset"] ||
                            role == "Source selection" || role == "Favourites");
@@ -442,63 +520,127 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
                              textArea.getWidth());
 }
 
-void Editor::Face::DrawingKnob::paint (juce::Graphics& g)
+void strokeValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, float proportion,
+                     juce::Colour colour, float thickness)
 {
-    const auto bounds = readRect (entry["bounds"]);
-    auto ring = readRect (entry["ring"]).translated (-bounds.getX(), -bounds.getY());
-    auto body = readRect (entry["body"]).translated (-bounds.getX(), -bounds.getY());
-    if (ring.isEmpty())
-        ring = getLocalBounds().toFloat();
-    if (body.isEmpty())
-        body = ring.reduced (ring.getWidth() * 0.14f);
-    const auto trackWidth = std::max (1.0f, layoutLength (entry["trackWidth"]));
-    const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
-    const auto centre = ring.getCentre();
-    const auto radius = ring.getWidth() * 0.5f - trackWidth * 0.5f;
-
-    juce::Path track;
-    track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, -arcSweep * 0.5f, arcSweep * 0.5f, true);
-    g.setColour (parseLayoutColour (entry["track"].toString(), token ("--edge")));
-    g.strokePath (track, juce::PathStrokeType (trackWidth, juce::PathStrokeType::curved,
-                                               juce::PathStrokeType::rounded));
-
-    // At its minimum the value arc keeps a sliver, so the knob never reads as missing.
-    const auto sweep = std::max (0.001f, proportion) * arcSweep;
+    // At its minimum the arc keeps a dot, so the knob never reads as missing.
+    const auto sweep = std::max (proportion, 0.001f) * arcSweep;
     juce::Path arc;
     arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, -arcSweep * 0.5f, -arcSweep * 0.5f + sweep,
                        true);
-    const auto arcColour = parseLayoutColour (entry["arc"].toString(), token ("--teal-light"));
-    g.setColour (slider.isEnabled() ? arcColour : arcColour.withMultipliedAlpha (0.35f));
+    g.setColour (colour);
     g.strokePath (
-        arc, juce::PathStrokeType (trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 
-    if (const auto* shadows = entry["bodyShadows"].getArray())
+void Editor::Face::DrawingKnob::paint (juce::Graphics& g)
+{
+    const auto bounds = readRect (entry["bounds"]);
+    const auto ring = readRect (entry["ring"]).translated (-bounds.getX(), -bounds.getY());
+    const auto body = readRect (entry["body"]).translated (-bounds.getX(), -bounds.getY());
+    const auto centre = ring.getCentre();
+    const auto w = ring.getWidth();
+    const auto radius = tokens::metric ("--control-arc-radius", {}, 0) * w / 100.0f;
+    const auto arcColour = parseLayoutColour (entry["arc"].toString(), token ("--value-arc-dark"));
+
+    // The scale: a longer tick every fifth step.
+    g.setColour (token ("--muted"));
+    const juce::PathStrokeType tickStroke (w / 100.0f, juce::PathStrokeType::curved,
+                                           juce::PathStrokeType::rounded);
+    for (int i = 0; i <= 40; ++i)
+    {
+        const auto theta = juce::degreesToRadians (6.75f * (float) i - 225.0f);
+        const juce::Point<float> along (std::cos (theta), std::sin (theta));
+        const auto outer = i % 5 == 0 ? 0.495f * w : 0.485f * w;
+        juce::Path tick;
+        tick.startNewSubPath (centre + along * (0.47f * w));
+        tick.lineTo (centre + along * outer);
+        g.strokePath (tick, tickStroke);
+    }
+
+    const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
+    const auto trackColour = parseLayoutColour (entry["track"].toString(), token ("--knob-dark-track"));
+    const auto trackThickness = layoutLength (entry["trackWidth"]) * w / 100.0f;
+    const auto drawTrack = [&] { strokeValueArc (g, centre, radius, 1.0f, trackColour, trackThickness); };
+    drawTrack();
+
+    juce::Path dome;
+    dome.addEllipse (body);
+    const auto* shadows = entry["bodyShadows"].getArray();
+    const auto drawShadows = [&] (const juce::Path& shape, bool inset)
+    {
+        if (shadows == nullptr)
+            return;
         for (const auto& shadow : *shadows)
-            if (!(bool) shadow["inset"])
+            if ((bool) shadow["inset"] == inset)
             {
-                const auto colour =
-                    parseLayoutColour (shadow["colour"].toString(), juce::Colours::transparentBlack);
-                const auto blur = std::max (0.0f, (float) shadow["blur"]);
-                g.setColour (colour.withMultipliedAlpha (0.5f));
-                g.fillEllipse (
-                    body.translated ((float) shadow["x"], (float) shadow["y"]).expanded (blur * 0.25f));
+                const auto colour = parseLayoutColour (shadow["colour"].toString(), token ("--surface"));
+                if (colour.isTransparent())
+                    continue;
+                const juce::Point<int> offset (juce::roundToInt ((float) shadow["x"]),
+                                               juce::roundToInt ((float) shadow["y"]));
+                const auto blur = std::max (1, juce::roundToInt ((float) shadow["blur"] * 0.5f));
+                drawing::drawShadowCached (g, shape, colour, blur, offset);
             }
-    g.setColour (token ("--surface"));
-    g.fillEllipse (body);
-    g.setColour (parseLayoutColour (entry["bodyBorder"].toString(), token ("--edge")));
-    g.drawEllipse (body.reduced (0.5f), 1.0f);
+    };
+    drawShadows (dome, false);
 
-    const auto angle = -arcSweep * 0.5f + proportion * arcSweep;
-    const auto pointerWidth = std::max (1.0f, layoutLength (entry["pointerWidth"]));
-    const auto pointerTop = layoutLength (entry["pointerTop"]);
-    const auto pointerHeight = std::max (1.0f, layoutLength (entry["pointerHeight"]));
+    juce::ColourGradient shade (token ("--knob-dark-high"), body.getX() + 0.35f * body.getWidth(),
+                                body.getY() + 0.22f * body.getHeight(), token ("--knob-dark-low"), 0.0f, 0.0f,
+                                true);
+    shade.addColour (0.65, token ("--knob-dark-mid"));
+    // A radial gradient has one radius; the height's radius is carried by scaling about the centre.
+    const auto rx = 0.65f * juce::MathConstants<float>::sqrt2 * body.getWidth();
+    const auto ry = 0.78f * juce::MathConstants<float>::sqrt2 * body.getHeight();
+    shade.point2 = shade.point1.translated (rx, 0.0f);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (dome);
+        const auto stretch =
+            juce::AffineTransform::scale (1.0f, ry / std::max (rx, 1.0e-3f), shade.point1.x, shade.point1.y);
+        g.setFillType (juce::FillType (shade).transformed (stretch));
+        g.fillPath (dome);
+    }
+
+    if (shadows != nullptr)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (dome);
+        juce::Path surround;
+        surround.addRectangle (body.expanded (32.0f));
+        surround.addEllipse (body);
+        surround.setUsingNonZeroWinding (false);
+        drawShadows (surround, true);
+    }
+
+    const auto line = metric ("--line");
+    g.setColour (parseLayoutColour (entry["bodyBorder"].toString(), token ("--edge-control")));
+    g.drawEllipse (body.reduced (line * 0.5f), line);
+
+    // A live knob's track reads over the body's shadows; a disabled one's stays under them.
+    if (slider.isEnabled())
+        drawTrack();
+    strokeValueArc (g, centre, radius, proportion, arcColour, 0.055f * w);
+
+    const auto top = layoutLength (entry["pointerTop"]);
+    const auto height = layoutLength (entry["pointerHeight"]);
+    const auto width = layoutLength (entry["pointerWidth"]);
+    const auto origin = juce::StringArray::fromTokens (entry["pointerOrigin"].toString(), " ", "");
+    const auto oy = origin.size() == 2 ? layoutLength (origin[1]) : body.getHeight() * 0.5f - top;
     juce::Path pointer;
-    pointer.addRoundedRectangle (-pointerWidth * 0.5f, -body.getHeight() * 0.5f + pointerTop, pointerWidth,
-                                 pointerHeight, pointerWidth * 0.5f);
-    pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (body.getCentre()));
-    g.setColour (parseLayoutColour (entry["pointer"].toString(), token ("--text")));
+    pointer.addRoundedRectangle (body.getCentreX() - width * 0.5f, body.getY() + top, width, height,
+                                 width * 0.5f);
+    pointer.applyTransform (juce::AffineTransform::rotation (
+        juce::degreesToRadians (270.0f * proportion - 135.0f), body.getCentreX(), body.getY() + top + oy));
+    g.setColour (parseLayoutColour (entry["pointer"].toString(), token ("--knob-dark-pointer")));
     g.fillPath (pointer);
-    juce::ignoreUnused (arcStart);
+
+    if (slider.hasKeyboardFocus (true))
+    {
+        const auto s2 = metric ("--s2");
+        g.setColour (token ("--teal-light"));
+        g.drawEllipse (body.expanded (1.5f * s2), s2);
+    }
 }
 
 void Editor::Face::Fret::paintButton (juce::Graphics& g, bool, bool down)

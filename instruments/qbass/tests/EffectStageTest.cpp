@@ -183,6 +183,33 @@ TEST (QBassEffectStage, AmpFiltersAreTheCookbookDesigns)
     }
 }
 
+TEST (QBassEffectStage, AmpPairsSoundAsEachChannelAlone)
+{
+    // Loud enough to drive the curve and the clean band, with chunks that split the inner pieces.
+    std::vector<float> left (3000), right (3000);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (float) (0.9 * std::sin (0.011 * (double) i) + 0.3 * std::sin (0.37 * (double) i));
+        right[i] = (float) (0.6 * std::sin (0.05 * (double) i + 1.0));
+    }
+    for (int model = 0; model < AmpModel::count; ++model)
+    {
+        SCOPED_TRACE (model);
+        AmpVoicing pair, single;
+        pair.design (AmpModel::model (model), rate);
+        single.design (AmpModel::model (model), rate);
+        auto pairLeft = left, pairRight = right, singleLeft = left, singleRight = right;
+        for (std::size_t start = 0; start < left.size(); start += 300)
+        {
+            pair.processPair (pairLeft.data() + start, pairRight.data() + start, 300);
+            single.process (singleLeft.data() + start, 300, 0);
+            single.process (singleRight.data() + start, 300, 1);
+        }
+        EXPECT_EQ (pairLeft, singleLeft);
+        EXPECT_EQ (pairRight, singleRight);
+    }
+}
+
 TEST (QBassEffectStage, ProcessingAllocatesNothing)
 {
     EffectStage::Settings settings { 60.0, 50.0, 40.0, 2, 0 };

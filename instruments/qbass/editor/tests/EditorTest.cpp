@@ -757,3 +757,399 @@ TEST (QBassFret, AHostNoteLightsEveryCellOfThatNote)
 }
 } // namespace
 } // namespace corvane::qbass
+
+namespace corvane::qbass
+{
+namespace
+{
+/** The largest channel difference of two colours. */
+int distance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+} // namespace
+
+TEST (QBassFacePainting, ALitStepGlowsAndAnUnlitOneShowsADimmedBar)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        face.setSize (1866, 1400);
+        processor->setRhythmStep (0, true);
+        processor->setRhythmStep (1, false);
+        auto* lit = buttonWithRole (face, "Rhythm step 1");
+        auto* unlit = buttonWithRole (face, "Rhythm step 2");
+        ASSERT_NE (lit, nullptr);
+        ASSERT_NE (unlit, nullptr);
+        ASSERT_TRUE (lit->isSelected());
+        ASSERT_FALSE (unlit->isSelected());
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto band = tokens::colour ("--plugin-band-high", kit::themeIsDorvik() ? 1 : 0);
+        const auto at = [&] (Face::DrawingButton& b, int dx, int dy)
+        {
+            const auto r = face.getLocalArea (&b, b.getLocalBounds());
+            return image.getPixelAt (r.getX() + dx, r.getY() + dy);
+        };
+        const int middle = 14 + (lit->getHeight() - 17) / 2, centre = lit->getWidth() / 2;
+        EXPECT_LE (distance (at (*lit, centre, middle), band), 3) << theme;
+        EXPECT_GT (distance (at (*unlit, centre, middle), band), 12) << theme;
+        // Between the bar and the button's edge the lit step is tinted by its glow.
+        EXPECT_LT (distance (at (*lit, 1, middle), band), distance (at (*unlit, 1, middle), band)) << theme;
+        // The unlit bar is the grid colour at three quarters over the well, so it differs from the
+        // well beside it.
+        EXPECT_NE (at (*unlit, centre, middle), at (*unlit, centre, 7)) << theme;
+    }
+}
+
+TEST (QBassFacePainting, TheSelectedSyncHasNoTealOutlineUnlikeOtherSelectedButtons)
+{
+    auto processor = withoutPack();
+    setPlain (*processor, "seqfollow", 1.0f);
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        face.setSize (1866, 1400);
+        auto* sync = buttonWithRole (face, "Sync");
+        auto* strings = buttonWithRole (face, "4 String");
+        auto* favourites = buttonWithRole (face, "Favourites");
+        ASSERT_NE (sync, nullptr);
+        ASSERT_NE (strings, nullptr);
+        ASSERT_NE (favourites, nullptr);
+        ASSERT_TRUE (sync->isSelected());
+        ASSERT_TRUE (strings->isSelected());
+        EXPECT_FALSE (sync->isFlat());
+        EXPECT_TRUE (favourites->isFlat());
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto teal = tokens::colour ("--teal-light", kit::themeIsDorvik() ? 1 : 0);
+        // The outline's left edge, half-way down.
+        const auto edge = [&] (Face::DrawingButton& b)
+        {
+            const auto r = face.getLocalArea (&b, b.getLocalBounds());
+            return image.getPixelAt (r.getX(), r.getCentreY());
+        };
+        EXPECT_LE (distance (edge (*strings), teal), 40) << theme;
+        EXPECT_GT (distance (edge (*sync), teal), distance (edge (*strings), teal) + 20) << theme;
+    }
+}
+
+TEST (QBassFacePainting, TheCharacterFillAndThumbFollowTheValueAndLampsTheirParameters)
+{
+    auto processor = withoutPack();
+    setPlain (*processor, "comp", 40.0f);
+    setPlain (*processor, "saturate", 0.0f);
+    for (float proportion : { 0.25f, 0.75f })
+        for (auto theme : allThemes)
+        {
+            ScopedTheme scoped (theme);
+            Face face (*processor);
+            face.setSize (1866, 1400);
+            auto* character = face.getCharacterControl();
+            ASSERT_NE (character, nullptr);
+            auto& slider = character->slider;
+            slider.setValue (slider.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+            ASSERT_TRUE (waitFor (
+                [&] {
+                    return std::abs (slider.valueToProportionOfLength (slider.getValue()) - proportion) <
+                           1e-3;
+                }));
+            const auto image = corvane::testing::paintInTheme (face, theme);
+            const auto colour = [] (const char* name)
+            { return tokens::colour (name, kit::themeIsDorvik() ? 1 : 0); };
+            // The control lies over the track: its width is the track's in face pixels.
+            const auto track = face.getLocalArea (character, character->getLocalBounds()).toFloat();
+            const float k = track.getWidth() / 370.8f, y = track.getCentreY();
+            const float centre = track.getX() + (12.0f + (370.8f - 24.0f) * proportion) * k;
+            const auto at = [&] (float x) { return image.getPixelAt ((int) x, (int) y); };
+            EXPECT_LE (distance (at (centre - 20.0f * k), colour ("--plugin-band-high")), 3)
+                << proportion << " " << theme;
+            EXPECT_LE (distance (at (centre + 20.0f * k), colour ("--surface")), 3)
+                << proportion << " " << theme;
+            EXPECT_LE (distance (at (centre), colour ("--raised")), 3) << proportion << " " << theme;
+        }
+
+    // Lamp 0 shows "comp", lit; lamp 1 "saturate", dark.
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        face.setSize (1866, 1400);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto colour = [] (const char* name)
+        { return tokens::colour (name, kit::themeIsDorvik() ? 1 : 0); };
+        // The shipped layout's first two lamps, 12 units wide at (1099, 713) and (1228, 713).
+        const juce::Point<int> lit (1105, 719), dark (1234, 719);
+        EXPECT_LE (distance (image.getPixelAt (lit.x, lit.y), colour ("--plugin-band-high")), 3) << theme;
+        EXPECT_LE (distance (image.getPixelAt (dark.x, dark.y), colour ("--plugin-display-grid")), 3)
+            << theme;
+    }
+}
+
+TEST (QBassFacePainting, TheAmpKnobsTextsSitOnAPanel)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        face.setSize (1866, 1400);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto panel = tokens::colour ("--panel", kit::themeIsDorvik() ? 1 : 0);
+        const auto flatPixelsAbove = [&] (int knob)
+        {
+            for (const auto& text : face.getTexts())
+                if ((bool) text["value"] && (int) text["ownerKnob"] == knob)
+                {
+                    const auto r = readRect (text["bounds"]).toNearestInt();
+                    int n = 0;
+                    for (int x = r.getX(); x < r.getRight(); ++x)
+                        n += distance (image.getPixelAt (x, r.getY()), panel) <= 1 ? 1 : 0;
+                    return n;
+                }
+            return -1;
+        };
+        for (int knob : { 10, 11, 12 })
+            EXPECT_GE (flatPixelsAbove (knob), 20) << knob << " theme " << theme;
+        // Only in the light theme is the region behind the texts not "--panel" itself, so only
+        // there does a knob without the backdrop show it missing.
+        if (theme == 0)
+        {
+            for (int knob : { 5, 9 })
+                EXPECT_LT (flatPixelsAbove (knob), 6) << knob;
+        }
+    }
+}
+
+TEST (QBassFacePainting, FretDotsUseTheGridColourAndMoveForFiveStrings)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        processor->setStringCount (4);
+        Face face (*processor);
+        face.setSize (1866, 1400);
+        const auto grid = tokens::colour ("--plugin-display-grid", kit::themeIsDorvik() ? 1 : 0);
+        // The shipped layout's first dot: 12 units wide at (475.3, 923).
+        const juce::Point<int> fourStrings (481, 929);
+        auto image = corvane::testing::paintInTheme (face, theme);
+        EXPECT_LE (distance (image.getPixelAt (fourStrings.x, fourStrings.y), grid), 3) << theme;
+
+        buttonWithRole (face, "5 String")->onClick();
+        face.tick();
+        ASSERT_EQ (face.getFrets().size(), 125u);
+        float top = 1.0e9f, bottom = -1.0e9f;
+        for (const auto& fret : face.getFrets())
+        {
+            const auto b = face.getLocalArea (fret.get(), fret->getLocalBounds()).toFloat();
+            top = std::min (top, b.getY());
+            bottom = std::max (bottom, b.getBottom());
+        }
+        const auto moved = (int) (top + 2.0f * (bottom - top) / 5.0f);
+        image = corvane::testing::paintInTheme (face, theme);
+        EXPECT_LE (distance (image.getPixelAt (fourStrings.x, moved), grid), 3) << theme;
+        if (std::abs (moved - fourStrings.y) > 8)
+        {
+            EXPECT_GT (distance (image.getPixelAt (fourStrings.x, fourStrings.y), grid), 3) << theme;
+        }
+    }
+    processor->setStringCount (4);
+}
+
+TEST (QBassFacePainting, WheelGripsShowOnlyInTheDarkTheme)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        face.setSize (1866, 1400);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        // The pitch wheel of the shipped layout, (68.8, 866, 40, 150): a grip row and the gap below it.
+        int differing = 0;
+        for (int y = 878; y < 1000; y += 8)
+            differing += image.getPixelAt (88, y) != image.getPixelAt (88, y + 4) ? 1 : 0;
+        if (theme == 1)
+        {
+            EXPECT_GT (differing, 10);
+        }
+        else
+        {
+            EXPECT_EQ (differing, 0) << theme;
+        }
+    }
+}
+TEST (QBassFacePainting, AKnobsArcTrackShadowAndDomeFollowItsValueAndState)
+{
+    // Two knobs alike but for their binding: the unmapped one is disabled. Each body casts a solid
+    // green shadow 30 units right, over the track at three o'clock.
+    const juce::String knob = R"K({"id": "ID", "bounds": [X, 0, 100, 100], "ring": [X, 0, 100, 100],
+        "body": [BX, 25, 50, 50], "trackWidth": 8, "track": "rgb(0, 0, 255)", "arc": "rgb(255, 0, 0)",
+        "pointerTop": 4, "pointerHeight": 10, "pointerWidth": 4, "min": 0, "max": 100, "value": 0,
+        "bodyShadows": [{"x": 30, "y": 0, "blur": 0, "colour": "rgb(0, 255, 0)", "inset": false}]})K";
+    const auto at = [&] (const char* id, int x)
+    { return knob.replace ("BX", juce::String (x + 25)).replace ("ID", id).replace ("X", juce::String (x)); };
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor, layoutOf ("{\"knobs\": [" + at ("qbass.parameter.output", 0) + ", " +
+                                         at ("qbass.unmapped.spare", 200) + "]}"));
+        face.setBounds (0, 0, 400, 200);
+        ASSERT_EQ (face.getKnobs().size(), 2u);
+        auto& live = face.getKnobs()[0]->slider;
+        ASSERT_TRUE (live.isEnabled());
+        ASSERT_FALSE (face.getKnobs()[1]->slider.isEnabled());
+        const auto r = tokens::metric ("--control-arc-radius", {}, 0);
+        // Points on the arc's circle, by angle clockwise from twelve o'clock, for the knob at x0.
+        const auto onArc = [&] (const juce::Image& image, int x0, float degrees)
+        {
+            const auto a = juce::degreesToRadians (degrees);
+            return image.getPixelAt (juce::roundToInt ((float) x0 + 50.0f + r * std::sin (a)),
+                                     juce::roundToInt (50.0f - r * std::cos (a)));
+        };
+        const auto red = juce::Colour (255, 0, 0), blue = juce::Colour (0, 0, 255),
+                   green = juce::Colour (0, 255, 0);
+
+        live.setValue (live.getMinimum(), juce::sendNotificationSync);
+        auto image = corvane::testing::paintInTheme (face, theme);
+        // At its minimum the arc is a dot at its start; the rest of the circle is track.
+        EXPECT_LE (distance (onArc (image, 0, -135.0f), red), 8) << theme;
+        EXPECT_LE (distance (onArc (image, 0, -90.0f), blue), 8) << theme;
+        EXPECT_LE (distance (onArc (image, 0, 0.0f), blue), 8) << theme;
+        // The live knob's track lies over its shadow, the disabled knob's under it.
+        EXPECT_LE (distance (onArc (image, 0, 90.0f), blue), 8) << theme;
+        EXPECT_LE (distance (onArc (image, 200, 90.0f), green), 8) << theme;
+        // The dome's highlight sits up and left of its centre; its rim is darker.
+        const auto high = tokens::colour ("--knob-dark-high", kit::themeIsDorvik() ? 1 : 0);
+        EXPECT_LE (distance (image.getPixelAt (42, 36), high), 6) << theme;
+        EXPECT_GT (distance (image.getPixelAt (32, 62), high), distance (image.getPixelAt (42, 36), high))
+            << theme;
+
+        live.setValue (live.getMaximum(), juce::sendNotificationSync);
+        image = corvane::testing::paintInTheme (face, theme);
+        for (auto degrees : { -135.0f, -90.0f, 0.0f, 90.0f, 135.0f })
+            EXPECT_LE (distance (onArc (image, 0, degrees), red), 8) << theme << " at " << degrees;
+        // Below the knob, between the arc's ends, nothing is drawn on the circle.
+        EXPECT_GT (distance (onArc (image, 0, 180.0f), red), 40) << theme;
+    }
+}
+TEST (QBassFacePainting, SelectedButtonsFillStronglyAndTabsOnlyUnderline)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor, layoutOf (R"({"buttons": [
+            {"id": "on", "bounds": [10, 10, 60, 30], "selected": true},
+            {"id": "off", "bounds": [90, 10, 60, 30]},
+            {"id": "tabOn", "bounds": [170, 10, 60, 30], "tab": true, "selected": true},
+            {"id": "tabOff", "bounds": [250, 10, 60, 30], "tab": true}]})"));
+        face.setBounds (0, 0, 400, 100);
+        ASSERT_EQ (face.getButtons().size(), 4u);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto layer = kit::themeIsDorvik() ? 1 : 0;
+        const auto teal = tokens::colour ("--teal-light", layer);
+        const auto ground = [&] (int y) { return image.getPixelAt (380, y); };
+
+        EXPECT_LE (distance (image.getPixelAt (40, 25), tokens::colour ("--selected-strong-bg", layer)), 3)
+            << theme;
+        EXPECT_LE (distance (image.getPixelAt (10, 25), teal), 40) << theme;
+        // An unselected plain button has a control edge, not the teal one.
+        EXPECT_NE (image.getPixelAt (90, 25), ground (25)) << theme;
+        EXPECT_GT (distance (image.getPixelAt (90, 25), teal), 40) << theme;
+        // Tabs draw no background; the selected one has a teal underline one line high.
+        EXPECT_EQ (image.getPixelAt (200, 25), ground (25)) << theme;
+        EXPECT_EQ (image.getPixelAt (280, 25), ground (25)) << theme;
+        EXPECT_LE (distance (image.getPixelAt (200, 39), teal), 3) << theme;
+        EXPECT_EQ (image.getPixelAt (280, 39), ground (39)) << theme;
+    }
+}
+TEST (QBassFacePainting, TheHeaderShowsOnlyItsBottomRuleAndJoinedPanelsLoseAnEdge)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor, layoutOf (R"({"regions": [
+            {"id": "qbass.header", "bounds": [10, 10, 100, 40]},
+            {"id": "qbass.upper", "bounds": [10, 60, 100, 40], "borderWidths": [1, 1, 0, 1]},
+            {"id": "qbass.lower", "bounds": [10, 110, 100, 40], "borderWidths": [0, 1, 1, 1]},
+            {"id": "qbass.whole", "bounds": [150, 60, 100, 40]}]})"));
+        face.setBounds (0, 0, 300, 200);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        // The four panels are alike but for their edges: an edge's contrast with the row or column
+        // three units inside it matches another panel's where both draw that edge or both leave it out.
+        struct Edge
+        {
+            int x, y, dx, dy;
+        };
+        const auto contrast = [&] (Edge e)
+        { return distance (image.getPixelAt (e.x, e.y), image.getPixelAt (e.x + e.dx, e.y + e.dy)); };
+        const auto same = [&] (Edge a, Edge b) { return std::abs (contrast (a) - contrast (b)) <= 3; };
+        const Edge headerTop { 60, 10, 0, 3 }, headerBottom { 60, 49, 0, -3 }, headerSide { 10, 30, 3, 0 };
+        const Edge upperTop { 60, 60, 0, 3 }, upperBottom { 60, 99, 0, -3 }, upperSide { 10, 80, 3, 0 };
+        const Edge lowerTop { 60, 110, 0, 3 }, lowerBottom { 60, 149, 0, -3 }, lowerSide { 10, 130, 3, 0 };
+        const Edge wholeTop { 200, 60, 0, 3 }, wholeBottom { 200, 99, 0, -3 };
+        EXPECT_TRUE (same (upperTop, wholeTop)) << theme;
+        EXPECT_TRUE (same (lowerBottom, wholeBottom)) << theme;
+        EXPECT_TRUE (same (headerBottom, wholeBottom)) << theme;
+        EXPECT_TRUE (same (upperSide, lowerSide)) << theme;
+        EXPECT_TRUE (same (headerTop, lowerTop)) << theme;
+        EXPECT_FALSE (same (upperTop, lowerTop)) << theme;
+        EXPECT_FALSE (same (upperBottom, lowerBottom)) << theme;
+        EXPECT_FALSE (same (headerSide, lowerSide)) << theme;
+    }
+}
+TEST (QBassFacePainting, TheWordmarkStandsOutInEveryTheme)
+{
+    // The wrong wordmark puts dark letters on a dark face or light ones on a light face.
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor,
+                   layoutOf (R"({"pictures": [{"src": "logo.svg", "bounds": [0, 0, 262, 58]}]})"));
+        face.setBounds (0, 0, 300, 100);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto ground = image.getPixelAt (280, 90).getPerceivedBrightness();
+        int standingOut = 0;
+        for (int y = 0; y < 58; ++y)
+            for (int x = 0; x < 262; ++x)
+                standingOut +=
+                    std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - ground) > 0.5f ? 1 : 0;
+        EXPECT_GT (standingOut, 500) << theme;
+    }
+}
+TEST (QBassFacePainting, WithoutAPackThePresetFieldTextShrinksToFitItsBox)
+{
+    auto processor = withoutPack();
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor, layoutOf (R"({"buttons": [{"id": "field", "bounds": [0, 0, 120, 30],
+              "presetField": true, "unmapped": "Preset selection"}],
+            "text": [{"ownerButton": 0, "text": "Modern Finger Bass", "bounds": [8, 0, 100, 30], "size": 13}]})"));
+        face.setBounds (0, 0, 200, 60);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto ground = image.getPixelAt (190, 15);
+        int left = 200, right = -1;
+        // Away from the face's own edge at x = 0.
+        for (int y = 3; y < 27; ++y)
+            for (int x = 3; x < 120; ++x)
+                if (distance (image.getPixelAt (x, y), ground) > 40)
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x);
+                }
+        ASSERT_GE (right, 0) << theme << ": no text drawn";
+        EXPECT_GE (left, 7) << theme;
+        // The box is 8 to 108, less 8 units.
+        EXPECT_LE (right, 101) << theme;
+        EXPECT_GT (right, 60) << theme;
+    }
+}
+} // namespace corvane::qbass

@@ -1,0 +1,164 @@
+#include "dsp/convolution/PartitionedConvolver.h"
+
+#include <algorithm>
+
+namespace corvane::dsp
+{
+namespace
+{
+/** acc += a * b, written out: std::complex's product checks for infinities on every call. */
+inline void multiplyAdd (const PartitionedConvolver::Complex* a, const PartitionedConvolver::Complex* b,
+                         PartitionedConvolver::Complex* acc, std::size_t n)
+{
+    auto* out = reinterpret_cast<double*> (acc);
+    const auto* x = reinterpret_cast<const double*> (a);
+    const auto* y = reinterpret_cast<const double*> (b);
+    for (std::size_t i = 0; i < 2 * n; i += 2)
+    {
+        out[i] += x[i] * y[i] - x[i + 1] * y[i + 1];
+        out[i + 1] += x[i] * y[i + 1] + x[i + 1] * y[i];
+    }
+}
+} // namespace
+
+void PartitionedResponse::prepare (int partition, int maxLength)
+{
+    size = std::max (1, partition);
+    capacity = std::max (1, (std::max (1, maxLength) + size - 1) / size);
+    spectra.assign ((std::size_t) capacity * 2 * (std::size_t) size, Complex {});
+    count = frames = 0;
+}
+
+void PartitionedResponse::assign (const float* samples, int length, const FastFft& transform)
+{
+    frames = std::clamp (length, 0, capacity * size);
+    count = (frames + size - 1) / size;
+    const auto points = 2 * (std::size_t) size;
+    for (int k = 0; k < count; ++k)
+    {
+        auto* bins = spectra.data() + (std::size_t) k * points;
+        std::fill (bins, bins + points, Complex {});
+        const int from = k * size, to = std::min (frames, from + size);
+        for (int i = from; i < to; ++i)
+            bins[i - from] = Complex (samples[i], 0.0);
+        transform.transform (bins, points, false);
+    }
+}
+
+void PartitionedConvolver::prepare (int partition, int maxLength)
+{
+    size = std::max (1, partition);
+    slots = std::max (1, (std::max (1, maxLength) + size - 1) / size);
+    const auto points = 2 * (std::size_t) size;
+    fft.prepare (points);
+    previous.assign ((std::size_t) size, Complex {});
+    current.assign ((std::size_t) size, Complex {});
+    work.assign (points, Complex {});
+    older.assign (points, Complex {});
+    history.assign ((std::size_t) slots * points, Complex {});
+    playing = nullptr;
+    clear();
+}
+
+void PartitionedConvolver::setResponse (const PartitionedResponse* newResponse)
+{
+    playing =
+        newResponse != nullptr && newResponse->partitionSize() == size && newResponse->partitions() <= slots
+            ? newResponse
+            : nullptr;
+    clear();
+}
+
+void PartitionedConvolver::clear()
+{
+    std::fill (previous.begin(), previous.end(), Complex {});
+    std::fill (current.begin(), current.end(), Complex {});
+    std::fill (older.begin(), older.end(), Complex {});
+    std::fill (history.begin(), history.end(), Complex {});
+    position = 0;
+    newest = 0;
+}
+
+void PartitionedConvolver::process (const float* inLeft, const float* inRight, float* outLeft,
+                                    float* outRight, int n)
+{
+    for (int done = 0; done < n;)
+    {
+        const int piece = std::min (n - done, size - position);
+        runPiece (inLeft + done, inRight != nullptr ? inRight + done : nullptr, outLeft + done,
+                  outRight != nullptr ? outRight + done : nullptr, piece);
+        done += piece;
+    }
+}
+
+void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, float* outLeft,
+                                     float* outRight, int n)
+{
+    for (int i = 0; i < n; ++i)
+        current[(std::size_t) (position + i)] = Complex (inLeft[i], inRight != nullptr ? inRight[i] : 0.0f);
+    if (playing == nullptr || playing->partitions() == 0)
+    {
+        std::fill (outLeft, outLeft + n, 0.0f);
+        if (inRight != nullptr && outRight != nullptr)
+            std::fill (outRight, outRight + n, 0.0f);
+    }
+    else
+    {
+        // The previous block and the one filling, whose unheard end is still zero.
+        const auto points = 2 * (std::size_t) size;
+        // Laid out in bit-reversed order as it is copied, sparing the transform its reorder pass.
+        const auto* reversed = fft.reversedIndices();
+        for (std::size_t i = 0; i < (std::size_t) size; ++i)
+        {
+            work[reversed[i]] = previous[i];
+            work[reversed[i + (std::size_t) size]] = current[i];
+        }
+        fft.transformReordered (work.data(), points, false);
+        if (position + n == size)
+            std::copy (work.begin(), work.end(),
+                       history.begin() + (std::ptrdiff_t) ((std::size_t) newest * points));
+        std::vector<Complex>& sum = older;
+        // Spectrum of this block's output: the newest partition now, the older ones summed before.
+        auto* spectrum = work.data();
+        const auto* first = playing->spectrum (0);
+        for (std::size_t b = 0; b < points; ++b)
+        {
+            const Complex x = spectrum[b], h = first[b];
+            spectrum[b] = Complex (x.real() * h.real() - x.imag() * h.imag() + sum[b].real(),
+                                   x.real() * h.imag() + x.imag() * h.real() + sum[b].imag());
+        }
+        fft.transform (spectrum, points, true);
+        for (int i = 0; i < n; ++i)
+        {
+            const Complex y = spectrum[(std::size_t) (size + position + i)];
+            outLeft[i] = (float) y.real();
+            if (inRight != nullptr && outRight != nullptr)
+                outRight[i] = (float) y.imag();
+        }
+    }
+    position += n;
+    if (position == size)
+    {
+        std::swap (previous, current);
+        std::fill (current.begin(), current.end(), Complex {});
+        position = 0;
+        sumOlderPartitions();
+        newest = (newest + 1) % slots;
+    }
+}
+
+void PartitionedConvolver::sumOlderPartitions()
+{
+    std::fill (older.begin(), older.end(), Complex {});
+    if (playing == nullptr)
+        return;
+    const auto points = 2 * (std::size_t) size;
+    // Partition k of the next block meets the block that ended k - 1 blocks before this one.
+    for (int k = 1; k < playing->partitions(); ++k)
+    {
+        const int slot = ((newest - (k - 1)) % slots + slots) % slots;
+        multiplyAdd (history.data() + (std::size_t) slot * points, playing->spectrum (k), older.data(),
+                     points);
+    }
+}
+} // namespace corvane::dsp
