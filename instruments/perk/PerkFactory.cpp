@@ -1,0 +1,6 @@
+#include "instruments/perk/PerkProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new corvane::perk::Processor();
+}
