@@ -1,0 +1,6 @@
+#include "instruments/choir/ChoirProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new corvane::choir::Processor();
+}
