@@ -39,9 +39,67 @@ set(CORVANE_JUCE_COMMON_DEFINITIONS
   JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# Writes a generated file, touching it only when its content changes, so re-running CMake rebuilds
+# nothing that depends on it.
+function(_corvane_write_generated path content)
+  file(WRITE "${path}.in" "${content}")
+  configure_file("${path}.in" "${path}" COPYONLY)
+endfunction()
+
+# When the JACK server shuts a client down (it drops one that falls behind on a loaded machine),
+# JUCE 7.0.5's device forgets the client without closing it: the client's notification thread
+# keeps calling back into the device, and once the device is deleted it writes into freed memory.
+# The module is compiled from a copy of its source that reads a fixed copy of the JACK file, in
+# which the device keeps such a client and closes it when it is deleted. Each change is made only
+# where its text is found; a JUCE without that text is compiled as it is.
+function(_corvane_jack_device_fix out_source)
+  get_target_property(module_path juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
+  set(module_dir "${module_path}/juce_audio_devices")
+  set(jack_file "${module_dir}/native/juce_linux_JackAudio.cpp")
+  set(${out_source} "" PARENT_SCOPE)
+  if(NOT EXISTS "${jack_file}")
+    return()
+  endif()
+  file(READ "${jack_file}" text)
+  set(fixed "${text}")
+  set(all_found TRUE)
+  foreach(pair
+      "    jack_client_t* client = nullptr;\n|    jack_client_t* client = nullptr;\n    std::atomic<jack_client_t*> shutDownClient { nullptr };\n"
+      "            device->client = nullptr;\n            device->close();|            device->shutDownClient.store (device->client);\n            device->client = nullptr;\n            device->close();"
+      "    ~JackAudioIODevice() override\n    {\n        close();\n|    ~JackAudioIODevice() override\n    {\n        close();\n        if (auto* gone = shutDownClient.exchange (nullptr))\n            juce::jack_client_close (gone);\n")
+    string(FIND "${pair}" "|" bar)
+    string(SUBSTRING "${pair}" 0 ${bar} from)
+    math(EXPR after "${bar} + 1")
+    string(SUBSTRING "${pair}" ${after} -1 to)
+    string(FIND "${fixed}" "${from}" at)
+    if(at EQUAL -1)
+      set(all_found FALSE)
+    endif()
+    string(REPLACE "${from}" "${to}" fixed "${fixed}")
+  endforeach()
+  if(NOT all_found)
+    return()
+  endif()
+  set(fixed_root "${PROJECT_BINARY_DIR}/juce-audio-devices")
+  _corvane_write_generated("${fixed_root}/juce_linux_JackAudio.cpp" "${fixed}")
+
+  # The module's own source, its relative includes made absolute and the JACK one pointed at the
+  # copy; the original is then left out of every target of this folder.
+  set(module_source "${module_dir}/juce_audio_devices.cpp")
+  file(READ "${module_source}" unit)
+  string(REPLACE "#include \"" "#include \"${module_dir}/" unit "${unit}")
+  string(REPLACE "#include \"${module_dir}/native/juce_linux_JackAudio.cpp\""
+                 "#include \"${fixed_root}/juce_linux_JackAudio.cpp\"" unit "${unit}")
+  _corvane_write_generated("${fixed_root}/juce_audio_devices.cpp" "${unit}")
+  set_source_files_properties("${module_source}" PROPERTIES HEADER_FILE_ONLY ON)
+  set(${out_source} "${fixed_root}/juce_audio_devices.cpp" PARENT_SCOPE)
+endfunction()
+
+_corvane_jack_device_fix(CORVANE_JUCE_AUDIO_DEVICES_SOURCE)
+
 function(corvane_add_juce_library name)
   cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
-  add_library(${name} STATIC)
+  add_library(${name} STATIC ${CORVANE_JUCE_AUDIO_DEVICES_SOURCE})
   target_link_libraries(${name}
     PRIVATE ${CORVANE_JUCE_MODULES}
     PUBLIC juce::juce_recommended_config_flags

@@ -1,10 +1,3 @@
-# Writes a generated file, touching it only when its content changes, so re-running CMake rebuilds
-# nothing that depends on it.
-function(_corvane_write_generated path content)
-  file(WRITE "${path}.in" "${content}")
-  configure_file("${path}.in" "${path}" COPYONLY)
-endfunction()
-
 # JUCE 7.0.5's VST3 client copies a channel mapping, and with it a std::vector, for every input
 # bus of every processed block. The wrapper is compiled per plug-in, so it can read a copy of that
 # header with the copy turned into a reference; a JUCE without the copy is used as it is.

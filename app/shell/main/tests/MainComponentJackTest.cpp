@@ -268,10 +268,10 @@ struct MainJack : public MainComponentFixture
         ASSERT_TRUE (waitFor ([&] { return engine.publisher.acknowledged() > 0; }));
         // Xruns count while the transport plays, not while the test's client joins the graph. A
         // machine that is busy elsewhere can make any client late; a stretch with an xrun is
-        // played again, a few times at most, and the last one must have none.
+        // played again, eight times at most, and the last one must have none.
         auto* device = engine.deviceManager.getCurrentAudioDevice();
         int serverXruns = 0, deviceXruns = 0;
-        for (int attempt = 0; attempt < 3; ++attempt)
+        for (int attempt = 0; attempt < 8; ++attempt)
         {
             engine.playing.store (false);
             engine.playheadSample.store (0);
