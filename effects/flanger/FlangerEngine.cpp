@@ -130,74 +130,104 @@ struct StillLanes
                 lpOut = _mm_set_pd (state[1].lpOut, state[0].lpOut);
         __m128d peaks = _mm_set_pd (peakR, peakL);
         int w = write, d = dryWrite;
-        for (int n = 0; n < count; ++n)
+        // A run of frames whose taps all lie behind what the run writes takes its reads, its
+        // feedback filters and line writes, and its output mix as three loops: only the middle one
+        // carries a value from frame to frame, so it runs short.
+        constexpr int longest = 16;
+        __m128d xs[longest], drys[longest], wets[longest];
+        for (int start = 0; start < count;)
         {
-            // A value that is not finite fails the comparison and enters as 0.
-            const float inR = right != nullptr ? right[n] : left[n];
-            const __m128d raw = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, inR, left[n]));
-            const __m128d x = _mm_and_pd (raw, _mm_cmple_pd (_mm_and_pd (raw, magnitude), largest));
-            const int dryRead = d + 1 == dryLength ? 0 : d + 1;
-            _mm_storel_pd (dryData[0] + d, x);
-            _mm_storeh_pd (dryData[1] + d, x);
-            const __m128d dry = _mm_set_pd (dryData[1][dryRead], dryData[0][dryRead]);
+            // Frame k of the run reads at most k + 1 samples behind the run's first write when its
+            // delay is at least k + 2.
+            int run = 1;
+            while (run < longest && start + run < count &&
+                   std::min (leftDelays[start + run], rightDelays[start + run]) >= run + 2.0)
+                ++run;
 
-            __m128d q = _mm_sub_pd (_mm_set1_pd ((double) w), _mm_set_pd (rightDelays[n], leftDelays[n]));
-            q = _mm_add_pd (q, _mm_and_pd (_mm_cmplt_pd (q, _mm_setzero_pd()), ends));
-            const __m128i whole = _mm_cvttpd_epi32 (q);
-            // A position a hair below 0 rounds up to the length once it is added: the line's start.
-            int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-            i0 = i0 == length ? 0 : i0;
-            i1 = i1 == length ? 0 : i1;
-            const int n0 = i0 + 1 == length ? 0 : i0 + 1, n1 = i1 + 1 == length ? 0 : i1 + 1;
-            const __m128d a = _mm_set_pd (wetLines[1][i1], wetLines[0][i0]);
-            const __m128d b = _mm_set_pd (wetLines[1][n1], wetLines[0][n0]);
-            const __m128d wet =
-                _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_sub_pd (q, _mm_cvtepi32_pd (whole))));
-
-            const __m128d y =
-                _mm_add_pd (_mm_mul_pd (hpGain, _mm_sub_pd (wet, hpIn)), _mm_mul_pd (hpFeedback, hpOut));
-            hpIn = wet;
-            hpOut = y;
-            const __m128d f = lowCutOff ? wet : y;
-            const __m128d v =
-                _mm_add_pd (_mm_mul_pd (lpGain, _mm_add_pd (f, lpIn)), _mm_mul_pd (lpFeedback, lpOut));
-            lpIn = f;
-            lpOut = v;
-            const __m128d in = _mm_add_pd (dry, _mm_mul_pd (_mm_sub_pd (x, dry), zeroWay));
-
-            const __m128d swapped = _mm_shuffle_pd (v, v, 1);
-            const __m128d line = _mm_add_pd (
-                _mm_mul_pd (_mm_add_pd (v, _mm_mul_pd (_mm_sub_pd (swapped, v), crossed)), feedback), in);
-            const __m128d limited = _mm_min_pd (high, _mm_max_pd (low, line));
-            _mm_storel_pd (wetLines[0] + w, limited);
-            _mm_storeh_pd (wetLines[1] + w, limited);
-
-            __m128d out = dry;
-            if (!bypassed)
+            for (int k = 0, at = w; k < run; ++k)
             {
-                const __m128d other = _mm_shuffle_pd (wet, wet, 1);
-                const __m128d mid = _mm_div_pd (_mm_add_pd (wet, other), two);
-                // The low lane's difference is the side; the high lane's its negation, as mid - side.
-                const __m128d side = _mm_xor_pd (
-                    _mm_mul_pd (
-                        _mm_div_pd (_mm_sub_pd (_mm_unpacklo_pd (wet, wet), _mm_unpackhi_pd (wet, wet)), two),
-                        sides),
-                    flipSide);
-                out = _mm_mul_pd (
-                    _mm_add_pd (_mm_mul_pd (wetPart, _mm_add_pd (_mm_unpacklo_pd (mid, mid), side)),
-                                _mm_mul_pd (dryPart, dry)),
-                    output);
-            }
-            peaks = _mm_max_pd (_mm_and_pd (out, magnitude), peaks);
-            const __m128 narrow = _mm_cvtpd_ps (out);
-            left[n] = _mm_cvtss_f32 (narrow);
-            if (right != nullptr)
-                right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (narrow, narrow, 1));
+                const int n = start + k;
+                // A value that is not finite fails the comparison and enters as 0.
+                const float inR = right != nullptr ? right[n] : left[n];
+                const __m128d raw = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, inR, left[n]));
+                const __m128d x = _mm_and_pd (raw, _mm_cmple_pd (_mm_and_pd (raw, magnitude), largest));
+                const int dryRead = d + 1 == dryLength ? 0 : d + 1;
+                _mm_storel_pd (dryData[0] + d, x);
+                _mm_storeh_pd (dryData[1] + d, x);
+                xs[k] = x;
+                drys[k] = _mm_set_pd (dryData[1][dryRead], dryData[0][dryRead]);
+                if (++d == dryLength)
+                    d = 0;
 
-            if (++w == length)
-                w = 0;
-            if (++d == dryLength)
-                d = 0;
+                __m128d q =
+                    _mm_sub_pd (_mm_set1_pd ((double) at), _mm_set_pd (rightDelays[n], leftDelays[n]));
+                q = _mm_add_pd (q, _mm_and_pd (_mm_cmplt_pd (q, _mm_setzero_pd()), ends));
+                const __m128i whole = _mm_cvttpd_epi32 (q);
+                // A position a hair below 0 rounds up to the length once it is added: the line's start.
+                int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+                i0 = i0 == length ? 0 : i0;
+                i1 = i1 == length ? 0 : i1;
+                const int n0 = i0 + 1 == length ? 0 : i0 + 1, n1 = i1 + 1 == length ? 0 : i1 + 1;
+                const __m128d a = _mm_set_pd (wetLines[1][i1], wetLines[0][i0]);
+                const __m128d b = _mm_set_pd (wetLines[1][n1], wetLines[0][n0]);
+                wets[k] =
+                    _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_sub_pd (q, _mm_cvtepi32_pd (whole))));
+                if (++at == length)
+                    at = 0;
+            }
+
+            for (int k = 0; k < run; ++k)
+            {
+                const __m128d wet = wets[k];
+                const __m128d y =
+                    _mm_add_pd (_mm_mul_pd (hpGain, _mm_sub_pd (wet, hpIn)), _mm_mul_pd (hpFeedback, hpOut));
+                hpIn = wet;
+                hpOut = y;
+                const __m128d f = lowCutOff ? wet : y;
+                const __m128d v =
+                    _mm_add_pd (_mm_mul_pd (lpGain, _mm_add_pd (f, lpIn)), _mm_mul_pd (lpFeedback, lpOut));
+                lpIn = f;
+                lpOut = v;
+                const __m128d in = _mm_add_pd (drys[k], _mm_mul_pd (_mm_sub_pd (xs[k], drys[k]), zeroWay));
+
+                const __m128d swapped = _mm_shuffle_pd (v, v, 1);
+                const __m128d line = _mm_add_pd (
+                    _mm_mul_pd (_mm_add_pd (v, _mm_mul_pd (_mm_sub_pd (swapped, v), crossed)), feedback), in);
+                const __m128d limited = _mm_min_pd (high, _mm_max_pd (low, line));
+                _mm_storel_pd (wetLines[0] + w, limited);
+                _mm_storeh_pd (wetLines[1] + w, limited);
+                if (++w == length)
+                    w = 0;
+            }
+
+            for (int k = 0; k < run; ++k)
+            {
+                const int n = start + k;
+                const __m128d wet = wets[k], dry = drys[k];
+                __m128d out = dry;
+                if (!bypassed)
+                {
+                    const __m128d other = _mm_shuffle_pd (wet, wet, 1);
+                    const __m128d mid = _mm_div_pd (_mm_add_pd (wet, other), two);
+                    // The low lane's difference is the side; the high lane's its negation, as mid - side.
+                    const __m128d side =
+                        _mm_xor_pd (_mm_mul_pd (_mm_div_pd (_mm_sub_pd (_mm_unpacklo_pd (wet, wet),
+                                                                        _mm_unpackhi_pd (wet, wet)),
+                                                            two),
+                                                sides),
+                                    flipSide);
+                    out = _mm_mul_pd (
+                        _mm_add_pd (_mm_mul_pd (wetPart, _mm_add_pd (_mm_unpacklo_pd (mid, mid), side)),
+                                    _mm_mul_pd (dryPart, dry)),
+                        output);
+                }
+                peaks = _mm_max_pd (_mm_and_pd (out, magnitude), peaks);
+                const __m128 narrow = _mm_cvtpd_ps (out);
+                left[n] = _mm_cvtss_f32 (narrow);
+                if (right != nullptr)
+                    right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (narrow, narrow, 1));
+            }
+            start += run;
         }
         // Each lane back to its channel's field.
         const auto store = [&state] (__m128d both, double State::*field)

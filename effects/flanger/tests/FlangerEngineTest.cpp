@@ -268,9 +268,41 @@ TEST (FlangerEngine, OutputDoesNotDependOnTheBlockSize)
 TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
 {
     // In blocks of 64 the engine finds its smoothing settled (it starts on its targets) and skips
-    // it; in one long block it never checks. Both must give the same samples.
+    // it; in one long block it never checks. Both must give the same samples, also where the taps
+    // come within a few samples of the writer (a short comb ringing hard, and the shortest delay at
+    // full depth, which sweeps down to one sample).
+    struct Case
+    {
+        const char* what;
+        Settings settings;
+    };
+    const Case cases[] = {
+        { "defaults", {} },
+        { "short comb", test::with (
+                            [] (Settings& s)
+                            {
+                                s.manual = 0.5;
+                                s.feedback = 0.8;
+                                s.throughZero = false;
+                            }) },
+        { "shortest delay", test::with (
+                                [] (Settings& s)
+                                {
+                                    s.manual = 0.1;
+                                    s.depth = 1.0;
+                                    s.rate = 10.0;
+                                    s.feedback = -0.95;
+                                    s.stereoOffset = 1.0;
+                                }) },
+    };
     constexpr int length = 16384;
-    EXPECT_EQ (run ({}, length, 64).left, run ({}, length, length).left);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto still = run (c.settings, length, 64), moving = run (c.settings, length, length);
+        EXPECT_EQ (still.left, moving.left);
+        EXPECT_EQ (still.right, moving.right);
+    }
 
     // Settled, then the feedback moves: the change must be heard, gliding in from the old value.
     const auto render = [] (bool change)
