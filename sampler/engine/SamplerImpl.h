@@ -76,6 +76,9 @@ struct Sampler::Impl
 
     std::vector<double> ratios; ///< channels × maxBlock
     std::vector<float> scratchLeft, scratchRight;
+    std::vector<double> runPositions; ///< maxBlock: a run's read positions
+    std::vector<float> runLevels;     ///< maxBlock: a run's envelope levels
+    bool framewise = false;           ///< no runs: see Sampler::renderFrameByFrame
 
     std::thread worker;
     std::atomic<bool> stopWorker { false };
