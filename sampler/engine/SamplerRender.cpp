@@ -231,13 +231,7 @@ public:
         as it was. */
     void addRun (const runs::Span& span, const double* positions, int count, int f)
     {
-        int mixed = 0;
-        while (mixed < count)
-        {
-            levels[mixed++] = voice.envelope.next();
-            if (voice.envelope.finished())
-                break;
-        }
+        const int mixed = voice.envelope.levels (levels, count);
         const auto last = runs::addRun (
             span, positions, mixed, { 0.0f, 0.0f, voice.gainLeft, voice.gainRight, levels },
             outLeft != nullptr ? outLeft + f : nullptr, outRight != nullptr ? outRight + f : nullptr);
