@@ -326,6 +326,7 @@ void Sampler::Impl::updateRatios (int frames)
             row[f] = std::exp2 (state.offset / 12.0);
         }
         // A settled channel has one ratio for the rest of the chunk.
+        settledFrom[c] = f;
         if (f < frames)
             std::fill (row + f, row + frames, std::exp2 (state.offset / 12.0));
     }
@@ -386,10 +387,12 @@ bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fad
             span.data != nullptr)
         {
             const double limit = std::min (runLimit, (double) span.end - 1.0);
+            // Once the channel's ratio has settled every frame adds the same increment.
+            const int settled = pitchMoves ? settledFrom[(std::size_t) voice.channel - 1] : 0;
             const int count =
-                pitchMoves
+                f < settled
                     ? runs::stepGlidingPositions (position, increment, ratio + f, voice.baseIncrement, limit,
-                                                  runPositions.data(), frames - f)
+                                                  runPositions.data(), settled - f)
                     : runs::stepPositions (position, increment, limit, runPositions.data(), frames - f);
             if (count > 0)
             {

@@ -270,6 +270,7 @@ StereoFrame addAny (const Span& span, const double* positions, int count, const 
     return done < count ? addPlain<channels, steady> (span, positions, done, count, gains, left, right)
                         : last;
 }
+
 /** The power of two at or below a normal positive x (x with its mantissa cleared); 0 for 0 or a
     subnormal. */
 inline double powerOfTwoBelow (double x)
