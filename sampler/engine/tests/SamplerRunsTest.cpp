@@ -42,6 +42,16 @@ Instrument withSource (std::unique_ptr<Sample> sample, const std::function<void 
     return instrument;
 }
 
+void loopOf (Source& source, int mode, std::uint64_t start, std::uint64_t end, std::uint64_t crossfade = 0,
+             int curve = 0)
+{
+    source.loopMode = mode;
+    source.loopStart = start;
+    source.loopEnd = end;
+    source.loopCrossfade = crossfade;
+    source.loopCurve = curve;
+}
+
 struct Case
 {
     const char* name;
@@ -63,16 +73,7 @@ void noteAtStart (Sampler& sampler, int b, int note = 67, float velocity = 0.9f)
 
 const Case cases[] = {
     { "a held stereo loop, transposed",
-      []
-      {
-          return withSource (toneSample (30000),
-                             [] (Source& s, Region&)
-                             {
-                                 s.loopMode = 1;
-                                 s.loopStart = 1000;
-                                 s.loopEnd = 29000;
-                             });
-      },
+      [] { return withSource (toneSample (30000), [] (Source& s, Region&) { loopOf (s, 1, 1000, 29000); }); },
       [] (Sampler& s, int b) { noteAtStart (s, b); } },
     { "a mono sample played past its end",
       [] { return withSource (toneSample (5000, 1), [] (Source&, Region&) {}); },
@@ -83,10 +84,7 @@ const Case cases[] = {
           return withSource (toneSample (8000),
                              [] (Source& s, Region& r)
                              {
-                                 s.loopMode = 2;
-                                 s.loopStart = 700;
-                                 s.loopEnd = 6000;
-                                 s.loopCrossfade = 300;
+                                 loopOf (s, 2, 700, 6000, 300);
                                  r.release = 0.3;
                              });
       },
@@ -97,17 +95,9 @@ const Case cases[] = {
               s.noteOff (60, 1, 0);
       } },
     { "a linear crossfade under a moving bend and a glide",
-      []
-      {
+      [] {
           return withSource (toneSample (9000),
-                             [] (Source& s, Region&)
-                             {
-                                 s.loopMode = 1;
-                                 s.loopStart = 100;
-                                 s.loopEnd = 8500;
-                                 s.loopCrossfade = 200;
-                                 s.loopCurve = 1;
-                             });
+                             [] (Source& s, Region&) { loopOf (s, 1, 100, 8500, 200, 1); });
       },
       [] (Sampler& s, int b)
       {
@@ -149,9 +139,7 @@ const Case cases[] = {
           return withSource (toneSample (30000),
                              [] (Source& s, Region& r)
                              {
-                                 s.loopMode = 1;
-                                 s.loopStart = 10;
-                                 s.loopEnd = 2000;
+                                 loopOf (s, 1, 10, 2000);
                                  r.attack = 0.01;
                              });
       },
@@ -171,9 +159,7 @@ const Case cases[] = {
           return withSource (toneSample (30000),
                              [] (Source& s, Region& r)
                              {
-                                 s.loopMode = 1;
-                                 s.loopStart = 500;
-                                 s.loopEnd = 29000;
+                                 loopOf (s, 1, 500, 29000);
                                  r.release = 3.0;
                              });
       },
