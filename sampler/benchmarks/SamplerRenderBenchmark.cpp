@@ -9,6 +9,11 @@
 // Counter residentRatio = streaming render time / resident render time; target at most 1.5,
 // with no underruns.
 //
+// The same 32 voices in blocks of 512 and 64 are timed beside themselves rendered frame by frame
+// (the form the engine's runs across frames replace), in alternating runs in the same process:
+// held, with the pitch gliding every block, and in a long attack, whose level moves every frame.
+// Counters xRealTime and baselineXRealTime, and timesBaseline = runs' time / frame-by-frame time.
+//
 // The pack (32 sox-made 4-second stereo files) is written once per process to the temporary
 // folder and removed at exit.
 
@@ -141,7 +146,7 @@ BENCHMARK (BM_PlainLoop);
 
 /** Prepares the sampler with the pack and starts one voice per sample; the samples, still owned
     by the sampler. */
-std::vector<const Sample*> startVoices (Sampler& sampler, bool streaming)
+std::vector<const Sample*> startVoices (Sampler& sampler, bool streaming, double attackSeconds = -1.0)
 {
     auto instrument = readPack (streaming);
     std::vector<const Sample*> samples;
@@ -152,6 +157,7 @@ std::vector<const Sample*> startVoices (Sampler& sampler, bool streaming)
     for (int v = 0; v < voiceCount; ++v)
     {
         region = (std::uint64_t) v;
+        sampler.setNextNoteEnvelope (attackSeconds, -1.0, -1.0);
         sampler.noteOn (&region, 1, firstNote + v, 1, 0.8f, 0.5f);
     }
     return samples;
@@ -195,6 +201,63 @@ void BM_SamplerPitchMoving (benchmark::State& state)
     renderSampler (state, true);
 }
 BENCHMARK (BM_SamplerPitchMoving);
+
+enum class Motion
+{
+    held,
+    gliding,
+    attacking
+};
+
+void BM_RunsBesideFrameByFrame (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int blockFrames = (int) state.range (0);
+    const auto motion = (Motion) state.range (1);
+    Sampler runs, frameByFrame;
+    frameByFrame.renderFrameByFrame (true);
+    for (auto* sampler : { &runs, &frameByFrame })
+        startVoices (*sampler, false, motion == Motion::attacking ? 1000.0 : -1.0);
+    std::vector<float> left ((std::size_t) blockFrames), right ((std::size_t) blockFrames);
+    const StereoBus bus { left.data(), right.data() };
+    constexpr int runBlocks = 16;
+    int bend = 0;
+    const auto timeRun = [&] (Sampler& sampler)
+    {
+        const auto from = Clock::now();
+        for (int b = 0; b < runBlocks; ++b)
+        {
+            if (motion == Motion::gliding)
+                sampler.pitchBend (1, bend = (bend + 331) % 16384);
+            sampler.render (&bus, 1, blockFrames);
+            benchmark::DoNotOptimize (left.data());
+        }
+        return std::chrono::duration<double> (Clock::now() - from).count();
+    };
+    double runsSeconds = 0.0, frameByFrameSeconds = 0.0;
+    bool runsFirst = true;
+    for (auto _ : state)
+    {
+        // Load that comes and goes falls on both alike; the order swaps so neither always goes first.
+        double baseline = runsFirst ? 0.0 : timeRun (frameByFrame);
+        const double measured = timeRun (runs);
+        if (runsFirst)
+            baseline = timeRun (frameByFrame);
+        runsFirst = !runsFirst;
+        runsSeconds += measured;
+        frameByFrameSeconds += baseline;
+        state.SetIterationTime (measured);
+    }
+    const double audioSeconds = (double) state.iterations() * runBlocks * blockFrames / rate;
+    state.counters["voices"] = runs.activeVoices();
+    state.counters["xRealTime"] = audioSeconds / runsSeconds;
+    state.counters["baselineXRealTime"] = audioSeconds / frameByFrameSeconds;
+    state.counters["timesBaseline"] = runsSeconds / frameByFrameSeconds;
+}
+BENCHMARK (BM_RunsBesideFrameByFrame)
+    ->ArgNames ({ "frames", "motion" })
+    ->ArgsProduct ({ { 512, 64 }, { (int) Motion::held, (int) Motion::gliding, (int) Motion::attacking } })
+    ->UseManualTime();
 
 void BM_SamplerStreaming (benchmark::State& state)
 {

@@ -66,9 +66,15 @@ public:
     /** Voices now sounding. */
     int activeVoices() const;
 
+    /** For tests and benchmarks: on, sample voices play every frame the plain way, one after
+        another, the form the faster runs across frames must match bit for bit. Kept across
+        prepare. */
+    void renderFrameByFrame (bool on);
+
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl;
+    bool frameByFrame = false;
 };
 } // namespace corvane::sampler

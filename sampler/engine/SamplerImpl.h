@@ -75,7 +75,12 @@ struct Sampler::Impl
     bool pitchMoved = false;
 
     std::vector<double> ratios; ///< channels × maxBlock
+    /** Per channel, the frame of the chunk from which its ratio no longer changes. */
+    std::array<int, channels> settledFrom {};
     std::vector<float> scratchLeft, scratchRight;
+    std::vector<double> runPositions; ///< maxBlock: a run's read positions
+    std::vector<float> runLevels;     ///< maxBlock: a run's envelope levels
+    bool framewise = false;           ///< no runs: see Sampler::renderFrameByFrame
 
     std::thread worker;
     std::atomic<bool> stopWorker { false };

@@ -81,6 +81,9 @@ void Sampler::prepare (Instrument instrument, double sampleRate, int voiceCount,
     next->ratios.assign ((std::size_t) Impl::channels * (std::size_t) maxBlock, 1.0);
     next->scratchLeft.assign ((std::size_t) maxBlock, 0.0f);
     next->scratchRight.assign ((std::size_t) maxBlock, 0.0f);
+    next->runPositions.assign ((std::size_t) maxBlock, 0.0);
+    next->runLevels.assign ((std::size_t) maxBlock, 0.0f);
+    next->framewise = frameByFrame;
 
     for (auto& voice : next->voices)
     {
@@ -113,6 +116,13 @@ RegionTable Sampler::regions() const
     if (!impl)
         return {};
     return { impl->regions.data(), impl->regions.size() };
+}
+
+void Sampler::renderFrameByFrame (bool on)
+{
+    frameByFrame = on;
+    if (impl)
+        impl->framewise = on;
 }
 
 int Sampler::activeVoices() const

@@ -1,4 +1,5 @@
 #include "sampler/engine/SamplerImpl.h"
+#include "sampler/engine/VoiceRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,8 @@ namespace corvane::sampler
 {
 namespace
 {
+static_assert (sizeof (StereoFrame) == 2 * sizeof (float), "runs read stereo frames as pairs of floats");
+
 constexpr double halfPi = 1.57079632679489661923;
 
 void clearBuses (const StereoBus* buses, std::size_t busCount, int frames)
@@ -34,6 +37,11 @@ struct StereoReader
     {
         return index + 1 < frames ? data + index : nullptr;
     }
+
+    runs::Span spanAt (std::uint64_t) const
+    {
+        return { reinterpret_cast<const float*> (data), 0, frames, 2 };
+    }
 };
 
 struct MonoReader
@@ -47,6 +55,8 @@ struct MonoReader
     }
 
     const StereoFrame* pairAt (std::uint64_t) const { return nullptr; }
+
+    runs::Span spanAt (std::uint64_t) const { return { data, 0, frames, 1 }; }
 };
 
 /** Any sample, keeping the last two frames so a voice moving forward by less than two frames per
@@ -73,6 +83,8 @@ public:
     }
 
     const StereoFrame* pairAt (std::uint64_t) const { return nullptr; }
+
+    static runs::Span spanAt (std::uint64_t) { return {}; }
 
 private:
     Sample& sample;
@@ -101,6 +113,14 @@ public:
         return index >= spans[0].first && index + 1 < spans[0].end && heldGeneration == generation
                    ? spans[0].frames + (index - spans[0].first)
                    : nullptr;
+    }
+
+    /** The span read last, when it holds index and the frame after it. */
+    runs::Span spanAt (std::uint64_t index) const
+    {
+        if (pairAt (index) == nullptr)
+            return {};
+        return { reinterpret_cast<const float*> (spans[0].frames), spans[0].first, spans[0].end, 2 };
     }
 
     FrameRead at (std::uint64_t index)
@@ -173,12 +193,14 @@ template <typename Reader>
 class VoiceMixer
 {
 public:
-    VoiceMixer (Voice& v, float* left, float* right)
+    /** levels, maxBlock long, lets an unfiltered voice mix runs. */
+    VoiceMixer (Voice& v, float* left, float* right, float* levelBuffer = nullptr)
         : voice (v)
         , outLeft (left)
         , outRight (right)
         , filterLeft (v.filterLeft)
         , filterRight (v.filterRight)
+        , levels (v.filterCoefficient == 0.0 ? levelBuffer : nullptr)
     {
     }
 
@@ -202,6 +224,21 @@ public:
             outRight[f] += lastRight;
     }
 
+    bool takesRuns() const { return levels != nullptr; }
+
+    /** Mixes the run from frame f on, the envelope still moving frame by frame, up to the frame
+        where the envelope ends. Without a filter its state is no part of the sound, so it is left
+        as it was. */
+    void addRun (const runs::Span& span, const double* positions, int count, int f)
+    {
+        const int mixed = voice.envelope.levels (levels, count);
+        const auto last = runs::addRun (
+            span, positions, mixed, { 0.0f, 0.0f, voice.gainLeft, voice.gainRight, levels },
+            outLeft != nullptr ? outLeft + f : nullptr, outRight != nullptr ? outRight + f : nullptr);
+        lastLeft = last.left;
+        lastRight = last.right;
+    }
+
     bool finished() const { return voice.envelope.finished(); }
     float level() const { return std::max (std::abs (lastLeft), std::abs (lastRight)); }
 
@@ -210,6 +247,7 @@ private:
     float* outLeft;
     float* outRight;
     double filterLeft, filterRight;
+    float* levels;
     float lastLeft = 0.0f, lastRight = 0.0f;
 };
 
@@ -234,6 +272,17 @@ public:
             outLeft[f] += lastLeft;
         if (outRight != nullptr)
             outRight[f] += lastRight;
+    }
+
+    static constexpr bool takesRuns() { return true; }
+
+    void addRun (const runs::Span& span, const double* positions, int count, int f)
+    {
+        const auto last = runs::addRun (span, positions, count, { gainLeft, gainRight, 0.0, 0.0, nullptr },
+                                        outLeft != nullptr ? outLeft + f : nullptr,
+                                        outRight != nullptr ? outRight + f : nullptr);
+        lastLeft = last.left;
+        lastRight = last.right;
     }
 
     static constexpr bool finished() { return false; }
@@ -277,6 +326,7 @@ void Sampler::Impl::updateRatios (int frames)
             row[f] = std::exp2 (state.offset / 12.0);
         }
         // A settled channel has one ratio for the rest of the chunk.
+        settledFrom[c] = f;
         if (f < frames)
             std::fill (row + f, row + frames, std::exp2 (state.offset / 12.0));
     }
@@ -309,6 +359,15 @@ bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fad
     const bool fades = loop.looping && loop.crossfade > 0.0;
     const double* ratio = ratios.data() + (std::size_t) (voice.channel - 1) * (std::size_t) maxBlock;
 
+    // Runs stop short of the loop's last frame (whose neighbour is the loop start), of the
+    // crossfade and of the last frame at hand.
+    const bool useRuns = !framewise && mixer.takesRuns();
+    double runLimit = frameCount;
+    if (loop.looping)
+        runLimit = std::min (runLimit, loop.end - 1.0);
+    if (fades)
+        runLimit = std::min (runLimit, fadeStart);
+
     // Locals, so the loop keeps them in registers.
     double position = voice.position;
     double increment = voice.increment;
@@ -323,6 +382,30 @@ bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fad
         {
             alive = false;
             break;
+        }
+        if (const auto span = useRuns ? reader.spanAt ((std::uint64_t) position) : runs::Span {};
+            span.data != nullptr)
+        {
+            const double limit = std::min (runLimit, (double) span.end - 1.0);
+            // Once the channel's ratio has settled every frame adds the same increment.
+            const int settled = pitchMoves ? settledFrom[(std::size_t) voice.channel - 1] : 0;
+            const int count =
+                f < settled
+                    ? runs::stepGlidingPositions (position, increment, ratio + f, voice.baseIncrement, limit,
+                                                  runPositions.data(), settled - f)
+                    : runs::stepPositions (position, increment, limit, runPositions.data(), frames - f);
+            if (count > 0)
+            {
+                // An envelope that ends within the run ends the voice there, as frame by frame.
+                mixer.addRun (span, runPositions.data(), count, f);
+                f += count - 1;
+                if (mixer.finished() || (!loop.looping && position >= frameCount))
+                {
+                    alive = false;
+                    break;
+                }
+                continue;
+            }
         }
         auto frame = interpolated (reader, position, loop);
         if (fades && position >= fadeStart)
@@ -396,7 +479,7 @@ bool Sampler::Impl::renderVoice (std::size_t slot, const StereoBus* buses, std::
             }
             else
             {
-                VoiceMixer mixer (voice, outLeft, outRight);
+                VoiceMixer mixer (voice, outLeft, outRight, runLevels.data());
                 alive = pitchMoved ? renderSampleVoice<true> (voice, reader, fadeReader, mixer, frames)
                                    : renderSampleVoice<false> (voice, reader, fadeReader, mixer, frames);
                 level = mixer.level();

@@ -107,6 +107,86 @@ void Envelope::noteOff()
     enterStage (releaseStage);
 }
 
+int Envelope::levels (float* out, int count)
+{
+    int k = 0;
+    bool shortForm = true;
+    while (k < count)
+    {
+        if (stage == sustainStage)
+        {
+            std::fill (out + k, out + count, next());
+            return count;
+        }
+        // Short of a stage's last sample the level follows one recurrence, which the loop can run
+        // without the switch; and where every value stays within 0..1 the clamp changes nothing.
+        int done = 0;
+        if (shortForm && samplesLeft > 1)
+        {
+            const int most = (int) std::min<std::int64_t> (count - k, samplesLeft - 1);
+            switch (stage)
+            {
+                case delayStage:
+                case holdStage:
+                    value = std::clamp (value, 0.0, 1.0);
+                    std::fill (out + k, out + k + most, (float) value);
+                    samplesLeft -= most;
+                    done = most;
+                    break;
+                case attackStage:
+                    done = followStage (
+                        out + k, most, [step = attackStep] (double v) { return v + step; }, false);
+                    break;
+                case decayStage:
+                    done = followStage (
+                        out + k, most,
+                        [s = sustainLevel, f = decayFactor] (double v) { return (v - s) * f + s; }, false);
+                    break;
+                case releaseStage:
+                    done = followStage (
+                        out + k, most, [f = releaseFactor] (double v) { return v * f; }, true);
+                    break;
+                default:
+                    break;
+            }
+            // A value outside 0..1 sends the rest of the block through next(), which clamps it.
+            shortForm = done > 0 || stage == releaseStage;
+        }
+        if (done > 0)
+        {
+            k += done;
+            continue;
+        }
+        // A stage's last sample, a release falling below silence, or an envelope that has ended.
+        out[k++] = next();
+        if (stage == idle)
+            return k;
+    }
+    return k;
+}
+
+template <typename Step>
+int Envelope::followStage (float* out, int most, Step step, bool stopsAtSilence)
+{
+    double v = value;
+    bool inRange = true;
+    int i = 0;
+    for (; i < most; ++i)
+    {
+        const double following = step (v);
+        if (stopsAtSilence && following < silentLevel)
+            break;
+        inRange = inRange & (following >= 0.0) & (following <= 1.0);
+        v = following;
+        out[i] = (float) v;
+    }
+    if (!inRange)
+        return 0;
+    value = v;
+    samplesLeft -= i;
+    return i;
+}
+
 void Envelope::enterStage (Stage next)
 {
     stage = next;

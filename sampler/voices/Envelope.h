@@ -44,6 +44,9 @@ public:
     void noteOff();
     /** Advances one sample and returns the level for it. */
     float next();
+    /** What up to count calls of next() return, into out, stopping after the one that ends the
+        envelope; how many it wrote. */
+    int levels (float* out, int count);
 
     bool finished() const { return stage == idle; }
     Stage currentStage() const { return stage; }
@@ -55,6 +58,8 @@ private:
 
     void recompute();
     void enterStage (Stage next);
+    template <typename Step>
+    int followStage (float* out, int most, Step step, bool stopsAtSilence);
     std::int64_t samplesFor (double seconds) const;
 
     double rate = 44100.0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace corvane::sampler
@@ -236,5 +238,90 @@ TEST (EnvelopeRetime, OtherStagesKeepTheirCountersAndTakeTheNewLevels)
     EXPECT_EQ (envelope.next(), 1.0f) << "sustain clamped to 1";
     EXPECT_EQ (envelope.currentStage(), Envelope::sustainStage);
 }
+TEST (Envelope, LevelsInBlocksAreTheLevelsOfNext)
+{
+    const auto releaseAt = [] (int when)
+    {
+        return [when] (Envelope& e, int n)
+        {
+            if (n == when)
+                e.noteOff();
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        Envelope::Settings settings;
+        std::vector<int> edges; ///< samples after noteOn where `at` acts; blocks end there
+        std::function<void (Envelope&, int)> at;
+    };
+    const Case cases[] = {
+        { "every stage, released in the sustain",
+          { 0.002, 0.01, 0.003, 0.02, 0.4, 0.01 },
+          { 3000 },
+          releaseAt (3000) },
+        { "released in the attack", { 0.0, 0.05, 0.0, 0.1, 0.5, 0.004 }, { 700 }, releaseAt (700) },
+        { "released in the decay, long release",
+          { 0.0, 0.001, 0.0, 0.2, 0.3, 0.5 },
+          { 2000 },
+          releaseAt (2000) },
+        { "sustain zero ends after the decay", { 0.0, 0.003, 0.0, 0.01, 0.0, 0.1 }, {}, releaseAt (-1) },
+        // From 0.005 the 60 dB of the release end below the silent level: it stops there.
+        { "a quiet sustain falling silent before its release ends",
+          { 0.0, 0.001, 0.0, 0.01, 0.005, 0.05 },
+          { 1500 },
+          releaseAt (1500) },
+        { "instant stages", { 0.0, 0.0, 0.0, 0.0, 0.8, 0.0 }, { 900 }, releaseAt (900) },
+        { "retimed in the attack and the release",
+          { 0.0, 0.02, 0.0, 0.02, 0.6, 0.05 },
+          { 300, 1500, 1700 },
+          [] (Envelope& e, int n)
+          {
+              if (n == 300)
+                  e.retime ({ 0.0, 0.005, 0.0, 0.02, 0.6, 0.05 });
+              if (n == 1500)
+                  e.noteOff();
+              if (n == 1700)
+                  e.retime ({ 0.0, 0.005, 0.0, 0.02, 0.6, 0.2 });
+          } },
+    };
+    for (const auto& c : cases)
+        for (const int block : { 1, 7, 64, 512 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", blocks of " + std::to_string (block));
+            const auto& s = c.settings;
+            auto one = makeEnvelope (s.delay, s.attack, s.hold, s.decay, s.sustain, s.release);
+            auto blocks = one;
+            one.noteOn();
+            blocks.noteOn();
+            std::vector<float> out ((std::size_t) block);
+            int n = 0;
+            while (n < 60000 && !one.finished())
+            {
+                // Changes fall on block edges, as the sampler takes them between chunks.
+                int length = block;
+                for (const int edge : c.edges)
+                    if (edge > n)
+                        length = std::min (length, edge - n);
+                const int written = blocks.levels (out.data(), length);
+                int expected = 0;
+                while (expected < length)
+                {
+                    const float level = one.next();
+                    ASSERT_EQ (out[(std::size_t) expected], level) << "sample " << n + expected;
+                    ++expected;
+                    if (one.finished())
+                        break;
+                }
+                ASSERT_EQ (written, expected) << "stops after the sample that ends it";
+                ASSERT_EQ (blocks.finished(), one.finished());
+                n += written;
+                c.at (one, n);
+                c.at (blocks, n);
+            }
+            EXPECT_TRUE (one.finished()) << "every case ends";
+        }
+}
+
 } // namespace
 } // namespace corvane::sampler
