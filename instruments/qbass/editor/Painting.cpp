@@ -4,7 +4,7 @@
 #include "instrument/shell/PanelPainting.h"
 #include "instruments/qbass/Processor.h"
 #include "instruments/qbass/editor/Face.h"
-#include "plugin/controls/SymbolText.h"
+#include "instruments/qbass/editor/FaceInk.h"
 #include "plugin/drawing/ShadowCache.h"
 
 #include <cmath>
@@ -14,35 +14,10 @@ namespace corvane::qbass
 {
 namespace
 {
-tokens::Layer layer()
-{
-    return kit::themeIsDorvik() ? 1 : 0;
-}
-
-juce::Colour token (std::string_view name)
-{
-    return tokens::colour (name, layer());
-}
-
-float metric (std::string_view name)
-{
-    return tokens::metric (name, {}, layer());
-}
-
-const juce::Array<juce::var>& entries (const juce::var& theme, const char* member)
-{
-    static const juce::Array<juce::var> none;
-    const auto* list = theme[member].getArray();
-    return list != nullptr ? *list : none;
-}
-
-juce::Font textFont (const juce::var& text)
-{
-    const auto size = std::max (1.0f, (float) text["size"]);
-    if ((bool) text["display"])
-        return kit::displayFont (size).getFont();
-    return kit::pluginUiFont (size, (int) text["weight"] >= 500).getFont();
-}
+using ink::entries;
+using ink::layer;
+using ink::metric;
+using ink::token;
 
 constexpr float arcSweep = juce::MathConstants<float>::pi * 1.5f;
 } // namespace
@@ -262,17 +237,8 @@ void Editor::Face::paintContent (juce::Graphics& g)
             logo->drawWithin (g, r, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
     }
 
-    for (const auto& icon : entries (themeLayout, "icons"))
-    {
-        const auto r = readRect (icon["bounds"]);
-        auto path = juce::Drawable::parseSVGPath (icon["d"].toString());
-        path.applyTransform (juce::AffineTransform::translation (r.getX(), r.getY()));
-        g.setColour ((bool) icon["selected"] ? token ("--teal-light") : token ("--muted"));
-        g.fillPath (path);
-    }
-
     paintStringArt (g);
-    paintTexts (g);
+    paintTexts (g, -1, {});
 }
 
 void Editor::Face::paintMeters (juce::Graphics& g)
@@ -320,56 +286,23 @@ void Editor::Face::paintStringArt (juce::Graphics& g)
     }
 }
 
-juce::String Editor::Face::knobValueText (int knobIndex) const
-{
-    if (knobIndex < 0 || knobIndex >= (int) knobs.size())
-        return {};
-    const auto& knob = *knobs[(size_t) knobIndex];
-    if (knob.parameterId.isNotEmpty())
-        if (auto* p = processor.parameterState().getParameter (knob.parameterId))
-            return p->getCurrentValueAsText();
-    return juce::String (juce::roundToInt (knob.slider.getValue()));
-}
-
-void Editor::Face::paintTexts (juce::Graphics& g)
-{
-    for (const auto& text : texts)
-    {
-        const int owner = (int) text["ownerButton"];
-        if (owner >= 0 && owner < (int) buttons.size())
-            continue; // the button paints its own label
-        auto content = text["text"].toString();
-        if ((bool) text["value"])
-            content = knobValueText ((int) text["ownerKnob"]);
-        const auto r = readRect (text["bounds"]);
-        const auto font = textFont (text);
-        if ((int) text["ownerKnob"] > 9)
-        {
-            // The amp section's knob texts read on a panel of their own; a value's panel is as wide
-            // as the value, centred under its knob.
-            auto box = r;
-            if ((bool) text["value"])
-            {
-                const auto width = font.getStringWidthFloat (content);
-                box = { r.getCentreX() - width * 0.5f, r.getY(), width, r.getHeight() };
-            }
-            g.setColour (token ("--panel"));
-            g.fillRect (box.expanded (3.0f, 0.0f));
-        }
-        g.setColour (parseLayoutColour (text["foreground"].toString(), token ("--text")));
-        const auto ownedByKnob = (int) text["ownerKnob"] >= 0;
-        kit::resolveSymbolFonts (
-            g, content, r, font,
-            ownedByKnob ? juce::Justification::centred : juce::Justification::centredLeft, r.getWidth());
-    }
-}
-
 float Editor::Face::characterCentre() const
 {
     float p = 0.0f;
     if (character != nullptr)
         p = (float) character->slider.valueToProportionOfLength (character->slider.getValue());
     return characterTrack.getX() + 12.0f + (characterTrack.getWidth() - 24.0f) * p;
+}
+
+void Editor::Face::DrawingButton::paintIconsAndTexts (juce::Graphics& g)
+{
+    // Icons and texts are the face's, placed by where the button sits on it.
+    const auto position = face.getLocalPoint (this, juce::Point<float>());
+    std::optional<bool> iconState;
+    if (wired && kind.isNotEmpty() && isOn)
+        iconState = isOn();
+    face.paintIcons (g, { position.x, position.y, (float) getWidth(), (float) getHeight() }, iconState);
+    face.paintTexts (g, index, position);
 }
 
 void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -381,8 +314,6 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
         if (auto family = face.buttonLook (kind, selected); family.isObject())
             look = family;
     const auto accent = token ("--teal-light");
-    const auto ink = kind.isNotEmpty() ? face.buttonTextColour (kind, selected)
-                                       : parseLayoutColour (look["foreground"].toString(), token ("--text"));
     const auto radius = 5.0f;
 
     if ((bool) entry["step"])
@@ -411,6 +342,7 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
             g.setColour (token ("--plugin-display-grid").withMultipliedAlpha (0.75f));
             g.fillRoundedRectangle (bar, corner);
         }
+        paintIconsAndTexts (g);
         return;
     }
 
@@ -463,61 +395,7 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
         g.fillRoundedRectangle (area, radius);
     }
 
-    auto label = getButtonText();
-    if ((bool) entry["presetField"] && layoutProperty (entry, "unmapped").toString() == "Preset selection")
-        label = face.processor.isPackInstalled() ? face.processor.currentPresetName()
-                                                 : juce::String ("Empty slot / Test tone");
-    if (layoutProperty (entry, "unmapped").toString() == "Favourites")
-    {
-        const auto folder = face.packFolderName();
-        label = folder.isNotEmpty() && face.processor.favouriteStore().contains (folder)
-                    ? "Remove from Favourites"
-                    : "+ Add to Favourites";
-    }
-    if (presetRow >= 0)
-    {
-        const auto& rows = face.getVisibleRows();
-        label = presetRow < (int) rows.size()
-                    ? face.processor.presetLibrary().entries[(size_t) rows[(size_t) presetRow]].name
-                    : juce::String();
-        if (presetRow < (int) rows.size())
-        {
-            const bool favourite = face.processor.presetLibrary().isFavourite (rows[(size_t) presetRow]);
-            g.setColour (favourite ? accent : token ("--muted").withAlpha (0.6f));
-            auto star = juce::Path();
-            star.addStar (area.withLeft (area.getRight() - 22.0f).getCentre(), 5, 3.0f, 7.0f);
-            g.fillPath (star);
-        }
-    }
-    if (label.isEmpty())
-        return;
-
-    float size = 13.0f;
-    float inset = 8.0f;
-    float box = area.getWidth();
-    for (const auto& own : face.getTexts())
-        if ((int) own["ownerButton"] == index)
-        {
-            size = std::max (1.0f, (float) own["size"]);
-            inset = readRect (own["bounds"]).getX() - readRect (entry["bounds"]).getX();
-            box = readRect (own["bounds"]).getWidth();
-            break;
-        }
-    // The stand-in for a missing preset is longer than a name the field was drawn for.
-    if (label == "Empty slot / Test tone")
-        if (const auto w = kit::pluginUiFont (size, true).getFont().getStringWidthFloat (label); w > 0.0f)
-            size = std::max (1.0f, std::min (size, (box - 8.0f) * size / w));
-    const auto role = layoutProperty (entry, "unmapped").toString();
-    const bool centred = !((bool) entry["presetField"] || (bool) entry["preset"] ||
-                           role == "Source selection" || role == "Favourites");
-    g.setColour (isEnabled() ? ink : ink.withMultipliedAlpha (0.45f));
-    const auto textArea =
-        centred
-            ? area
-            : area.withTrimmedLeft (std::max (0.0f, inset)).withTrimmedRight (presetRow >= 0 ? 30.0f : 8.0f);
-    kit::resolveSymbolFonts (g, label, textArea, kit::pluginUiFont (size, true).getFont(),
-                             centred ? juce::Justification::centred : juce::Justification::centredLeft,
-                             textArea.getWidth());
+    paintIconsAndTexts (g);
 }
 
 void strokeValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, float proportion,
@@ -653,12 +531,14 @@ void Editor::Face::Fret::paintButton (juce::Graphics& g, bool, bool down)
     if (lit)
     {
         const auto r = five ? 11.0f : 14.0f;
-        const auto dot = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (area.getCentre());
+        juce::Path dot;
+        dot.addEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (area.getCentre()));
+        // A tight glow and a wide, fainter one; both reach past the cell, which paints unclipped.
         const auto colour = token ("--plugin-band-low");
-        g.setColour (colour.withAlpha (0.25f));
-        g.fillEllipse (dot.expanded (5.0f));
+        drawing::drawShadowCached (g, dot, colour, 5, {});
+        drawing::drawShadowCached (g, dot, colour.withMultipliedAlpha (0.75f), 11, {});
         g.setColour (colour);
-        g.fillEllipse (dot);
+        g.fillPath (dot);
     }
     else if (face.processor.fretView() > 0)
     {

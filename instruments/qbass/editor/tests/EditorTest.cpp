@@ -1,6 +1,7 @@
 #include "design/tokens/Tokens.h"
 #include "instrument/pages/FxRackPage.h"
 #include "instruments/qbass/editor/Face.h"
+#include "instruments/qbass/editor/tests/FaceTestSupport.h"
 #include "instruments/qbass/tests/QBassFixtures.h"
 #include "plugin/editor/EditorSize.h"
 #include "testing/GuiTestSupport.h"
@@ -14,52 +15,12 @@ namespace corvane::qbass
 {
 namespace
 {
-using Face = Editor::Face;
 using corvane::testing::allThemes;
 using corvane::testing::ScopedTheme;
 using fixtures::plainValue;
 using fixtures::setPlain;
 using fixtures::waitFor;
-
-/** A processor with no pack: the face then shows its test-tone state. */
-std::unique_ptr<Processor> withoutPack()
-{
-    fixtures::removeDefaultPack();
-    return std::make_unique<Processor>();
-}
-
-std::unique_ptr<Processor> withPack()
-{
-    fixtures::installDefaultPack();
-    auto processor = std::make_unique<Processor>();
-    fixtures::prepareOffline (*processor);
-    EXPECT_TRUE (waitFor ([&] { return processor->isPackInstalled(); }))
-        << processor->snapshotStatus().statusText;
-    return processor;
-}
-
-Face::DrawingButton* buttonWithRole (Face& face, const juce::String& role, const juce::String& text = {})
-{
-    for (auto& button : face.getButtons())
-        if (button->entry["unmapped"].toString() == role && (text.isEmpty() || button->entry["text"] == text))
-            return button.get();
-    return nullptr;
-}
-
-Face::DrawingKnob* knobWithId (Face& face, const juce::String& id)
-{
-    for (auto& knob : face.getKnobs())
-        if (knob->getComponentID() == id)
-            return knob.get();
-    return nullptr;
-}
-
-/** A layout of one theme member for every theme id, from the given theme text. */
-juce::var layoutOf (const juce::String& themeJson)
-{
-    return juce::JSON::parse ("{\"themes\": {\"dark\": " + themeJson + ", \"dorvik\": " + themeJson +
-                              ", \"dorvik-dark\": " + themeJson + "}}");
-}
+using namespace facetests;
 
 TEST (QBassEditor, TheWindowKeepsItsProportionsWithinItsLimits)
 {
@@ -762,12 +723,7 @@ namespace corvane::qbass
 {
 namespace
 {
-/** The largest channel difference of two colours. */
-int distance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
+using namespace facetests;
 } // namespace
 
 TEST (QBassFacePainting, ALitStepGlowsAndAnUnlitOneShowsADimmedBar)
@@ -885,41 +841,6 @@ TEST (QBassFacePainting, TheCharacterFillAndThumbFollowTheValueAndLampsTheirPara
         EXPECT_LE (distance (image.getPixelAt (lit.x, lit.y), colour ("--plugin-band-high")), 3) << theme;
         EXPECT_LE (distance (image.getPixelAt (dark.x, dark.y), colour ("--plugin-display-grid")), 3)
             << theme;
-    }
-}
-
-TEST (QBassFacePainting, TheAmpKnobsTextsSitOnAPanel)
-{
-    auto processor = withoutPack();
-    for (auto theme : allThemes)
-    {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setSize (1866, 1400);
-        const auto image = corvane::testing::paintInTheme (face, theme);
-        const auto panel = tokens::colour ("--panel", kit::themeIsDorvik() ? 1 : 0);
-        const auto flatPixelsAbove = [&] (int knob)
-        {
-            for (const auto& text : face.getTexts())
-                if ((bool) text["value"] && (int) text["ownerKnob"] == knob)
-                {
-                    const auto r = readRect (text["bounds"]).toNearestInt();
-                    int n = 0;
-                    for (int x = r.getX(); x < r.getRight(); ++x)
-                        n += distance (image.getPixelAt (x, r.getY()), panel) <= 1 ? 1 : 0;
-                    return n;
-                }
-            return -1;
-        };
-        for (int knob : { 10, 11, 12 })
-            EXPECT_GE (flatPixelsAbove (knob), 20) << knob << " theme " << theme;
-        // Only in the light theme is the region behind the texts not "--panel" itself, so only
-        // there does a knob without the backdrop show it missing.
-        if (theme == 0)
-        {
-            for (int knob : { 5, 9 })
-                EXPECT_LT (flatPixelsAbove (knob), 6) << knob;
-        }
     }
 }
 
