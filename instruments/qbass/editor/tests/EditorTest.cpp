@@ -615,22 +615,52 @@ TEST (QBassFacePainting, TheBackdropRendersOncePerStateAndAgainForAFractionalMov
     EXPECT_EQ (face.backdrop.renders, 3);
 }
 
-TEST (QBassFacePainting, ASilentProcessorShowsEmptyMetersInEveryTheme)
+TEST (QBassFacePainting, MetersLightSegmentsUpToTheirLevelAndReachTheWellsFloor)
 {
     fixtures::removeDefaultPack();
     Processor processor;
-    for (auto theme : allThemes)
+    fixtures::prepareOffline (processor);
+    for (bool sounding : { false, true })
     {
-        ScopedTheme scoped (theme);
-        Face face (processor);
-        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-        const auto image = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
-        ASSERT_EQ (face.getMeterRects().size(), 2u);
-        const auto well = face.getMeterRects()[0].toNearestInt();
-        const auto background = tokens::colour ("--bg", theme == 1 ? 0 : 1);
-        EXPECT_EQ (corvane::testing::pixelsNear (image, well.reduced (1), background, 3),
-                   well.reduced (1).getWidth() * well.reduced (1).getHeight())
-            << "theme " << theme;
+        if (sounding)
+            fixtures::render (processor, 2048,
+                              { { juce::MidiMessage::noteOn (1, 45, (juce::uint8) 120), 0 } });
+        for (auto theme : allThemes)
+        {
+            ScopedTheme scoped (theme);
+            Face face (processor);
+            face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+            const auto image = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
+            ASSERT_EQ (face.getMeterRects().size(), 2u);
+            const auto layer = theme == 1 ? 0 : 1;
+            const auto well = tokens::colour ("--plugin-display-well", layer);
+            const auto band = tokens::colour ("--plugin-band-low", layer);
+            const auto r = face.getMeterRects()[0];
+            const int x = (int) r.getCentreX();
+            const auto level = processor.meterLevel (0);
+            const auto p =
+                level > 0.0f ? juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (level) + 48.0f) / 48.0f) : 0.0f;
+            if (!sounding)
+            {
+                const auto inner = r.toNearestInt().reduced (1);
+                EXPECT_EQ (corvane::testing::pixelsNear (image, inner, well, 3),
+                           inner.getWidth() * inner.getHeight())
+                    << "theme " << theme;
+                continue;
+            }
+            ASSERT_GT (p, 0.3f) << level;
+            const int top = juce::roundToInt (r.getY() + (1.0f - p) * r.getHeight());
+            EXPECT_LE (distance (image.getPixelAt (x, top - 2), well), 3)
+                << "above the level, theme " << theme;
+            EXPECT_LE (distance (image.getPixelAt (x, top + 1), band), 3) << "a segment, theme " << theme;
+            EXPECT_LE (distance (image.getPixelAt (x, top + 4), well), 3) << "its gap, theme " << theme;
+            EXPECT_LE (distance (image.getPixelAt (x, top + 7), band), 3) << "the next, theme " << theme;
+            // The bar stands on the well's floor: most of its lowest six rows are lit.
+            int lit = 0;
+            for (int y = (int) r.getBottom() - 6; y < (int) r.getBottom(); ++y)
+                lit += distance (image.getPixelAt (x, y), band) <= 3 ? 1 : 0;
+            EXPECT_GE (lit, 3) << "theme " << theme;
+        }
     }
 }
 } // namespace
@@ -887,22 +917,26 @@ TEST (QBassFacePainting, WheelGripsShowOnlyInTheDarkTheme)
     {
         ScopedTheme scoped (theme);
         Face face (*processor);
-        face.setSize (1866, 1400);
+        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
         const auto image = corvane::testing::paintInTheme (face, theme);
-        // The pitch wheel of the shipped layout, (68.8, 866, 40, 150): a grip row and the gap below it.
-        int differing = 0;
-        for (int y = 878; y < 1000; y += 8)
-            differing += image.getPixelAt (88, y) != image.getPixelAt (88, y + 4) ? 1 : 0;
+        // Down the middle of the pitch wheel of the shipped layout, (68.8, 866, 40, 150), inside its
+        // rim and away from its centred marker: grips make the colour change again and again.
+        const auto s5 = tokens::metric ("--s5", {}, theme == 1 ? 0 : 1);
+        int changes = 0;
+        for (int y = (int) (866 + s5) + 1; y < (int) (1016 - s5) - 1; ++y)
+            if (std::abs (y - 941) > 5)
+                changes += image.getPixelAt (88, y) != image.getPixelAt (88, y + 1) ? 1 : 0;
         if (theme == 1)
         {
-            EXPECT_GT (differing, 10);
+            EXPECT_GT (changes, 10);
         }
         else
         {
-            EXPECT_EQ (differing, 0) << theme;
+            EXPECT_EQ (changes, 0) << theme;
         }
     }
 }
+
 TEST (QBassFacePainting, AKnobsArcTrackShadowAndDomeFollowItsValueAndState)
 {
     // Two knobs alike but for their binding: the unmapped one is disabled. Each body casts a solid
