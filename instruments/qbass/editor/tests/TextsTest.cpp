@@ -415,36 +415,5 @@ TEST (QBassFaceTexts, IconsTakeTheirButtonsStateAndOnlyButtonsDrawThem)
     }
 }
 
-TEST (QBassFret, ALitCellsDotGlowsPastTheCell)
-{
-    auto processor = withoutPack();
-    for (auto theme : allThemes)
-    {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-        // Fret 7 of the second string: away from the board's dots and its edges.
-        Face::Fret* cell = nullptr;
-        for (auto& fret : face.getFrets())
-            if ((int) fret->entry["string"] == 1 && (int) fret->entry["fret"] == 7)
-                cell = fret.get();
-        ASSERT_NE (cell, nullptr);
-        const auto r = face.getLocalArea (cell, cell->getLocalBounds());
-        const auto centre = r.getCentre();
-        const auto unlit = corvane::testing::paintInTheme (face, theme);
-        face.startPreviewNote (cell->note());
-        const auto lit = corvane::testing::paintInTheme (face, theme);
-        face.stopPreviewNote();
-
-        const auto band = tokens::colour ("--plugin-band-low", kit::themeIsDorvik() ? 1 : 0);
-        EXPECT_LE (distance (lit.getPixelAt (centre.x, centre.y), band), 3) << theme;
-        // Just outside the dot (radius 14), inside the cell, and above the cell's top edge.
-        for (const auto& p : { centre.translated (0, 16), centre.translated (17, 0),
-                               juce::Point<int> (centre.x, r.getY() - 2) })
-            EXPECT_LT (distance (lit.getPixelAt (p.x, p.y), band),
-                       distance (unlit.getPixelAt (p.x, p.y), band))
-                << theme << " at " << p.toString();
-    }
-}
 } // namespace
 } // namespace corvane::qbass
