@@ -415,5 +415,40 @@ TEST (QBassFaceTexts, IconsTakeTheirButtonsStateAndOnlyButtonsDrawThem)
     }
 }
 
+TEST (QBassFaceTexts, AWiredButtonsTextTakesItsFamilysColourForItsStateNotTheMockUps)
+{
+    // The mock-up shows "Strings" chosen; with the fret view on "Frets" the two swap colours.
+    auto processor = withoutPack();
+    processor->setFretView (1);
+    for (auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        Face face (*processor);
+        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+        auto* strings = buttonWithRole (face, "Strings view");
+        auto* frets = buttonWithRole (face, "Frets view");
+        ASSERT_NE (strings, nullptr);
+        ASSERT_NE (frets, nullptr);
+        ASSERT_TRUE ((bool) strings->entry["selected"]);
+        ASSERT_TRUE (frets->isSelected());
+        const auto chosen = face.buttonTextColour ("view", true),
+                   other = face.buttonTextColour ("view", false);
+        ASSERT_GT (distance (chosen, other), 60);
+        const auto image = corvane::testing::paintInTheme (face, theme);
+        // Glyph pixels of each label: inside its text box, clear of the button's outline.
+        const auto label = [&] (Face::DrawingButton& button)
+        {
+            for (const auto& text : face.getTexts())
+                if ((int) text["ownerButton"] == button.index)
+                    return readRect (text["bounds"]).toNearestInt().reduced (0, 1);
+            return juce::Rectangle<int>();
+        };
+        EXPECT_GT (corvane::testing::pixelsNear (image, label (*frets), chosen, 30), 8) << theme;
+        EXPECT_EQ (corvane::testing::pixelsNear (image, label (*frets), other, 30), 0) << theme;
+        EXPECT_GT (corvane::testing::pixelsNear (image, label (*strings), other, 30), 8) << theme;
+        EXPECT_EQ (corvane::testing::pixelsNear (image, label (*strings), chosen, 30), 0) << theme;
+    }
+    processor->setFretView (0);
+}
 } // namespace
 } // namespace corvane::qbass
