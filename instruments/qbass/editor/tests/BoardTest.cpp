@@ -11,7 +11,6 @@ namespace
 {
 using namespace facetests;
 using corvane::testing::allThemes;
-using corvane::testing::ScopedTheme;
 
 /** How many separate runs of the colour a line of pixels crosses. */
 int runsOf (const juce::Image& image, juce::Point<int> from, juce::Point<int> step, int count,
@@ -35,11 +34,10 @@ TEST (QBassFretboard, EveryStringHasALineAndEveryFretABarForFourAndFiveStrings)
     for (int strings : { 4, 5 })
         for (auto theme : allThemes)
         {
-            ScopedTheme scoped (theme);
             processor->setStringCount (strings);
-            Face face (*processor);
-            face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-            const auto image = corvane::testing::paintInTheme (face, theme);
+            ShippedFace shipped (*processor, theme);
+            auto& face = shipped.face;
+            const auto image = shipped.paint();
             const auto layer = theme == 1 ? 0 : 1;
             const auto s3 = tokens::metric ("--s3", {}, layer);
             const auto frame = readRect (face.theme()["fretFrame"]).toNearestInt();
@@ -67,10 +65,9 @@ TEST (QBassFretboard, TheStringArtIsThinStripesOverTheBoardsWell)
     auto processor = withoutPack();
     for (auto theme : allThemes)
     {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-        const auto image = corvane::testing::paintInTheme (face, theme);
+        ShippedFace shipped (*processor, theme);
+        auto& face = shipped.face;
+        const auto image = shipped.paint();
         const auto layer = theme == 1 ? 0 : 1;
         const auto art = readRect (face.theme()["stringArt"]["bounds"]).toNearestInt();
         ASSERT_FALSE (art.isEmpty());
@@ -98,9 +95,8 @@ TEST (QBassFret, ALitCellsDotGlowsPastTheCell)
     auto processor = withoutPack();
     for (auto theme : allThemes)
     {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+        ShippedFace shipped (*processor, theme);
+        auto& face = shipped.face;
         // Fret 7 of the second string: away from the board's dots and its edges.
         Face::Fret* cell = nullptr;
         for (auto& fret : face.getFrets())
@@ -109,9 +105,9 @@ TEST (QBassFret, ALitCellsDotGlowsPastTheCell)
         ASSERT_NE (cell, nullptr);
         const auto r = face.getLocalArea (cell, cell->getLocalBounds());
         const auto centre = r.getCentre();
-        const auto unlit = corvane::testing::paintInTheme (face, theme);
+        const auto unlit = shipped.paint();
         face.startPreviewNote (cell->note());
-        const auto lit = corvane::testing::paintInTheme (face, theme);
+        const auto lit = shipped.paint();
         face.stopPreviewNote();
 
         const auto band = tokens::colour ("--plugin-band-low", kit::themeIsDorvik() ? 1 : 0);

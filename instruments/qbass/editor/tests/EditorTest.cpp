@@ -915,10 +915,7 @@ TEST (QBassFacePainting, WheelGripsShowOnlyInTheDarkTheme)
     auto processor = withoutPack();
     for (auto theme : allThemes)
     {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-        const auto image = corvane::testing::paintInTheme (face, theme);
+        const auto image = ShippedFace (*processor, theme).paint();
         // Down the middle of the pitch wheel of the shipped layout, (68.8, 866, 40, 150), inside its
         // rim and away from its centred marker: grips make the colour change again and again.
         const auto s5 = tokens::metric ("--s5", {}, theme == 1 ? 0 : 1);

@@ -2,6 +2,7 @@
 
 #include "instruments/qbass/editor/Face.h"
 #include "instruments/qbass/tests/QBassFixtures.h"
+#include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,21 @@ inline int distance (juce::Colour a, juce::Colour b)
     return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                        std::abs (a.getBlue() - b.getBlue()) });
 }
+/** The shipped face at its design size, built in a theme that stays set while it lives. */
+struct ShippedFace
+{
+    ShippedFace (Processor& processor, tokens::Theme faceTheme)
+        : scoped (faceTheme)
+        , face (processor)
+        , theme (faceTheme)
+    {
+        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+    }
+
+    juce::Image paint() { return corvane::testing::paintInTheme (face, theme); }
+
+    corvane::testing::ScopedTheme scoped;
+    Face face;
+    tokens::Theme theme;
+};
 } // namespace corvane::qbass::facetests
