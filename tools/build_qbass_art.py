@@ -240,8 +240,9 @@ class Theme:
                 self.text("qbass.text.value.0", "0 dB", (x - 20, caption_y + 14, ring + 40, 14), 12, 600, "text",
                           c["ink"], owner_knob=index, value=True)
             elif kid.endswith(".swing"):
+                # Left of its knob: below it the pattern's steps begin.
                 width = text_width("20%", 12)
-                self.text("qbass.text.swing", "100%", (centre - width / 2, caption_y + 14, width + 8, 14), 12, 600,
+                self.text("qbass.text.swing", "100%", (x - 8 - width, y + ring / 2 - 7, width + 8, 14), 12, 600,
                           "text", c["ink"], owner_knob=index)
 
         self.guide("DIV", (303, 156 + s, 9, 280), meterWell=True)
