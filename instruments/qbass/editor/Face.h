@@ -167,6 +167,17 @@ private:
     void paintContent (juce::Graphics& g);
     void paintMeters (juce::Graphics& g);
     void paintStringArt (juce::Graphics& g);
+
+    /** A text entry's words as the processor has them now, and how they are set. */
+    struct LiveText
+    {
+        juce::String text;
+        juce::String rateName; ///< not empty for the rate with its chevron
+        bool skip = false;     ///< a preset row without a preset
+        bool shrink = false;   ///< fitted to its box less 8 units
+        bool value = false;    ///< the owner knob's value, centred under it
+    };
+    LiveText liveText (const juce::var& text, const DrawingButton* button, const DrawingKnob* knob) const;
     std::uint64_t meterKey() const;
 
     juce::Rectangle<int> meterArea;

@@ -91,6 +91,40 @@ void drawOnBaseline (juce::Graphics& g, const juce::Font& font, const juce::Stri
     glyphs.draw (g);
 }
 
+/** One line on a baseline in runs: what the font lacks comes from the first symbol font holding
+    it, and a character none holds takes a space's width. JUCE 7 cannot fall back by itself. */
+void drawInRuns (juce::Graphics& g, const juce::String& text, const juce::Font& font, bool display,
+                 juce::Point<float> start)
+{
+    auto pen = start.x;
+    juce::String run;
+    const auto flush = [&]
+    {
+        if (run.isEmpty())
+            return;
+        drawOnBaseline (g, font, run, pen, start.y);
+        pen += font.getStringWidthFloat (run);
+        run.clear();
+    };
+    for (auto c : text)
+    {
+        if (hasGlyph (font, display, c))
+        {
+            run += charText (c);
+            continue;
+        }
+        flush();
+        if (const auto symbol = symbolFontHolding (c, font.getHeight()))
+        {
+            drawOnBaseline (g, *symbol, charText (c), pen, start.y);
+            pen += symbol->getStringWidthFloat (charText (c));
+        }
+        else
+            pen += font.getStringWidthFloat (" ");
+    }
+    flush();
+}
+
 juce::Colour roleColour (const juce::String& role)
 {
     if (role == "selected")
@@ -112,11 +146,82 @@ juce::Font symbolFont (juce::juce_wchar character, float height)
     return kit::symbolFontAtEm (kit::symbolRoleNames.front(), height);
 }
 
-void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> origin)
+Editor::Face::LiveText Editor::Face::liveText (const juce::var& text, const DrawingButton* button,
+                                               const DrawingKnob* knob) const
 {
     static const std::array<const char*, 4> rateNames { "1/4", "1/8", "1/16", "1/32" };
-    const auto clip = g.getClipBounds().toFloat();
+    LiveText shown;
     auto& library = processor.presetLibrary();
+    auto t = text["text"]
+                 .toString()
+                 .replace (charText (romanThree), "III")
+                 .replace (charText (ideographicSpace), " ");
+    bool live = false;
+
+    // The mock-up's sample content becomes what the processor holds now.
+    if (t == "+ Add to Favourites")
+        if (const auto folder = packFolderName();
+            folder.isNotEmpty() && processor.favouriteStore().contains (folder))
+            t = "Remove from Favourites";
+    if ((bool) text["value"] && knob != nullptr && knob->slider.isEnabled())
+    {
+        t = decibelText (knob->slider.getValue());
+        shown.value = live = true;
+    }
+    if (button != nullptr)
+    {
+        const auto role = button->entry["unmapped"].toString();
+        if (button->presetRow >= 0)
+        {
+            const auto row = (size_t) button->presetRow;
+            if (row >= visibleRows.size() || visibleRows[row] < 0 ||
+                visibleRows[row] >= (int) library.entries.size())
+            {
+                shown.skip = true;
+                return shown;
+            }
+            const auto preset = visibleRows[row];
+            if (t == charText (emptyStar))
+                t = charText (library.isFavourite (preset) ? fullStar : emptyStar);
+            else
+                t = library.entries[(size_t) preset].name;
+            live = true;
+        }
+        else if (role == "Favourite preset")
+            t = charText (library.isFavourite (library.current) ? fullStar : emptyStar);
+        else if (role == "Preset selection")
+        {
+            const auto name = library.selectedName();
+            t = name.isNotEmpty()             ? name
+                : processor.isPackInstalled() ? juce::String ("Init")
+                                              : juce::String ("Empty slot / Test tone");
+            live = true;
+        }
+    }
+    else if (t == "Modern Finger Bass" && (float) text["size"] > 19.0f && !processor.isPackInstalled())
+        t = "Empty slot / Test tone";
+    // The mock-up's samples below are replaced only where they are still the mock-up's text: a
+    // preset that happens to be named "Studio DI" keeps its name.
+    if (t == "100%" && !live)
+        t = juce::String (juce::roundToInt (parameter ("seqswing"))) + "%";
+    if (t == "1/8 " + charText (chevron) && !live)
+    {
+        const auto index = juce::jlimit (0, 3, (int) std::floor (parameter ("seqrate") + 0.5f));
+        shown.rateName = rateNames[(size_t) index];
+    }
+    if (t == "Studio DI" && !live)
+    {
+        t = processor.ampTabLabel();
+        shown.shrink = true;
+    }
+    shown.shrink = shown.shrink || t == "Empty slot / Test tone";
+    shown.text = t;
+    return shown;
+}
+
+void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> origin)
+{
+    const auto clip = g.getClipBounds().toFloat();
     const auto ownerOf = [this] (const juce::var& text)
     {
         const int index = (int) text["ownerButton"];
@@ -131,72 +236,15 @@ void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> 
         if (!bounds.translated (-origin.x, -origin.y).expanded (40.0f).intersects (clip))
             continue;
 
-        auto t = text["text"]
-                     .toString()
-                     .replace (charText (romanThree), "III")
-                     .replace (charText (ideographicSpace), " ");
         const auto* button = owner >= 0 ? buttons[(size_t) owner].get() : nullptr;
         const int knobIndex = (int) text["ownerKnob"];
         const auto* knob =
             knobIndex >= 0 && knobIndex < (int) knobs.size() ? knobs[(size_t) knobIndex].get() : nullptr;
-        bool shrink = false, rateMode = false, valueText = false, live = false;
-
-        // The mock-up's sample content becomes what the processor holds now.
-        if (t == "+ Add to Favourites")
-            if (const auto folder = packFolderName();
-                folder.isNotEmpty() && processor.favouriteStore().contains (folder))
-                t = "Remove from Favourites";
-        if ((bool) text["value"] && knob != nullptr && knob->slider.isEnabled())
-        {
-            t = decibelText (knob->slider.getValue());
-            valueText = live = true;
-        }
-        if (button != nullptr)
-        {
-            const auto role = button->entry["unmapped"].toString();
-            if (button->presetRow >= 0)
-            {
-                const auto row = (size_t) button->presetRow;
-                if (row >= visibleRows.size() || visibleRows[row] < 0 ||
-                    visibleRows[row] >= (int) library.entries.size())
-                    continue;
-                const auto preset = visibleRows[row];
-                if (t == charText (emptyStar))
-                    t = charText (library.isFavourite (preset) ? fullStar : emptyStar);
-                else
-                    t = library.entries[(size_t) preset].name;
-                live = true;
-            }
-            else if (role == "Favourite preset")
-                t = charText (library.isFavourite (library.current) ? fullStar : emptyStar);
-            else if (role == "Preset selection")
-            {
-                const auto name = library.selectedName();
-                t = name.isNotEmpty()             ? name
-                    : processor.isPackInstalled() ? juce::String ("Init")
-                                                  : juce::String ("Empty slot / Test tone");
-                live = true;
-            }
-        }
-        else if (t == "Modern Finger Bass" && (float) text["size"] > 19.0f && !processor.isPackInstalled())
-            t = "Empty slot / Test tone";
-        // The mock-up's samples below are replaced only where they are still the mock-up's text: a
-        // preset that happens to be named "Studio DI" keeps its name.
-        if (t == "100%" && !live)
-            t = juce::String (juce::roundToInt (parameter ("seqswing"))) + "%";
-        juce::String rateName;
-        if (t == "1/8 " + charText (chevron) && !live)
-        {
-            rateMode = true;
-            const auto index = juce::jlimit (0, 3, (int) std::floor (parameter ("seqrate") + 0.5f));
-            rateName = rateNames[(size_t) index];
-        }
-        if (t == "Studio DI" && !live)
-        {
-            t = processor.ampTabLabel();
-            shrink = true;
-        }
-        shrink = shrink || t == "Empty slot / Test tone";
+        const auto shown = liveText (text, button, knob);
+        if (shown.skip)
+            continue;
+        const auto& t = shown.text;
+        const bool rateMode = shown.rateName.isNotEmpty();
 
         auto colour = parseLayoutColour (text["foreground"].toString(), roleColour (text["role"].toString()));
         if (button != nullptr && button->wired && button->kind.isNotEmpty() && button->isOn &&
@@ -211,7 +259,7 @@ void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> 
         };
         auto s = std::max (1.0f, (float) text["size"]);
         // Live names are longer than the ones the boxes were drawn for: shrink to the box less 8.
-        if (shrink)
+        if (shown.shrink)
             if (const auto w = fontAt (s).getStringWidthFloat (t); w > 0.0f)
                 s = std::max (1.0f, std::min (s, (bounds.getWidth() - 8.0f) * s / w));
         auto font = fontAt (s);
@@ -221,7 +269,7 @@ void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> 
         const auto y = bounds.getY() - origin.y, height = bounds.getHeight();
         auto boxWidth = text["text"].toString().startsWithChar (romanThree) ? font.getStringWidthFloat (t)
                                                                             : bounds.getWidth();
-        if (valueText)
+        if (shown.value)
         {
             boxWidth = font.getStringWidthFloat (t);
             x = readRect (knob->entry["bounds"]).getCentreX() - origin.x - boxWidth * 0.5f;
@@ -246,9 +294,9 @@ void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> 
         }
         if (rateMode)
         {
-            const auto nameWidth = font.getStringWidthFloat (rateName);
+            const auto nameWidth = font.getStringWidthFloat (shown.rateName);
             g.drawText (
-                rateName,
+                shown.rateName,
                 juce::Rectangle<float> (x, y, std::max (nameWidth + 2.0f, boxWidth + 5.0f), height * 0.5f),
                 juce::Justification::centredLeft, false);
             g.setFont (symbolFont (chevron, s));
@@ -272,35 +320,8 @@ void Editor::Face::paintTexts (juce::Graphics& g, int owner, juce::Point<float> 
             missing = missing || !hasGlyph (font, display, c);
         if (missing)
         {
-            // JUCE 7 cannot fall back by itself: what the font lacks comes from the symbol fonts.
-            const auto baseline = y + height * 0.5f + (font.getAscent() - font.getDescent()) * 0.5f;
-            auto pen = x;
-            juce::String run;
-            const auto flush = [&]
-            {
-                if (run.isEmpty())
-                    return;
-                drawOnBaseline (g, font, run, pen, baseline);
-                pen += font.getStringWidthFloat (run);
-                run.clear();
-            };
-            for (auto c : t)
-            {
-                if (hasGlyph (font, display, c))
-                {
-                    run += charText (c);
-                    continue;
-                }
-                flush();
-                if (const auto symbol = symbolFontHolding (c, s))
-                {
-                    drawOnBaseline (g, *symbol, charText (c), pen, baseline);
-                    pen += symbol->getStringWidthFloat (charText (c));
-                }
-                else
-                    pen += font.getStringWidthFloat (" ");
-            }
-            flush();
+            drawInRuns (g, t, font, display,
+                        { x, y + height * 0.5f + (font.getAscent() - font.getDescent()) * 0.5f });
             continue;
         }
         if ((bool) text["baselineValid"])
