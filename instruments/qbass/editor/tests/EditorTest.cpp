@@ -615,6 +615,39 @@ TEST (QBassFacePainting, TheBackdropRendersOncePerStateAndAgainForAFractionalMov
     EXPECT_EQ (face.backdrop.renders, 3);
 }
 
+TEST (QBassFacePainting, AMetersTopLandsOnADevicePixelAtEveryWindowSize)
+{
+    // Scaled into the window, the lit top would otherwise blend into the well on a pixel row.
+    fixtures::removeDefaultPack();
+    Processor processor;
+    fixtures::prepareOffline (processor);
+    fixtures::render (processor, 2048, { { juce::MidiMessage::noteOn (1, 45, (juce::uint8) 120), 0 } });
+    ASSERT_GT (processor.meterLevel (0), 0.05f);
+    for (const auto width : { 640, 933, 1866 })
+        for (auto theme : allThemes)
+        {
+            ScopedTheme scoped (theme);
+            Editor editor (processor);
+            tokens::setTheme (theme);
+            editor.getFace().sendLookAndFeelChange();
+            editor.setSize (width, width * 700 / 933);
+            const auto image = corvane::testing::paintInTheme (editor, theme);
+            auto& face = editor.getFace();
+            const auto layer = theme == 1 ? 0 : 1;
+            const auto well = tokens::colour ("--plugin-display-well", layer);
+            const auto band = tokens::colour ("--plugin-band-low", layer);
+            const auto r = face.getMeterRects()[0];
+            const auto column = r.getCentre().transformedBy (face.getTransform()).toInt().x;
+            const auto from = r.getTopLeft().transformedBy (face.getTransform()).toInt().y + 2;
+            int y = from;
+            while (y < image.getHeight() && distance (image.getPixelAt (column, y), well) <= 3)
+                ++y;
+            ASSERT_LT (y, image.getHeight()) << width;
+            EXPECT_LE (distance (image.getPixelAt (column, y), band), 3)
+                << width << " theme " << theme << " row " << y;
+        }
+}
+
 TEST (QBassFacePainting, MetersLightSegmentsUpToTheirLevelAndReachTheWellsFloor)
 {
     fixtures::removeDefaultPack();
