@@ -75,8 +75,9 @@ KNOBS = [
     ("qbass.unmapped.room", "Room", 0, 100, 48, 88, (1319, 618)),
 ]
 
+STAR, CHEVRON = "\u2606", "\u2304"
 SOURCES = ["Electric", "Picked", "Slap", "Synth", "Sub"]
-PRESET_ROWS = ["Finger Deep", "Round Wound", "Motown Thumb", "Studio DI", "Pick Punch", "Slap Pop",
+PRESET_ROWS = ["Finger Deep", "Round Wound", "Motown Thumb", "Studio Clean", "Pick Punch", "Slap Pop",
                "Sub Octave", "Synth Pluck", "Dub Warm", "Fuzz Drive", "Flat Tape", "Bright Pick"]
 
 # Icon paths in a 0..30 box: electric bass, pick, hand, wave, bars.
@@ -88,6 +89,18 @@ ICONS = [
     "C19 27 14 27 11 18 C8 10 6 10 4 17 Z",
     "M5 24 L9 24 L9 14 L5 14 Z M12 24 L16 24 L16 8 L12 8 Z M19 24 L23 24 L23 11 L19 11 Z",
 ]
+
+
+# Rough advances of the interface font in ems, enough to centre a label the way the mock-up
+# placed it: the face draws every text from its box's left edge.
+ADVANCES = {**{c: 0.55 for c in "abcdeghknopqsuvxyz"}, **{c: 0.26 for c in "fijlrt"}, "m": 0.86, "w": 0.78,
+            **{c: 0.66 for c in "ABCDEFGHJKLNOPQRSTUVXYZ"}, "I": 0.33, "M": 0.9, "W": 0.92,
+            **{c: 0.57 for c in "0123456789<>"}, " ": 0.26, ".": 0.27, "/": 0.37, "%": 0.82, "&": 0.7,
+            "-": 0.32, "+": 0.57}
+
+
+def text_width(text, size, spacing=0.0):
+    return sum(ADVANCES.get(c, 0.6) * size + spacing for c in text)
 
 
 def rect(x, y, w, h):
@@ -122,10 +135,16 @@ class Theme:
         if text:
             x, y, w, h = bounds
             size = flags.get("size", 13)
-            left = x + (flags.get("inset", 0))
-            self.text(f"qbass.text.button.{index}", text, (left, y + (h - size * 1.3) / 2, w - flags.get("inset", 0),
-                      size * 1.3), size, 600, "selected" if selected else "text",
-                      self.c["accent"] if selected else self.c["ink"], owner_button=index)
+            inset = flags.get("inset")
+            label = flags.get("label", text)
+            # Inset labels start at the inset; the others are centred as the mock-up drew them.
+            left = x + inset if inset is not None else x + (w - text_width(label, size)) / 2
+            width = flags.get("width", w - inset if inset is not None else text_width(label, size) + 2)
+            # A stacked label (the rate over its chevron) takes the button's whole height.
+            top, tall = (y + 1, h - 2) if flags.get("stacked") else (y + (h - size * 1.3) / 2, size * 1.3)
+            self.text(f"qbass.text.button.{index}", text, (left, top, width, tall), size,
+                      600, "selected" if selected else "text", self.c["accent"] if selected else self.c["ink"],
+                      owner_button=index)
         return index
 
     def text(self, tid, text, bounds, size, weight, role, colour, owner_button=-1, owner_knob=-1,
@@ -150,18 +169,21 @@ class Theme:
         tabs = [("", "Library"), ("Engine", "Engine"), ("Artics", "Artics"), ("FX page", "FX"),
                 ("Settings", "Settings")]
         for i, (role, text) in enumerate(tabs):
-            self.button(role, text, (860 + i * 112, 28, 104, 34), selected=(i == 1), tab=True)
+            self.button(role, text, (860 + i * 112, 28, 104, 34), selected=(i == 0), tab=True)
         self.button("Source search", "", (24, 112, 244, 36), sourceSearch=True)
         for i, name in enumerate(SOURCES):
             self.button("Source selection", name, (24, 184 + 32 * i, 244, 32), selected=(i == 0), inset=46,
                         category=True)
         for i, name in enumerate(PRESET_ROWS):
-            self.button("Preset selection", name, (24, 356 + 25 * i, 244, 24), selected=(i == 0), preset=True,
-                        inset=10, size=12)
+            row = self.button("Preset selection", name, (24, 356 + 25 * i, 244, 24), selected=(i == 0), preset=True,
+                              inset=10, size=12, width=196)
+            # The star in the row's star zone: filled for a favourite, hollow otherwise.
+            self.text(f"qbass.text.star.{i}", STAR, (238, 356 + 25 * i, 22, 24), 14, 500, "muted", c["muted"],
+                      owner_button=row)
         self.button("Preset selection", "Finger Deep", (407, 112.5 + s, 438, 45), presetField=True, size=15,
                     inset=14)
         self.button("Favourites", "+ Add to Favourites", (24, 676, 244, 32), plain=True, inset=10)
-        for i, (role, text) in enumerate([("Previous preset", "<"), ("Favourite preset", "*"),
+        for i, (role, text) in enumerate([("Previous preset", "<"), ("Favourite preset", STAR),
                                           ("Next preset", ">")]):
             self.button(role, text, (851 + 32 * i, 119 + s, 30, 32), plain=True)
         self.button("A/B compare", "A", (947, 119 + s, 24, 32), selected=True, plain=True)
@@ -173,7 +195,9 @@ class Theme:
         self.button("Sync", "Sync", (1052, 112, 60, 26), selected=True, category=True)
         self.button("Rhythm Play", "Play", (1118, 112, 56, 26), category=True)
         self.button("Rhythm Stop", "Stop", (1180, 112, 56, 26), category=True)
-        self.button("Rhythm rate", "1/8", (1242, 112, 56, 26), category=True)
+        # The rate and its chevron stand one above the other.
+        self.button("Rhythm rate", "1/8 " + CHEVRON, (1242, 112, 56, 26), category=True, size=11, label="1/16",
+                    stacked=True)
         self.button("Rhythm options", "...", (1304, 112, 40, 26), plain=True)
         pattern = "d..d..d....d..d."
         for i in range(16):
@@ -182,7 +206,7 @@ class Theme:
         for i, name in enumerate(["Amp", "Cab", "FX"]):
             self.button(name, name, (1052 + 76 * i, 360, 72, 28), selected=(i == 0), ampTab=True)
         self.button("Previous amp preset", "<", (1052, 400, 30, 32), plain=True)
-        self.button("Amp preset", "Clean DI", (1086, 400, 296, 32), presetField=True, inset=12)
+        self.button("Amp preset", "Studio DI", (1086, 400, 296, 32), presetField=True, inset=12)
         self.button("Next amp preset", ">", (1386, 400, 30, 32), plain=True)
         for i, name in enumerate(["Strings", "Frets", "Notes"]):
             self.button(f"{name} view", name, (420 + 84 * i, 798, 80, 28), selected=(i == 0), category=True)
@@ -206,10 +230,20 @@ class Theme:
             })
             # The effect knobs' captions sit under their lamps.
             caption_y = 730 if index >= 10 else y + ring + 4
-            self.text(f"qbass.text.knob.{index}", caption.upper(), (x - 20, caption_y, ring + 40, 14), 11, 700,
+            label = caption.upper()
+            centre = x + ring / 2
+            width = text_width(label, 11, 0.6)
+            self.text(f"qbass.text.knob.{index}", label, (centre - width / 2, caption_y, width, 14), 11, 700,
                       "muted", c["muted"], owner_knob=index, spacing=0.6)
-            self.text(f"qbass.text.value.{index}", str(value), (x - 20, caption_y + 14, ring + 40, 14), 12, 600,
-                      "text", c["ink"], owner_knob=index, value=True)
+            # The output shows its level in decibels, the swing its amount; the face centres the first.
+            if index == 0:
+                self.text("qbass.text.value.0", "0 dB", (x - 20, caption_y + 14, ring + 40, 14), 12, 600, "text",
+                          c["ink"], owner_knob=index, value=True)
+            elif kid.endswith(".swing"):
+                # Left of its knob: below it the pattern's steps begin.
+                width = text_width("20%", 12)
+                self.text("qbass.text.swing", "100%", (x - 8 - width, y + ring / 2 - 7, width + 8, 14), 12, 600,
+                          "text", c["ink"], owner_knob=index)
 
         self.guide("DIV", (303, 156 + s, 9, 280), meterWell=True)
         self.guide("I", (304, 229.3 + s, 7, 205.7), meter=True)
@@ -245,7 +279,7 @@ class Theme:
         for fret in range(25):
             self.text(f"qbass.text.fret.{fret}", str(fret), (337 + 39.5 * fret, 1006, 39.5, 12), 10, 600, "muted",
                       c["muted"])
-        extra = [("BPM", 1304, 142), ("LEVEL", 302, 440)]
+        extra = [("LEVEL", 302, 440)]
         while len(self.texts) < 134 and extra:
             text, x, y = extra.pop(0)
             self.text(f"qbass.text.extra.{len(self.texts)}", text, (x, y, 120, 14), 11, 600, "muted", c["muted"])

@@ -212,6 +212,8 @@ Editor::Face::Fret::Fret (Face& owner, const juce::var& noteEntry)
              juce::String ((int) entry["fret"]));
     setTooltip ("Bass note " + juce::String ((int) entry["note"]));
     setWantsKeyboardFocus (true);
+    // The lit dot's glow reaches into the neighbouring cells.
+    setPaintingIsUnclipped (true);
 }
 
 Editor::Face::Fret::~Fret() = default;

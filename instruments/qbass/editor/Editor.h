@@ -32,6 +32,10 @@ juce::Colour parseLayoutColour (const juce::String& text, juce::Colour fallback)
 void strokeValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, float proportion,
                      juce::Colour colour, float thickness);
 
+/** The first symbol role font ("app-symbol-font", "app-symbol2-font", "app-math-symbol-font")
+    holding the character, at an em of height; "app-symbol-font" when none does. */
+juce::Font symbolFont (juce::juce_wchar character, float height);
+
 /** Hides a slider completely: the face paints the control itself. */
 class SilentSliderLook : public juce::LookAndFeel_V4
 {

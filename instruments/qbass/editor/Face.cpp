@@ -4,6 +4,7 @@
 #include "design/tokens/Tokens.h"
 #include "instrument/pages/ScaledPage.h"
 #include "instruments/qbass/Processor.h"
+#include "instruments/qbass/editor/FaceInk.h"
 
 #include <cmath>
 
@@ -42,26 +43,12 @@ juce::var parseLayout()
     return juce::JSON::parse (embeddedText (art::getNamedResource, "drawinglayout_json"));
 }
 
-tokens::Layer layer()
-{
-    return kit::themeIsDorvik() ? 1 : 0;
-}
-
-juce::Colour token (std::string_view name)
-{
-    return tokens::colour (name, layer());
-}
+using ink::entries;
+using ink::token;
 
 float lineWidth()
 {
-    return tokens::metric ("--line", {}, layer());
-}
-
-const juce::Array<juce::var>& entries (const juce::var& theme, const char* member)
-{
-    static const juce::Array<juce::var> none;
-    const auto* list = theme[member].getArray();
-    return list != nullptr ? *list : none;
+    return ink::metric ("--line");
 }
 
 bool containsPoint (juce::Rectangle<int> area, juce::Point<float> point)

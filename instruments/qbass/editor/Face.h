@@ -117,6 +117,13 @@ public:
     void paint (juce::Graphics& g) override;
     void lookAndFeelChanged() override;
 
+    /** The theme's texts of one owner button (-1: the face's own), drawn with the origin (in face
+        units) at the graphics' (0, 0); sample content of the mock-up shows the processor's. */
+    void paintTexts (juce::Graphics& g, int owner, juce::Point<float> origin);
+    /** The theme's icons whose centres lie in area (face units), drawn relative to its corner;
+        selected, when given, replaces each icon's own state. */
+    void paintIcons (juce::Graphics& g, juce::Rectangle<float> area, std::optional<bool> selected);
+
     Processor& processor;
     plugin::EditorSize* editorSize = nullptr;
 
@@ -158,10 +165,19 @@ private:
     void timerCallback() override;
     /** Everything but the meters, which change far more often: what the backdrop caches. */
     void paintContent (juce::Graphics& g);
-    void paintTexts (juce::Graphics& g);
     void paintMeters (juce::Graphics& g);
     void paintStringArt (juce::Graphics& g);
-    juce::String knobValueText (int knobIndex) const;
+
+    /** A text entry's words as the processor has them now, and how they are set. */
+    struct LiveText
+    {
+        juce::String text;
+        juce::String rateName; ///< not empty for the rate with its chevron
+        bool skip = false;     ///< a preset row without a preset
+        bool shrink = false;   ///< fitted to its box less 8 units
+        bool value = false;    ///< the owner knob's value, centred under it
+    };
+    LiveText liveText (const juce::var& text, const DrawingButton* button, const DrawingKnob* knob) const;
     std::uint64_t meterKey() const;
 
     juce::Rectangle<int> meterArea;
@@ -183,6 +199,8 @@ private:
     std::vector<std::unique_ptr<juce::Component>> regions;
 
     juce::Array<juce::var> texts, notes;
+    /** Icons parsed once per path and colour. */
+    std::map<juce::String, std::unique_ptr<juce::Drawable>> iconDrawables;
 
     int builtStrings = 4;
     float fiveStringTop = 0.0f, fiveStringRow = 0.0f;
@@ -276,6 +294,8 @@ public:
     void setBehaviour (ButtonBehaviour behaviour);
     void mouseDown (const juce::MouseEvent& event) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    /** The button's icons and texts, over its background. */
+    void paintIconsAndTexts (juce::Graphics& g);
 
     juce::String kind, description;
     bool wired = false;

@@ -4,7 +4,7 @@
 #include "instrument/shell/PanelPainting.h"
 #include "instruments/qbass/Processor.h"
 #include "instruments/qbass/editor/Face.h"
-#include "plugin/controls/SymbolText.h"
+#include "instruments/qbass/editor/FaceInk.h"
 #include "plugin/drawing/ShadowCache.h"
 
 #include <cmath>
@@ -14,34 +14,19 @@ namespace corvane::qbass
 {
 namespace
 {
-tokens::Layer layer()
-{
-    return kit::themeIsDorvik() ? 1 : 0;
-}
+using ink::entries;
+using ink::layer;
+using ink::metric;
+using ink::token;
 
-juce::Colour token (std::string_view name)
+/** A shape's drop shadows, each from the process-wide cache; inset and invisible ones are skipped. */
+void drawShadows (juce::Graphics& g, const juce::Path& shape, const std::vector<tokens::Shadow>& shadows)
 {
-    return tokens::colour (name, layer());
-}
-
-float metric (std::string_view name)
-{
-    return tokens::metric (name, {}, layer());
-}
-
-const juce::Array<juce::var>& entries (const juce::var& theme, const char* member)
-{
-    static const juce::Array<juce::var> none;
-    const auto* list = theme[member].getArray();
-    return list != nullptr ? *list : none;
-}
-
-juce::Font textFont (const juce::var& text)
-{
-    const auto size = std::max (1.0f, (float) text["size"]);
-    if ((bool) text["display"])
-        return kit::displayFont (size).getFont();
-    return kit::pluginUiFont (size, (int) text["weight"] >= 500).getFont();
+    for (const auto& shadow : shadows)
+        if (!shadow.inset && !shadow.colour.isTransparent())
+            drawing::drawShadowCached (g, shape, shadow.colour,
+                                       std::max (1, juce::roundToInt (shadow.blur * 0.5f)),
+                                       { juce::roundToInt (shadow.x), juce::roundToInt (shadow.y) });
 }
 
 constexpr float arcSweep = juce::MathConstants<float>::pi * 1.5f;
@@ -127,7 +112,6 @@ void Editor::Face::paintContent (juce::Graphics& g)
     shell::paintPanel (g, getLocalBounds().toFloat(), false, false);
     const auto line = std::max (1.0f, metric ("--line"));
     const auto radius = metric ("--r-sm");
-    const auto border = token ("--edge");
     for (const auto& region : entries (themeLayout, "regions"))
     {
         const auto id = region["id"].toString();
@@ -163,42 +147,106 @@ void Editor::Face::paintContent (juce::Graphics& g)
         g.drawRoundedRectangle (r.reduced (line * 0.5f), radius, line);
     }
 
-    for (const auto& rule : entries (themeLayout, "rules"))
+    for (const auto& picture : entries (themeLayout, "pictures"))
     {
-        g.setColour (parseLayoutColour (rule["colour"].toString(), border));
-        g.fillRect (readRect (rule["bounds"]));
+        const auto r = readRect (picture["bounds"]);
+        if (picture["src"].toString().contains ("amp-cab"))
+        {
+            if (ampImage.isValid())
+                g.drawImage (ampImage, r, juce::RectanglePlacement::centred);
+        }
+        else if (auto* logo = tokens::currentTheme() == 0 ? lightLogo.get() : darkLogo.get())
+        {
+            const auto k = std::min (r.getWidth() / 614.0f, r.getHeight() / 164.0f);
+            logo->draw (g, 1.0f,
+                        juce::AffineTransform::scale (k).translated (
+                            r.getX(), r.getY() + (r.getHeight() - 164.0f * k) * 0.5f));
+        }
     }
 
+    const auto s2 = metric ("--s2"), s3 = metric ("--s3"), s4 = metric ("--s4"), s5 = metric ("--s5");
     const auto frame = readRect (themeLayout["fretFrame"]);
     if (!frame.isEmpty())
     {
-        g.setColour (token ("--bg"));
-        g.fillRoundedRectangle (frame, 6.0f);
-        g.setColour (border);
-        g.drawRoundedRectangle (frame.reduced (line * 0.5f), 6.0f, line);
+        // The board darkens from a lit nut edge; its rim is the grid colour.
+        juce::Path board;
+        board.addRoundedRectangle (frame, radius);
+        g.setGradientFill (juce::ColourGradient (
+            token ("--plugin-band-high"), frame.getX(), frame.getY(), token ("--plugin-display-well"),
+            frame.getX() + 0.06f * frame.getWidth(), frame.getY(), false));
+        g.fillPath (board);
+        auto rim = board;
+        rim.addRectangle (frame.reduced (s3));
+        rim.setUsingNonZeroWinding (false);
+        g.setColour (token ("--plugin-display-grid"));
+        g.fillPath (rim);
+        for (const auto& note : notes)
+        {
+            const auto cell = readRect (note["bounds"]);
+            if ((int) note["fret"] == 0)
+            {
+                g.setColour (token ("--plugin-display-ink"));
+                g.fillRect (frame.getX() + s3, cell.getCentreY(), frame.getWidth() - 2.0f * s3, s2);
+            }
+            if ((int) note["string"] == 0)
+            {
+                g.setColour (token ("--plugin-display-grid"));
+                g.fillRect (cell.getRight() - s2, frame.getY() + s3, s2, frame.getHeight() - 2.0f * s3);
+            }
+        }
     }
+
     int lamp = 0;
     for (const auto& guide : entries (themeLayout, "guides"))
     {
         const auto kind = guide["kind"].toString();
         const auto r = readRect (guide["bounds"]);
-        if (kind.contains ("fret-dot"))
+        if ((bool) guide["meterWell"])
         {
-            auto dot = r;
-            // Five strings move the dots to the middle of the taller board.
-            if (builtStrings == 5 && fiveStringRow > 0.0f)
-                dot.setCentre (dot.getCentreX(), fiveStringTop + 2.0f * fiveStringRow);
-            g.setColour (token ("--plugin-display-grid"));
-            g.fillEllipse (dot);
+            g.setColour (token ("--plugin-display-well"));
+            g.fillRect (r);
+            g.setColour (token ("--edge-panel"));
+            g.drawRect (r, line);
+        }
+        else if ((bool) guide["meter"])
+        {
+            // Meters move all the time: they are painted over the backdrop, never into it.
+        }
+        else if ((bool) guide["presetField"])
+        {
+            g.setColour (token ("--surface"));
+            g.fillRoundedRectangle (r, radius);
+        }
+        else if ((bool) guide["wheel"])
+        {
+            const bool dorvik = kit::themeIsDorvik();
+            g.setColour (token (dorvik ? "--edge" : "--plugin-display-well"));
+            g.fillRoundedRectangle (r, dorvik ? metric ("--r") : radius);
+            const auto inner = juce::Rectangle<float> (r.getX() + s5, r.getY() + s5,
+                                                       std::max (0.0f, r.getWidth() - 2.0f * s5),
+                                                       std::max (0.0f, r.getHeight() - 2.0f * s5));
+            g.setColour (token (dorvik ? "--well" : "--raised"));
+            g.fillRect (inner);
+            // Grips catch the light only on the dark face.
+            if (!dorvik && s4 > 0.0f)
+            {
+                g.setColour (token ("--edge"));
+                for (auto y = inner.getY() + s3; y < inner.getBottom(); y += s4)
+                    g.fillRect (inner.getX(), y, inner.getWidth(), std::min (inner.getBottom() - y, s4 - s3));
+            }
+            // The pitch wheel (the left one) rests centred, the modulation wheel at its foot.
+            const auto markerY = r.getX() < 100.0f ? r.getCentreY() - 3.0f : r.getBottom() - 20.0f;
+            g.setColour (token ("--teal-light"));
+            g.fillRect (r.getX() + 5.0f, markerY, r.getWidth() - 10.0f, 6.0f);
         }
         else if (kind.contains ("character-track"))
         {
             const auto corner = r.getHeight() * 0.5f;
-            for (const auto& shadow : tokens::shadows ("--shadow-soft", {}, layer()))
-                if (!shadow.inset)
-                    kit::paintBoxRecipe (g, r, corner, shadow);
+            juce::Path track;
+            track.addRoundedRectangle (r, corner);
+            drawShadows (g, track, tokens::shadows ("--shadow-soft", {}, layer()));
             g.setColour (token ("--surface"));
-            g.fillRoundedRectangle (r, corner);
+            g.fillPath (track);
             g.setColour (token ("--edge-panel"));
             g.drawRoundedRectangle (r.reduced (line * 0.5f), corner, line);
         }
@@ -214,11 +262,19 @@ void Editor::Face::paintContent (juce::Graphics& g)
         {
             const juce::Rectangle<float> thumb (characterCentre() - r.getWidth() * 0.5f, r.getY(),
                                                 r.getWidth(), r.getHeight());
-            const auto s3 = metric ("--s3");
             g.setColour (token ("--raised"));
             g.fillEllipse (thumb);
             g.setColour (token ("--text"));
             g.drawEllipse (thumb.reduced (s3 * 0.5f), s3);
+        }
+        else if (kind.contains ("fret-dot"))
+        {
+            auto dot = r;
+            // Five strings move the dots to the middle of the taller board.
+            if (builtStrings == 5 && fiveStringRow > 0.0f)
+                dot.setCentre (dot.getCentreX(), fiveStringTop + 2.0f * fiveStringRow);
+            g.setColour (token ("--plugin-display-grid"));
+            g.fillEllipse (dot);
         }
         else if ((bool) guide["lamp"])
         {
@@ -228,73 +284,53 @@ void Editor::Face::paintContent (juce::Graphics& g)
             g.setColour (token (parameter (shown) > 0.0f ? "--plugin-band-high" : "--plugin-display-grid"));
             g.fillEllipse (r);
         }
-        else if ((bool) guide["wheel"])
-        {
-            g.setColour (token ("--bg"));
-            g.fillRoundedRectangle (r, 8.0f);
-            g.setColour (border);
-            g.drawRoundedRectangle (r, 8.0f, line);
-            // Grips catch the light only on the dark face.
-            if (!kit::themeIsDorvik())
-            {
-                g.setColour (juce::Colours::white.withAlpha (0.08f));
-                for (float y = r.getY() + 12.0f; y < r.getBottom() - 8.0f; y += 8.0f)
-                    g.fillRect (r.getX() + 8.0f, y, r.getWidth() - 16.0f, 2.0f);
-            }
-        }
-        else if ((bool) guide["meterWell"])
-        {
-            g.setColour (token ("--bg"));
-            g.fillRect (r);
-            g.setColour (border);
-            g.drawRect (r, line);
-        }
-    }
-    for (const auto& picture : entries (themeLayout, "pictures"))
-    {
-        const auto r = readRect (picture["bounds"]);
-        if (picture["src"].toString().contains ("amp-cab"))
-        {
-            if (ampImage.isValid())
-                g.drawImage (ampImage, r, juce::RectanglePlacement::centred);
-        }
-        else if (auto* logo = tokens::currentTheme() == 0 ? lightLogo.get() : darkLogo.get())
-            logo->drawWithin (g, r, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+        else if (kind.contains ("string-art"))
+            paintStringArt (g);
     }
 
-    for (const auto& icon : entries (themeLayout, "icons"))
+    for (const auto& rule : entries (themeLayout, "rules"))
     {
-        const auto r = readRect (icon["bounds"]);
-        auto path = juce::Drawable::parseSVGPath (icon["d"].toString());
-        path.applyTransform (juce::AffineTransform::translation (r.getX(), r.getY()));
-        g.setColour ((bool) icon["selected"] ? token ("--teal-light") : token ("--muted"));
-        g.fillPath (path);
+        g.setColour (parseLayoutColour (rule["colour"].toString(), token ("--edge-panel")));
+        g.fillRect (readRect (rule["bounds"]));
     }
 
-    paintStringArt (g);
-    paintTexts (g);
+    g.setColour (token ("--teal-light"));
+    g.drawLine (1304.0f, 30.0f, 1304.0f, 76.0f, metric ("--line"));
+
+    paintTexts (g, -1, {});
 }
 
 void Editor::Face::paintMeters (juce::Graphics& g)
 {
-    const auto scale = std::abs (g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto snap = [scale] (float v) { return scale > 0.0f ? std::round (v * scale) / scale : v; };
+    const auto a = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto transform = getTransform();
+    const auto s =
+        std::sqrt (std::abs (transform.mat00 * transform.mat11 - transform.mat01 * transform.mat10));
+    const auto offset = s > 0.0f ? a * transform.mat12 / s : 0.0f;
     for (size_t i = 0; i < meterRects.size(); ++i)
     {
-        const auto well = meterRects[i];
-        const auto level = processor.meterLevel ((int) std::min<size_t> (i, 1));
-        const auto db = level > 0.0f ? juce::Decibels::gainToDecibels (level, -48.0f) : -48.0f;
-        const auto proportion = juce::jlimit (0.0f, 1.0f, (db + 48.0f) / 48.0f);
-        if (proportion <= 0.0f || well.isEmpty())
+        const auto r = meterRects[i];
+        const auto level = processor.meterLevel ((int) i);
+        const auto db = level > 0.0f ? std::max (-48.0f, 20.0f * std::log10 (level)) : -48.0f;
+        const auto p = juce::jlimit (0.0f, 1.0f, (db + 48.0f) / 48.0f);
+        const auto bottom = r.getBottom();
+        auto top = r.getY() + (1.0f - p) * r.getHeight();
+        auto height = p * r.getHeight();
+        if (height <= 0.0f)
             continue;
-        // Snapped to device pixels and anchored at the well's bottom, so no gap shows below.
-        const auto bottom = snap (well.getBottom());
-        const auto top = snap (well.getBottom() - well.getHeight() * proportion);
-        juce::ColourGradient gradient (token ("--teal-light"), 0.0f, well.getBottom(), token ("--coral"),
-                                       0.0f, well.getY(), false);
-        g.setGradientFill (gradient);
-        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (snap (well.getX()), top,
-                                                                snap (well.getRight()), bottom));
+        // The lit top sits on a device pixel, so a moving meter does not shimmer.
+        if (a > 0.0f)
+        {
+            top = std::min (bottom, (std::round (top * a + offset) - offset) / a);
+            height = std::max (bottom - top, 0.0f);
+        }
+        g.setColour (token ("--plugin-band-low"));
+        g.fillRect (r.getX(), top, r.getWidth(), height);
+        // Segments of 4 units with gaps of 2; none is cut below the meter.
+        g.setColour (token ("--plugin-display-well"));
+        for (auto y = top; y < bottom; y += 6.0f)
+            if (const auto gap = std::min (2.0f, bottom - (y + 4.0f)); gap > 0.0f)
+                g.fillRect (r.getX(), y + 4.0f, r.getWidth(), gap);
     }
 }
 
@@ -302,66 +338,32 @@ void Editor::Face::paintStringArt (juce::Graphics& g)
 {
     const auto art = themeLayout["stringArt"];
     const auto r = readRect (art["bounds"]);
-    if (r.isEmpty())
+    const auto w = (float) art["width"], h = (float) art["height"];
+    if (r.isEmpty() || w <= 0.0f || h <= 0.0f)
         return;
     const auto* matrix = art["matrix"].getArray();
-    const auto shear = matrix != nullptr && matrix->size() == 16 ? (float) (*matrix)[1] : 0.0f;
-    const auto w = std::max (1.0f, (float) art["width"]);
-    const auto h = std::max (1.0f, (float) art["height"]);
+    const auto shear = matrix != nullptr && matrix->size() >= 2 ? (float) (*matrix)[1] : 0.0f;
+    const auto ty = (r.getHeight() - h) * 0.5f + r.getY() - shear * w * 0.5f;
     juce::Graphics::ScopedSaveState save (g);
-    g.addTransform (juce::AffineTransform::shear (0.0f, shear).translated (r.getX(), r.getY() + w * 0.36f));
-    g.setColour (token ("--muted").withAlpha (0.7f));
-    const int strings = builtStrings == 5 ? 5 : 4;
-    for (int s = 0; s < strings; ++s)
+    g.addTransform (juce::AffineTransform (1.0f, 0.0f, r.getX(), shear, 1.0f, ty));
+    g.reduceClipRegion (juce::Rectangle<float> (w, h).getSmallestIntegerContainer());
+    // Thin stripes every 15 units across a 125 degree gradient.
+    const auto angle = juce::degreesToRadians (125.0f);
+    const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
+    const auto length = std::abs (std::cos (angle)) * h + std::abs (std::sin (angle)) * w;
+    const juce::Point<float> centre (w * 0.5f, h * 0.5f);
+    juce::ColourGradient stripes (juce::Colours::transparentBlack, centre - direction * (length * 0.5f),
+                                  juce::Colours::transparentBlack, centre + direction * (length * 0.5f),
+                                  false);
+    const auto grid = token ("--plugin-display-grid");
+    for (auto at = 13.0f; at + 2.0f < length; at += 15.0f)
     {
-        const auto x = w * ((float) s + 0.5f) / (float) strings;
-        g.fillRect (x - 1.0f, 0.0f, 2.0f, h);
-        g.fillEllipse (x - 5.0f, h - 10.0f, 10.0f, 10.0f);
+        stripes.addColour (at / length, juce::Colours::transparentBlack);
+        stripes.addColour ((at + 1.0f) / length, grid);
+        stripes.addColour ((at + 2.0f) / length, juce::Colours::transparentBlack);
     }
-}
-
-juce::String Editor::Face::knobValueText (int knobIndex) const
-{
-    if (knobIndex < 0 || knobIndex >= (int) knobs.size())
-        return {};
-    const auto& knob = *knobs[(size_t) knobIndex];
-    if (knob.parameterId.isNotEmpty())
-        if (auto* p = processor.parameterState().getParameter (knob.parameterId))
-            return p->getCurrentValueAsText();
-    return juce::String (juce::roundToInt (knob.slider.getValue()));
-}
-
-void Editor::Face::paintTexts (juce::Graphics& g)
-{
-    for (const auto& text : texts)
-    {
-        const int owner = (int) text["ownerButton"];
-        if (owner >= 0 && owner < (int) buttons.size())
-            continue; // the button paints its own label
-        auto content = text["text"].toString();
-        if ((bool) text["value"])
-            content = knobValueText ((int) text["ownerKnob"]);
-        const auto r = readRect (text["bounds"]);
-        const auto font = textFont (text);
-        if ((int) text["ownerKnob"] > 9)
-        {
-            // The amp section's knob texts read on a panel of their own; a value's panel is as wide
-            // as the value, centred under its knob.
-            auto box = r;
-            if ((bool) text["value"])
-            {
-                const auto width = font.getStringWidthFloat (content);
-                box = { r.getCentreX() - width * 0.5f, r.getY(), width, r.getHeight() };
-            }
-            g.setColour (token ("--panel"));
-            g.fillRect (box.expanded (3.0f, 0.0f));
-        }
-        g.setColour (parseLayoutColour (text["foreground"].toString(), token ("--text")));
-        const auto ownedByKnob = (int) text["ownerKnob"] >= 0;
-        kit::resolveSymbolFonts (
-            g, content, r, font,
-            ownedByKnob ? juce::Justification::centred : juce::Justification::centredLeft, r.getWidth());
-    }
+    g.setGradientFill (stripes);
+    g.fillRect (juce::Rectangle<float> (w, h));
 }
 
 float Editor::Face::characterCentre() const
@@ -370,6 +372,17 @@ float Editor::Face::characterCentre() const
     if (character != nullptr)
         p = (float) character->slider.valueToProportionOfLength (character->slider.getValue());
     return characterTrack.getX() + 12.0f + (characterTrack.getWidth() - 24.0f) * p;
+}
+
+void Editor::Face::DrawingButton::paintIconsAndTexts (juce::Graphics& g)
+{
+    // Icons and texts are the face's, placed by where the button sits on it.
+    const auto position = face.getLocalPoint (this, juce::Point<float>());
+    std::optional<bool> iconState;
+    if (wired && kind.isNotEmpty() && isOn)
+        iconState = isOn();
+    face.paintIcons (g, { position.x, position.y, (float) getWidth(), (float) getHeight() }, iconState);
+    face.paintTexts (g, index, position);
 }
 
 void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -381,8 +394,6 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
         if (auto family = face.buttonLook (kind, selected); family.isObject())
             look = family;
     const auto accent = token ("--teal-light");
-    const auto ink = kind.isNotEmpty() ? face.buttonTextColour (kind, selected)
-                                       : parseLayoutColour (look["foreground"].toString(), token ("--text"));
     const auto radius = 5.0f;
 
     if ((bool) entry["step"])
@@ -411,6 +422,7 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
             g.setColour (token ("--plugin-display-grid").withMultipliedAlpha (0.75f));
             g.fillRoundedRectangle (bar, corner);
         }
+        paintIconsAndTexts (g);
         return;
     }
 
@@ -463,61 +475,7 @@ void Editor::Face::DrawingButton::paintButton (juce::Graphics& g, bool highlight
         g.fillRoundedRectangle (area, radius);
     }
 
-    auto label = getButtonText();
-    if ((bool) entry["presetField"] && layoutProperty (entry, "unmapped").toString() == "Preset selection")
-        label = face.processor.isPackInstalled() ? face.processor.currentPresetName()
-                                                 : juce::String ("Empty slot / Test tone");
-    if (layoutProperty (entry, "unmapped").toString() == "Favourites")
-    {
-        const auto folder = face.packFolderName();
-        label = folder.isNotEmpty() && face.processor.favouriteStore().contains (folder)
-                    ? "Remove from Favourites"
-                    : "+ Add to Favourites";
-    }
-    if (presetRow >= 0)
-    {
-        const auto& rows = face.getVisibleRows();
-        label = presetRow < (int) rows.size()
-                    ? face.processor.presetLibrary().entries[(size_t) rows[(size_t) presetRow]].name
-                    : juce::String();
-        if (presetRow < (int) rows.size())
-        {
-            const bool favourite = face.processor.presetLibrary().isFavourite (rows[(size_t) presetRow]);
-            g.setColour (favourite ? accent : token ("--muted").withAlpha (0.6f));
-            auto star = juce::Path();
-            star.addStar (area.withLeft (area.getRight() - 22.0f).getCentre(), 5, 3.0f, 7.0f);
-            g.fillPath (star);
-        }
-    }
-    if (label.isEmpty())
-        return;
-
-    float size = 13.0f;
-    float inset = 8.0f;
-    float box = area.getWidth();
-    for (const auto& own : face.getTexts())
-        if ((int) own["ownerButton"] == index)
-        {
-            size = std::max (1.0f, (float) own["size"]);
-            inset = readRect (own["bounds"]).getX() - readRect (entry["bounds"]).getX();
-            box = readRect (own["bounds"]).getWidth();
-            break;
-        }
-    // The stand-in for a missing preset is longer than a name the field was drawn for.
-    if (label == "Empty slot / Test tone")
-        if (const auto w = kit::pluginUiFont (size, true).getFont().getStringWidthFloat (label); w > 0.0f)
-            size = std::max (1.0f, std::min (size, (box - 8.0f) * size / w));
-    const auto role = layoutProperty (entry, "unmapped").toString();
-    const bool centred = !((bool) entry["presetField"] || (bool) entry["preset"] ||
-                           role == "Source selection" || role == "Favourites");
-    g.setColour (isEnabled() ? ink : ink.withMultipliedAlpha (0.45f));
-    const auto textArea =
-        centred
-            ? area
-            : area.withTrimmedLeft (std::max (0.0f, inset)).withTrimmedRight (presetRow >= 0 ? 30.0f : 8.0f);
-    kit::resolveSymbolFonts (g, label, textArea, kit::pluginUiFont (size, true).getFont(),
-                             centred ? juce::Justification::centred : juce::Justification::centredLeft,
-                             textArea.getWidth());
+    paintIconsAndTexts (g);
 }
 
 void strokeValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, float proportion,
@@ -653,12 +611,14 @@ void Editor::Face::Fret::paintButton (juce::Graphics& g, bool, bool down)
     if (lit)
     {
         const auto r = five ? 11.0f : 14.0f;
-        const auto dot = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (area.getCentre());
+        juce::Path dot;
+        dot.addEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (area.getCentre()));
+        // A tight glow and a wide, fainter one; both reach past the cell, which paints unclipped.
         const auto colour = token ("--plugin-band-low");
-        g.setColour (colour.withAlpha (0.25f));
-        g.fillEllipse (dot.expanded (5.0f));
+        drawing::drawShadowCached (g, dot, colour, 5, {});
+        drawing::drawShadowCached (g, dot, colour.withMultipliedAlpha (0.75f), 11, {});
         g.setColour (colour);
-        g.fillEllipse (dot);
+        g.fillPath (dot);
     }
     else if (face.processor.fretView() > 0)
     {

@@ -1,6 +1,7 @@
 #include "design/tokens/Tokens.h"
 #include "instrument/pages/FxRackPage.h"
 #include "instruments/qbass/editor/Face.h"
+#include "instruments/qbass/editor/tests/FaceTestSupport.h"
 #include "instruments/qbass/tests/QBassFixtures.h"
 #include "plugin/editor/EditorSize.h"
 #include "testing/GuiTestSupport.h"
@@ -14,52 +15,12 @@ namespace corvane::qbass
 {
 namespace
 {
-using Face = Editor::Face;
 using corvane::testing::allThemes;
 using corvane::testing::ScopedTheme;
 using fixtures::plainValue;
 using fixtures::setPlain;
 using fixtures::waitFor;
-
-/** A processor with no pack: the face then shows its test-tone state. */
-std::unique_ptr<Processor> withoutPack()
-{
-    fixtures::removeDefaultPack();
-    return std::make_unique<Processor>();
-}
-
-std::unique_ptr<Processor> withPack()
-{
-    fixtures::installDefaultPack();
-    auto processor = std::make_unique<Processor>();
-    fixtures::prepareOffline (*processor);
-    EXPECT_TRUE (waitFor ([&] { return processor->isPackInstalled(); }))
-        << processor->snapshotStatus().statusText;
-    return processor;
-}
-
-Face::DrawingButton* buttonWithRole (Face& face, const juce::String& role, const juce::String& text = {})
-{
-    for (auto& button : face.getButtons())
-        if (button->entry["unmapped"].toString() == role && (text.isEmpty() || button->entry["text"] == text))
-            return button.get();
-    return nullptr;
-}
-
-Face::DrawingKnob* knobWithId (Face& face, const juce::String& id)
-{
-    for (auto& knob : face.getKnobs())
-        if (knob->getComponentID() == id)
-            return knob.get();
-    return nullptr;
-}
-
-/** A layout of one theme member for every theme id, from the given theme text. */
-juce::var layoutOf (const juce::String& themeJson)
-{
-    return juce::JSON::parse ("{\"themes\": {\"dark\": " + themeJson + ", \"dorvik\": " + themeJson +
-                              ", \"dorvik-dark\": " + themeJson + "}}");
-}
+using namespace facetests;
 
 TEST (QBassEditor, TheWindowKeepsItsProportionsWithinItsLimits)
 {
@@ -654,22 +615,85 @@ TEST (QBassFacePainting, TheBackdropRendersOncePerStateAndAgainForAFractionalMov
     EXPECT_EQ (face.backdrop.renders, 3);
 }
 
-TEST (QBassFacePainting, ASilentProcessorShowsEmptyMetersInEveryTheme)
+TEST (QBassFacePainting, AMetersTopLandsOnADevicePixelAtEveryWindowSize)
+{
+    // Scaled into the window, the lit top would otherwise blend into the well on a pixel row.
+    fixtures::removeDefaultPack();
+    Processor processor;
+    fixtures::prepareOffline (processor);
+    fixtures::render (processor, 2048, { { juce::MidiMessage::noteOn (1, 45, (juce::uint8) 120), 0 } });
+    ASSERT_GT (processor.meterLevel (0), 0.05f);
+    for (const auto width : { 640, 933, 1866 })
+        for (auto theme : allThemes)
+        {
+            ScopedTheme scoped (theme);
+            Editor editor (processor);
+            tokens::setTheme (theme);
+            editor.getFace().sendLookAndFeelChange();
+            editor.setSize (width, width * 700 / 933);
+            const auto image = corvane::testing::paintInTheme (editor, theme);
+            auto& face = editor.getFace();
+            const auto layer = theme == 1 ? 0 : 1;
+            const auto well = tokens::colour ("--plugin-display-well", layer);
+            const auto band = tokens::colour ("--plugin-band-low", layer);
+            const auto r = face.getMeterRects()[0];
+            const auto column = r.getCentre().transformedBy (face.getTransform()).toInt().x;
+            const auto from = r.getTopLeft().transformedBy (face.getTransform()).toInt().y + 2;
+            int y = from;
+            while (y < image.getHeight() && distance (image.getPixelAt (column, y), well) <= 3)
+                ++y;
+            ASSERT_LT (y, image.getHeight()) << width;
+            EXPECT_LE (distance (image.getPixelAt (column, y), band), 3)
+                << width << " theme " << theme << " row " << y;
+        }
+}
+
+TEST (QBassFacePainting, MetersLightSegmentsUpToTheirLevelAndReachTheWellsFloor)
 {
     fixtures::removeDefaultPack();
     Processor processor;
-    for (auto theme : allThemes)
+    fixtures::prepareOffline (processor);
+    for (bool sounding : { false, true })
     {
-        ScopedTheme scoped (theme);
-        Face face (processor);
-        face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
-        const auto image = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
-        ASSERT_EQ (face.getMeterRects().size(), 2u);
-        const auto well = face.getMeterRects()[0].toNearestInt();
-        const auto background = tokens::colour ("--bg", theme == 1 ? 0 : 1);
-        EXPECT_EQ (corvane::testing::pixelsNear (image, well.reduced (1), background, 3),
-                   well.reduced (1).getWidth() * well.reduced (1).getHeight())
-            << "theme " << theme;
+        if (sounding)
+            fixtures::render (processor, 2048,
+                              { { juce::MidiMessage::noteOn (1, 45, (juce::uint8) 120), 0 } });
+        for (auto theme : allThemes)
+        {
+            ScopedTheme scoped (theme);
+            Face face (processor);
+            face.setBounds (0, 0, Editor::designWidth, Editor::designHeight);
+            const auto image = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
+            ASSERT_EQ (face.getMeterRects().size(), 2u);
+            const auto layer = theme == 1 ? 0 : 1;
+            const auto well = tokens::colour ("--plugin-display-well", layer);
+            const auto band = tokens::colour ("--plugin-band-low", layer);
+            const auto r = face.getMeterRects()[0];
+            const int x = (int) r.getCentreX();
+            const auto level = processor.meterLevel (0);
+            const auto p =
+                level > 0.0f ? juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (level) + 48.0f) / 48.0f) : 0.0f;
+            if (!sounding)
+            {
+                const auto inner = r.toNearestInt().reduced (1);
+                EXPECT_EQ (corvane::testing::pixelsNear (image, inner, well, 3),
+                           inner.getWidth() * inner.getHeight())
+                    << "theme " << theme;
+                continue;
+            }
+            ASSERT_GT (p, 0.3f) << level;
+            const int top = juce::roundToInt (r.getY() + (1.0f - p) * r.getHeight());
+            EXPECT_LE (distance (image.getPixelAt (x, top - 2), well), 3)
+                << "above the level, theme " << theme;
+            EXPECT_LE (distance (image.getPixelAt (x, top + 1), band), 3) << "a segment, theme " << theme;
+            EXPECT_LE (distance (image.getPixelAt (x, top + 4), well), 3) << "its gap, theme " << theme;
+            EXPECT_LE (distance (image.getPixelAt (x, top + 7), band), 3) << "the next, theme " << theme;
+            // The bar stands on the well's floor: most of its lowest six rows are lit.
+            int lit = 0;
+            for (int y = (int) r.getBottom() - 6; y < (int) r.getBottom(); ++y)
+                lit += distance (image.getPixelAt (x, y), band) <= 3 ? 1 : 0;
+            EXPECT_GE (lit, 3) << "theme " << theme;
+        }
     }
 }
 } // namespace
@@ -762,12 +786,7 @@ namespace corvane::qbass
 {
 namespace
 {
-/** The largest channel difference of two colours. */
-int distance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
+using namespace facetests;
 } // namespace
 
 TEST (QBassFacePainting, ALitStepGlowsAndAnUnlitOneShowsADimmedBar)
@@ -888,41 +907,6 @@ TEST (QBassFacePainting, TheCharacterFillAndThumbFollowTheValueAndLampsTheirPara
     }
 }
 
-TEST (QBassFacePainting, TheAmpKnobsTextsSitOnAPanel)
-{
-    auto processor = withoutPack();
-    for (auto theme : allThemes)
-    {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setSize (1866, 1400);
-        const auto image = corvane::testing::paintInTheme (face, theme);
-        const auto panel = tokens::colour ("--panel", kit::themeIsDorvik() ? 1 : 0);
-        const auto flatPixelsAbove = [&] (int knob)
-        {
-            for (const auto& text : face.getTexts())
-                if ((bool) text["value"] && (int) text["ownerKnob"] == knob)
-                {
-                    const auto r = readRect (text["bounds"]).toNearestInt();
-                    int n = 0;
-                    for (int x = r.getX(); x < r.getRight(); ++x)
-                        n += distance (image.getPixelAt (x, r.getY()), panel) <= 1 ? 1 : 0;
-                    return n;
-                }
-            return -1;
-        };
-        for (int knob : { 10, 11, 12 })
-            EXPECT_GE (flatPixelsAbove (knob), 20) << knob << " theme " << theme;
-        // Only in the light theme is the region behind the texts not "--panel" itself, so only
-        // there does a knob without the backdrop show it missing.
-        if (theme == 0)
-        {
-            for (int knob : { 5, 9 })
-                EXPECT_LT (flatPixelsAbove (knob), 6) << knob;
-        }
-    }
-}
-
 TEST (QBassFacePainting, FretDotsUseTheGridColourAndMoveForFiveStrings)
 {
     auto processor = withoutPack();
@@ -964,24 +948,25 @@ TEST (QBassFacePainting, WheelGripsShowOnlyInTheDarkTheme)
     auto processor = withoutPack();
     for (auto theme : allThemes)
     {
-        ScopedTheme scoped (theme);
-        Face face (*processor);
-        face.setSize (1866, 1400);
-        const auto image = corvane::testing::paintInTheme (face, theme);
-        // The pitch wheel of the shipped layout, (68.8, 866, 40, 150): a grip row and the gap below it.
-        int differing = 0;
-        for (int y = 878; y < 1000; y += 8)
-            differing += image.getPixelAt (88, y) != image.getPixelAt (88, y + 4) ? 1 : 0;
+        const auto image = ShippedFace (*processor, theme).paint();
+        // Down the middle of the pitch wheel of the shipped layout, (68.8, 866, 40, 150), inside its
+        // rim and away from its centred marker: grips make the colour change again and again.
+        const auto s5 = tokens::metric ("--s5", {}, theme == 1 ? 0 : 1);
+        int changes = 0;
+        for (int y = (int) (866 + s5) + 1; y < (int) (1016 - s5) - 1; ++y)
+            if (std::abs (y - 941) > 5)
+                changes += image.getPixelAt (88, y) != image.getPixelAt (88, y + 1) ? 1 : 0;
         if (theme == 1)
         {
-            EXPECT_GT (differing, 10);
+            EXPECT_GT (changes, 10);
         }
         else
         {
-            EXPECT_EQ (differing, 0) << theme;
+            EXPECT_EQ (changes, 0) << theme;
         }
     }
 }
+
 TEST (QBassFacePainting, AKnobsArcTrackShadowAndDomeFollowItsValueAndState)
 {
     // Two knobs alike but for their binding: the unmapped one is disabled. Each body casts a solid
