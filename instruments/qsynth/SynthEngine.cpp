@@ -280,8 +280,9 @@ struct OscillatorRead
     }
 };
 
-/** Four voices of one channel run side by side over a chunk: their oscillators, filter states and
-    gains, and each one's envelope over the chunk. */
+/** Four voices of one channel side by side over a chunk: their oscillators, filter states and
+    gains; per sample, each one's envelope and the oscillators' sum the first pass leaves for the
+    second. */
 struct Lanes
 {
     static constexpr int width = 4;
@@ -289,6 +290,7 @@ struct Lanes
     double s1[width] {}, s2[width] {}, gain[width] {};
     OscillatorRead read1[width], read2[width];
     const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
+    std::array<double, width>* waves = nullptr;   ///< per sample, each lane's oscillators
 };
 
 /** What the lanes of a channel share over a chunk. */
@@ -302,27 +304,46 @@ struct Shared
     const float* tables; ///< the first table: every lane's table lies in the same block
 };
 
-void runLanes (Lanes& l, const Shared& s)
+constexpr int groupLimit = Engine::voiceCount / Lanes::width;
+
+/** The first pass, a group at a time: the oscillators, whose phases depend on nothing else. */
+void runOscillators (Lanes& l, const Shared& s)
+{
+    for (int i = 0; i < s.n; ++i)
+        for (int q = 0; q < Lanes::width; ++q)
+        {
+            l.waves[i][(std::size_t) q] =
+                l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
+            l.phase1[q] = advance (l.phase1[q], l.step1[q]);
+            l.phase2[q] = advance (l.phase2[q], l.step2[q]);
+        }
+}
+
+/** The second pass, every group of the channel sample by sample: the filters and the sum, each
+    lane's contributions added in group order. */
+void runFilters (Lanes* groups, int groupCount, const Shared& s)
 {
     for (int i = 0; i < s.n; ++i)
     {
         const double g = s.g[i];
         const double scale = s.scale[i];
-        for (int q = 0; q < Lanes::width; ++q)
+        for (int k = 0; k < groupCount; ++k)
         {
-            const double x = l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
-            l.phase1[q] = advance (l.phase1[q], l.step1[q]);
-            l.phase2[q] = advance (l.phase2[q], l.step2[q]);
-            double y = x;
-            if (s.filtered)
+            auto& l = groups[k];
+            for (int q = 0; q < Lanes::width; ++q)
             {
-                const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
-                const double low = l.s2[q] + g * band;
-                l.s1[q] = 2.0 * band - l.s1[q];
-                l.s2[q] = 2.0 * low - l.s2[q];
-                y = s.lowPass ? low : x - s.damping * band - low;
+                const double x = l.waves[i][(std::size_t) q];
+                double y = x;
+                if (s.filtered)
+                {
+                    const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
+                    const double low = l.s2[q] + g * band;
+                    l.s1[q] = 2.0 * band - l.s1[q];
+                    l.s2[q] = 2.0 * low - l.s2[q];
+                    y = s.lowPass ? low : x - s.damping * band - low;
+                }
+                s.sums[i][(std::size_t) q] += l.e[i][(std::size_t) q] * y * l.gain[q];
             }
-            s.sums[i][(std::size_t) q] += l.e[i][(std::size_t) q] * y * l.gain[q];
         }
     }
 }
@@ -358,6 +379,12 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
     return o;
 }
 
+/** A table's neighbouring points k and k + 1 in the two lower floats. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 pointPair (const float* tables, int k)
+{
+    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tables + k)));
+}
+
 /** OscillatorRead::at in four lanes. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o,
                                                                const OscillatorRead* reads,
@@ -379,8 +406,13 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscilla
         const __m128i i =
             _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
         const __m128i at = _mm_add_epi32 (o.offsets, i);
-        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (tables, at, 4));
-        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (tables + 1, at, 4));
+        // Four loads of a point pair each: cheaper here than two gathers of four points.
+        const __m128 low = _mm_movelh_ps (pointPair (tables, _mm_cvtsi128_si32 (at)),
+                                          pointPair (tables, _mm_extract_epi32 (at, 1)));
+        const __m128 high = _mm_movelh_ps (pointPair (tables, _mm_extract_epi32 (at, 2)),
+                                           pointPair (tables, _mm_extract_epi32 (at, 3)));
+        const __m256d a = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        const __m256d b = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
         const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
         value = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction));
     }
@@ -395,46 +427,129 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, _
     return _mm256_blendv_pd (phase, wrapped, _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ));
 }
 
-/** runLanes on four lanes at once: the same operations in the same order without fused
-    multiply-adds, so the lane sums come out bit for bit the same. */
-CORVANE_DSP_TARGET_AVX2 void runLanesAvx2 (Lanes& l, const Shared& s)
+/** The table read of wideSample for lanes that all read tables or are silent. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOscillator& o,
+                                                                    const float* tables, __m256d phase)
+{
+    const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
+    const __m128i i = _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
+    alignas (16) int at[Lanes::width];
+    _mm_store_si128 ((__m128i*) at, _mm_add_epi32 (o.offsets, i));
+    const __m128 low = _mm_movelh_ps (pointPair (tables, at[0]), pointPair (tables, at[1]));
+    const __m128 high = _mm_movelh_ps (pointPair (tables, at[2]), pointPair (tables, at[3]));
+    const __m256d a = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+    const __m256d b = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+    const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
+    return _mm256_and_pd (_mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction)), o.audible);
+}
+
+// The passes on four lanes at once: the same operations in the same order without fused
+// multiply-adds, so the lane sums come out bit for bit the same.
+template <bool tablesOnly>
+CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
+                                                 const WideOscillator& osc2)
 {
     __m256d phase1 = _mm256_loadu_pd (l.phase1), phase2 = _mm256_loadu_pd (l.phase2);
     const __m256d step1 = _mm256_loadu_pd (l.step1), step2 = _mm256_loadu_pd (l.step2);
-    const __m256d gain = _mm256_loadu_pd (l.gain);
-    __m256d s1 = _mm256_loadu_pd (l.s1), s2 = _mm256_loadu_pd (l.s2);
-    const __m256d two = _mm256_set1_pd (2.0);
     const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
-    const __m256d damping = _mm256_set1_pd (s.damping);
-    const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
-
     for (int i = 0; i < s.n; ++i)
     {
-        const __m256d x =
-            _mm256_add_pd (_mm256_mul_pd (wideSample (osc1, l.read1, s.tables, phase1), level1),
-                           _mm256_mul_pd (wideSample (osc2, l.read2, s.tables, phase2), level2));
+        __m256d one, two;
+        if constexpr (tablesOnly)
+        {
+            one = wideTableSample (osc1, s.tables, phase1);
+            two = wideTableSample (osc2, s.tables, phase2);
+        }
+        else
+        {
+            one = wideSample (osc1, l.read1, s.tables, phase1);
+            two = wideSample (osc2, l.read2, s.tables, phase2);
+        }
+        _mm256_storeu_pd (l.waves[i].data(),
+                          _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
         phase1 = wideAdvance (phase1, step1);
         phase2 = wideAdvance (phase2, step2);
-        __m256d y = x;
-        if (s.filtered)
-        {
-            const __m256d g = _mm256_set1_pd (s.g[i]);
-            const __m256d band = _mm256_mul_pd (_mm256_add_pd (s1, _mm256_mul_pd (g, _mm256_sub_pd (x, s2))),
-                                                _mm256_set1_pd (s.scale[i]));
-            const __m256d low = _mm256_add_pd (s2, _mm256_mul_pd (g, band));
-            s1 = _mm256_sub_pd (_mm256_mul_pd (two, band), s1);
-            s2 = _mm256_sub_pd (_mm256_mul_pd (two, low), s2);
-            y = s.lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
-        }
-        const __m256d e = _mm256_loadu_pd (l.e[i].data());
-        double* sum = s.sums[i].data();
-        _mm256_storeu_pd (sum,
-                          _mm256_add_pd (_mm256_loadu_pd (sum), _mm256_mul_pd (_mm256_mul_pd (e, y), gain)));
     }
     _mm256_storeu_pd (l.phase1, phase1);
     _mm256_storeu_pd (l.phase2, phase2);
-    _mm256_storeu_pd (l.s1, s1);
-    _mm256_storeu_pd (l.s2, s2);
+}
+
+CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
+{
+    const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
+    // A silent lane still reads its table, masked: only a sine needs the general read.
+    if (!osc1.sine && !osc2.sine)
+        runOscillatorsAvx2<true> (l, s, osc1, osc2);
+    else
+        runOscillatorsAvx2<false> (l, s, osc1, osc2);
+}
+
+/** The filters of `groups` groups in registers, their chains overlapping. */
+template <int groups, bool filtered, bool lowPass>
+CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
+{
+    __m256d s1[groups], s2[groups], gain[groups];
+    for (int k = 0; k < groups; ++k)
+    {
+        s1[k] = _mm256_loadu_pd (l[k].s1);
+        s2[k] = _mm256_loadu_pd (l[k].s2);
+        gain[k] = _mm256_loadu_pd (l[k].gain);
+    }
+    const __m256d two = _mm256_set1_pd (2.0), damping = _mm256_set1_pd (s.damping);
+    for (int i = 0; i < s.n; ++i)
+    {
+        const __m256d g = _mm256_set1_pd (s.g[i]), scale = _mm256_set1_pd (s.scale[i]);
+        double* sum = s.sums[i].data();
+        __m256d total = _mm256_loadu_pd (sum);
+        for (int k = 0; k < groups; ++k)
+        {
+            const __m256d x = _mm256_loadu_pd (l[k].waves[i].data());
+            __m256d y = x;
+            if constexpr (filtered)
+            {
+                const __m256d band =
+                    _mm256_mul_pd (_mm256_add_pd (s1[k], _mm256_mul_pd (g, _mm256_sub_pd (x, s2[k]))), scale);
+                const __m256d low = _mm256_add_pd (s2[k], _mm256_mul_pd (g, band));
+                s1[k] = _mm256_sub_pd (_mm256_mul_pd (two, band), s1[k]);
+                s2[k] = _mm256_sub_pd (_mm256_mul_pd (two, low), s2[k]);
+                y = lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
+            }
+            const __m256d e = _mm256_loadu_pd (l[k].e[i].data());
+            total = _mm256_add_pd (total, _mm256_mul_pd (_mm256_mul_pd (e, y), gain[k]));
+        }
+        _mm256_storeu_pd (sum, total);
+    }
+    for (int k = 0; k < groups; ++k)
+    {
+        _mm256_storeu_pd (l[k].s1, s1[k]);
+        _mm256_storeu_pd (l[k].s2, s2[k]);
+    }
+}
+
+template <int groups>
+CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
+{
+    if (!s.filtered)
+        runFiltersAvx2<groups, false, true> (l, s);
+    else if (s.lowPass)
+        runFiltersAvx2<groups, true, true> (l, s);
+    else
+        runFiltersAvx2<groups, true, false> (l, s);
+}
+
+void runFiltersAvx2 (Lanes* l, int groupCount, const Shared& s)
+{
+    switch (groupCount)
+    {
+        case 1:
+            return runFiltersAvx2<1> (l, s);
+        case 2:
+            return runFiltersAvx2<2> (l, s);
+        case 3:
+            return runFiltersAvx2<3> (l, s);
+        default:
+            return runFiltersAvx2<groupLimit> (l, s);
+    }
 }
 #endif
 } // namespace
@@ -674,7 +789,7 @@ void Engine::renderChannel (int c, int n, double damping)
             for (; i < n; ++i)
                 e[(std::size_t) i][q] = 0.0;
         }
-        // ... then the oscillators and filters of four voices at a time, side by side.
+        // ... then the oscillators of four voices at a time, and the filters of them all side by side.
         const Shared shared { level1,
                               level2,
                               damping,
@@ -685,10 +800,13 @@ void Engine::renderChannel (int c, int n, double damping)
                               laneSums.data(),
                               n,
                               tables[0][0].data() };
-        for (int first = 0; first < m; first += Lanes::width)
+        std::array<Lanes, groupLimit> groups;
+        const int groupCount = (m + Lanes::width - 1) / Lanes::width;
+        for (int group = 0; group < groupCount; ++group)
         {
+            const int first = group * Lanes::width;
             const int count = std::min (Lanes::width, m - first);
-            Lanes lanes;
+            auto& lanes = groups[(std::size_t) group];
             for (int q = 0; q < Lanes::width; ++q)
             {
                 const int k = first + std::min (q, count - 1);
@@ -704,21 +822,30 @@ void Engine::renderChannel (int c, int n, double damping)
                 lanes.read1[q] = r.read1;
                 lanes.read2[q] = r.read2;
             }
-            lanes.e = laneEnvelopes[(std::size_t) (first / Lanes::width)].data();
+            lanes.e = laneEnvelopes[(std::size_t) group].data();
+            lanes.waves = laneWaves[(std::size_t) group].data();
 #if CORVANE_DSP_WIDE
             if (dsp::simd::hasAvx2())
-                runLanesAvx2 (lanes, shared);
+                runOscillatorsAvx2 (lanes, shared);
             else
 #endif
-                runLanes (lanes, shared);
-            for (int q = 0; q < count; ++q)
-            {
-                auto& r = running[(std::size_t) (first + q)];
-                r.phase1 = lanes.phase1[q];
-                r.phase2 = lanes.phase2[q];
-                r.s1 = lanes.s1[q];
-                r.s2 = lanes.s2[q];
-            }
+                runOscillators (lanes, shared);
+        }
+#if CORVANE_DSP_WIDE
+        if (dsp::simd::hasAvx2())
+            runFiltersAvx2 (groups.data(), groupCount, shared);
+        else
+#endif
+            runFilters (groups.data(), groupCount, shared);
+        for (int k = 0; k < m; ++k)
+        {
+            const auto& lanes = groups[(std::size_t) (k / Lanes::width)];
+            const auto q = k % Lanes::width;
+            auto& r = running[(std::size_t) k];
+            r.phase1 = lanes.phase1[q];
+            r.phase2 = lanes.phase2[q];
+            r.s1 = lanes.s1[q];
+            r.s2 = lanes.s2[q];
         }
     }
 

@@ -88,6 +88,8 @@ private:
     /** Per sample, what each of four lanes has summed, and per group of four voices their envelopes. */
     std::array<std::array<double, 4>, chunkSize> laneSums {};
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneEnvelopes {};
+    /** Per sample and group of four voices, their oscillators' sum before the filters. */
+    std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneWaves {};
     double lastFrequency = -1.0, lastG = 0.0;
 };
 } // namespace corvane::synth

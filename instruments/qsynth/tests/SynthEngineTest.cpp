@@ -286,15 +286,17 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
     struct Case
     {
         const char* what;
-        int wave1, wave2, filterType, voices;
+        int wave1, wave2, filterType, voices, channels;
         bool filter, osc2;
         float envPitch;
     };
-    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, true, true, 0.0f },
-                           Case { "high-pass, a spare lane", 0, 0, 1, 7, true, true, 0.0f },
-                           Case { "sine and square, unfiltered", 2, 1, 0, 5, false, true, 0.0f },
-                           Case { "one oscillator", 1, 0, 0, 3, true, false, 0.0f },
-                           Case { "pitch from the envelope", 0, 1, 0, 6, true, true, 7.0f } })
+    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, 3, true, true, 0.0f },
+                           Case { "four groups on one channel", 0, 1, 0, 16, 1, true, true, 0.0f },
+                           Case { "three groups, high-pass, spare lanes", 1, 0, 1, 11, 1, true, true, 0.0f },
+                           Case { "high-pass, a spare lane", 0, 0, 1, 7, 3, true, true, 0.0f },
+                           Case { "sine and square, unfiltered", 2, 1, 0, 5, 3, false, true, 0.0f },
+                           Case { "one oscillator", 1, 0, 0, 3, 3, true, false, 0.0f },
+                           Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f } })
     {
         SCOPED_TRACE (c.what);
         std::vector<float> outputs[2];
@@ -315,12 +317,12 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
             s.outputGain = 0.5f;
             Fixture f (s);
             for (int v = 0; v < c.voices; ++v)
-                f.engine.noteOn (30 + v * 7, 1 + v % 3, 0.4f + 0.03f * v);
+                f.engine.noteOn (28 + v * 6, 1 + v % c.channels, 0.4f + 0.03f * v);
             // A note too high to sound, and one that ends inside a chunk.
             f.engine.noteOn (127, 1, 1.0f);
             auto& out = outputs[pass];
             out = f.render (1000);
-            f.engine.noteOff (30, 1);
+            f.engine.noteOff (28, 1);
             f.engine.pitchWheel (2, 12000);
             const auto more = f.render (6000);
             out.insert (out.end(), more.begin(), more.end());
