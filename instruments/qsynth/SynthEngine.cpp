@@ -11,6 +11,12 @@
 extern "C" __m128d _ZGVbN2v_sin (__m128d);
 extern "C" __m128d _ZGVbN2v_tan (__m128d);
 extern "C" __m128d _ZGVbN2v_exp2 (__m128d);
+// Their four-wide forms, for callers compiled for AVX2.
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_sin (__m256d);
+extern "C" __m256d _ZGVdN4v_tan (__m256d);
+extern "C" __m256d _ZGVdN4v_exp2 (__m256d);
+CORVANE_DSP_END_AVX2_FMA
 #endif
 
 namespace corvane::synth
@@ -79,10 +85,60 @@ __m128d wide (__m128d x, Wide f)
     return _ZGVbN2v_tanh (x);
 }
 
-/** f of every value, two at a time; an odd last value goes with a copy of itself, so a value's
-    result never depends on where a chunk ends. */
+CORVANE_DSP_BEGIN_AVX2_FMA
+CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
+{
+    switch (f)
+    {
+        case Wide::sine:
+            return _ZGVdN4v_sin (x);
+        case Wide::tangent:
+            return _ZGVdN4v_tan (x);
+        case Wide::powerOfTwo:
+            return _ZGVdN4v_exp2 (x);
+        case Wide::hyperbolicTangent:
+            break;
+    }
+    return _ZGVdN4v_tanh (x);
+}
+
+/** applyInPlace four at a time; a last value or three go with copies of the last. */
+void applyInPlaceFour (double* values, int n, Wide f)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd (values + i, wide (_mm256_loadu_pd (values + i), f));
+    if (i < n)
+    {
+        double rest[4];
+        for (int k = 0; k < 4; ++k)
+            rest[k] = values[std::min (i + k, n - 1)];
+        _mm256_storeu_pd (rest, wide (_mm256_loadu_pd (rest), f));
+        for (int k = 0; i + k < n; ++k)
+            values[i + k] = rest[k];
+    }
+}
+
+double applyOneOfFour (double value, Wide f)
+{
+    return _mm256_cvtsd_f64 (wide (_mm256_set1_pd (value), f));
+}
+CORVANE_DSP_END_AVX2_FMA
+
+// Chosen by the processor alone, not by the kernel switch: these values are shared by every voice
+// before the voice kernels run, so both kernels see the same ones.
+const bool fourWide = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+/** f of every value, four or two at a time; an odd last value goes with a copy of itself, so a
+    value's result never depends on where a chunk ends. */
 void applyInPlace (double* values, int n, Wide f)
 {
+    if (fourWide)
+        return applyInPlaceFour (values, n, f);
     int i = 0;
     for (; i + 2 <= n; i += 2)
         _mm_storeu_pd (values + i, wide (_mm_loadu_pd (values + i), f));
@@ -92,6 +148,8 @@ void applyInPlace (double* values, int n, Wide f)
 
 double applyOne (double value, Wide f)
 {
+    if (fourWide)
+        return applyOneOfFour (value, f);
     return _mm_cvtsd_f64 (wide (_mm_set1_pd (value), f));
 }
 #else
