@@ -348,6 +348,7 @@ struct Lanes
     double s1[width] {}, s2[width] {}, gain[width] {};
     OscillatorRead read1[width], read2[width];
     const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
+    int eStride = 1;                              ///< 0: the first row holds for the chunk
     std::array<double, width>* waves = nullptr;   ///< per sample, each lane's oscillators
 };
 
@@ -400,7 +401,7 @@ void runFilters (Lanes* groups, int groupCount, const Shared& s)
                     l.s2[q] = 2.0 * low - l.s2[q];
                     y = s.lowPass ? low : x - s.damping * band - low;
                 }
-                s.sums[i][(std::size_t) q] += l.e[i][(std::size_t) q] * y * l.gain[q];
+                s.sums[i][(std::size_t) q] += l.e[i * l.eStride][(std::size_t) q] * y * l.gain[q];
             }
         }
     }
@@ -572,7 +573,7 @@ CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
                 s2[k] = _mm256_sub_pd (_mm256_mul_pd (two, low), s2[k]);
                 y = lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
             }
-            const __m256d e = _mm256_loadu_pd (l[k].e[i].data());
+            const __m256d e = _mm256_loadu_pd (l[k].e[i * l[k].eStride].data());
             total = _mm256_add_pd (total, _mm256_mul_pd (_mm256_mul_pd (e, y), gain[k]));
         }
         _mm256_storeu_pd (sum, total);
@@ -811,41 +812,52 @@ void Engine::renderChannel (int c, int n, double damping)
     else
     {
         // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
-        // and in a spare lane ...
-        const int lanesUsed = (m + Lanes::width - 1) / Lanes::width * Lanes::width;
-        for (int k = 0; k < lanesUsed; ++k)
+        // and in a spare lane; a group whose voices all sustain holds one row for the whole chunk ...
+        const int groupCount = (m + Lanes::width - 1) / Lanes::width;
+        std::array<bool, groupLimit> steady {};
+        for (int group = 0; group < groupCount; ++group)
         {
-            auto& e = laneEnvelopes[(std::size_t) (k / Lanes::width)];
-            const auto q = (std::size_t) (k % Lanes::width);
-            int i = 0;
-            if (k < m)
+            const int first = group * Lanes::width, last = std::min (m, first + Lanes::width);
+            bool sustained = true;
+            for (int k = first; k < last; ++k)
+                sustained = sustained && running[(std::size_t) k].voice->envelope.currentStage() ==
+                                             sampler::Envelope::sustainStage;
+            steady[(std::size_t) group] = sustained;
+            auto& e = laneEnvelopes[(std::size_t) group];
+            for (int q = 0; q < Lanes::width; ++q)
             {
-                auto& r = running[(std::size_t) k];
-                auto& v = *r.voice;
-                // A sustained level stays as it is for the whole chunk.
-                if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
+                const int k = first + q;
+                int i = 0;
+                if (k < m)
                 {
-                    const double value = v.envelope.next();
-                    for (; i < n; ++i)
-                        e[(std::size_t) i][q] = value;
-                    r.e = value;
-                }
-                for (; i < n; ++i)
-                {
-                    const double value = v.envelope.next();
-                    if (v.envelope.finished())
+                    auto& r = running[(std::size_t) k];
+                    auto& v = *r.voice;
+                    // A sustained level stays as it is for the whole chunk.
+                    if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
                     {
-                        r.alive = false;
-                        r.e = 0.0;
-                        pool.stop (r.index);
-                        break;
+                        const double value = v.envelope.next();
+                        for (; i < (sustained ? 1 : n); ++i)
+                            e[(std::size_t) i][(std::size_t) q] = value;
+                        r.e = value;
+                        continue;
                     }
-                    e[(std::size_t) i][q] = value;
-                    r.e = value;
+                    for (; i < n; ++i)
+                    {
+                        const double value = v.envelope.next();
+                        if (v.envelope.finished())
+                        {
+                            r.alive = false;
+                            r.e = 0.0;
+                            pool.stop (r.index);
+                            break;
+                        }
+                        e[(std::size_t) i][(std::size_t) q] = value;
+                        r.e = value;
+                    }
                 }
+                for (; i < (sustained ? 1 : n); ++i)
+                    e[(std::size_t) i][(std::size_t) q] = 0.0;
             }
-            for (; i < n; ++i)
-                e[(std::size_t) i][q] = 0.0;
         }
         // ... then the oscillators of four voices at a time, and the filters of them all side by side.
         const Shared shared { level1,
@@ -859,7 +871,6 @@ void Engine::renderChannel (int c, int n, double damping)
                               n,
                               tables[0][0].data() };
         std::array<Lanes, groupLimit> groups;
-        const int groupCount = (m + Lanes::width - 1) / Lanes::width;
         for (int group = 0; group < groupCount; ++group)
         {
             const int first = group * Lanes::width;
@@ -881,6 +892,7 @@ void Engine::renderChannel (int c, int n, double damping)
                 lanes.read2[q] = r.read2;
             }
             lanes.e = laneEnvelopes[(std::size_t) group].data();
+            lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
             lanes.waves = laneWaves[(std::size_t) group].data();
 #if CORVANE_DSP_WIDE
             if (dsp::simd::hasAvx2())
