@@ -223,6 +223,20 @@ void Engine::prepare (double sampleRate)
         for (auto& t : tables)
             t[(std::size_t) level][tableSize] = t[(std::size_t) level][0];
     }
+    // Two floats' difference is exact in double, so a point plus its slope times the fraction is
+    // the interpolation of the two points to the bit.
+    points.resize ((std::size_t) (2 * tableLevels * tableSize * 2));
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
+        {
+            const auto& from = tables[t][level];
+            double* const to = points.data() + (t * (std::size_t) tableLevels + level) * tableSize * 2;
+            for (std::size_t k = 0; k < (std::size_t) tableSize; ++k)
+            {
+                to[2 * k] = from[k];
+                to[2 * k + 1] = (double) from[k + 1] - (double) from[k];
+            }
+        }
     prepared = true;
     clearVoices();
     applyEnvelopes();
@@ -360,7 +374,8 @@ struct Shared
     const double *g, *scale;
     std::array<double, Lanes::width>* sums; ///< per sample, what each lane has summed
     int n;
-    const float* tables; ///< the first table: every lane's table lies in the same block
+    const float* tables;  ///< the first table: every lane's table lies in the same block
+    const double* points; ///< every table's points with their slopes, as Engine::points
 };
 
 constexpr int groupLimit = Engine::voiceCount / Lanes::width;
@@ -412,7 +427,7 @@ void runFilters (Lanes* groups, int groupCount, const Shared& s)
     it is heard, and whether it is a sine or reads a table at all. */
 struct WideOscillator
 {
-    __m128i offsets;
+    __m128i offsets, pointOffsets; ///< into the tables, and into the points (each point two doubles)
     __m256d audible;
     bool sine, anyTable;
 };
@@ -421,7 +436,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
                                                                           const float* tables)
 {
     WideOscillator o;
-    int offsets[Lanes::width];
+    int offsets[Lanes::width], pointOffsets[Lanes::width];
     double audible[Lanes::width];
     o.sine = false;
     o.anyTable = false;
@@ -429,11 +444,13 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
     {
         const auto& r = reads[q];
         offsets[q] = r.table != nullptr ? (int) (r.table - tables) : 0;
+        pointOffsets[q] = offsets[q] / (Engine::tableSize + 1) * Engine::tableSize * 2;
         audible[q] = r.silent ? 0.0 : 1.0;
         o.sine = o.sine || (r.table == nullptr && !r.silent);
         o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
     }
     o.offsets = _mm_loadu_si128 ((const __m128i*) offsets);
+    o.pointOffsets = _mm_loadu_si128 ((const __m128i*) pointOffsets);
     o.audible = _mm256_cmp_pd (_mm256_loadu_pd (audible), _mm256_setzero_pd(), _CMP_NEQ_OQ);
     return o;
 }
@@ -486,20 +503,25 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, _
     return _mm256_blendv_pd (phase, wrapped, _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ));
 }
 
-/** The table read of wideSample for lanes that all read tables or are silent. */
+/** The table read of wideSample for lanes that all read tables or are silent, from the points
+    with their slopes: the same value as from the table's two points. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOscillator& o,
-                                                                    const float* tables, __m256d phase)
+                                                                    const double* points, __m256d phase)
 {
     const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
     const __m128i i = _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
-    alignas (16) int at[Lanes::width];
-    _mm_store_si128 ((__m128i*) at, _mm_add_epi32 (o.offsets, i));
-    const __m128 low = _mm_movelh_ps (pointPair (tables, at[0]), pointPair (tables, at[1]));
-    const __m128 high = _mm_movelh_ps (pointPair (tables, at[2]), pointPair (tables, at[3]));
-    const __m256d a = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
-    const __m256d b = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+    const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_add_epi32 (i, i));
+    const auto point = [points] (int k) CORVANE_DSP_ALWAYS_INLINE
+    { return _mm_loadu_pd (points + (unsigned) k); };
+    // Lanes 0 and 2, 1 and 3 side by side; their unpacking puts the points and slopes in lane order.
+    const __m256d even = _mm256_insertf128_pd (_mm256_castpd128_pd256 (point (_mm_cvtsi128_si32 (at))),
+                                               point (_mm_extract_epi32 (at, 2)), 1);
+    const __m256d odd = _mm256_insertf128_pd (_mm256_castpd128_pd256 (point (_mm_extract_epi32 (at, 1))),
+                                              point (_mm_extract_epi32 (at, 3)), 1);
     const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
-    return _mm256_and_pd (_mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction)), o.audible);
+    const __m256d value = _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
+                                         _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), fraction));
+    return _mm256_and_pd (value, o.audible);
 }
 
 // The passes on four lanes at once: the same operations in the same order without fused
@@ -511,20 +533,22 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
     __m256d phase1 = _mm256_loadu_pd (l.phase1), phase2 = _mm256_loadu_pd (l.phase2);
     const __m256d step1 = _mm256_loadu_pd (l.step1), step2 = _mm256_loadu_pd (l.step2);
     const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
-    for (int i = 0; i < s.n; ++i)
+    const double* const points = s.points;
+    std::array<double, Lanes::width>* const waves = l.waves;
+    for (int i = 0, n = s.n; i < n; ++i)
     {
         __m256d one, two;
         if constexpr (tablesOnly)
         {
-            one = wideTableSample (osc1, s.tables, phase1);
-            two = wideTableSample (osc2, s.tables, phase2);
+            one = wideTableSample (osc1, points, phase1);
+            two = wideTableSample (osc2, points, phase2);
         }
         else
         {
             one = wideSample (osc1, l.read1, s.tables, phase1);
             two = wideSample (osc2, l.read2, s.tables, phase2);
         }
-        _mm256_storeu_pd (l.waves[i].data(),
+        _mm256_storeu_pd (waves[i].data(),
                           _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
         phase1 = wideAdvance (phase1, step1);
         phase2 = wideAdvance (phase2, step2);
@@ -637,7 +661,9 @@ void Engine::renderChunk (float* out, int n)
                                       : sineLfo     ? twoPi * lfoPhase
                                                     : (1.0 - 4.0 * std::abs (lfoPhase - 0.5)) * lfoAmount;
         lfoPhase += (double) s.lfoRate / rate;
-        lfoPhase -= std::floor (lfoPhase);
+        // Inside 0..1 the floor is 0: only a phase that left it needs the call.
+        if (lfoPhase < 0.0 || lfoPhase >= 1.0)
+            lfoPhase -= std::floor (lfoPhase);
         laneSums[(std::size_t) i].fill (0.0);
     }
     if (sineLfo)
@@ -869,7 +895,8 @@ void Engine::renderChannel (int c, int n, double damping)
                               filterScale.data(),
                               laneSums.data(),
                               n,
-                              tables[0][0].data() };
+                              tables[0][0].data(),
+                              points.data() };
         std::array<Lanes, groupLimit> groups;
         for (int group = 0; group < groupCount; ++group)
         {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace corvane::synth
 {
@@ -72,6 +73,9 @@ private:
     sampler::VoicePool pool;
     std::array<float, voiceCount> velocities {};
     std::array<std::array<Table, tableLevels>, 2> tables {};
+    /** Every table's points 0..2047 in table order, each followed by its slope to the next: read
+        whole, one load gives both values a lane interpolates between. */
+    std::vector<double> points;
     std::array<float, 16> bend {};
     std::array<float, 16> wheel {};
     double rate = 48000.0;
