@@ -429,7 +429,7 @@ struct WideOscillator
 {
     __m128i offsets, pointOffsets; ///< into the tables, and into the points (each point two doubles)
     __m256d audible;
-    bool sine, anyTable;
+    bool sine, anyTable, allTables; ///< allTables: every lane heard, reading a table
 };
 
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const OscillatorRead* reads,
@@ -440,6 +440,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
     double audible[Lanes::width];
     o.sine = false;
     o.anyTable = false;
+    o.allTables = true;
     for (int q = 0; q < Lanes::width; ++q)
     {
         const auto& r = reads[q];
@@ -448,6 +449,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
         audible[q] = r.silent ? 0.0 : 1.0;
         o.sine = o.sine || (r.table == nullptr && !r.silent);
         o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
+        o.allTables = o.allTables && r.table != nullptr && !r.silent;
     }
     o.offsets = _mm_loadu_si128 ((const __m128i*) offsets);
     o.pointOffsets = _mm_loadu_si128 ((const __m128i*) pointOffsets);
@@ -495,21 +497,30 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscilla
     return _mm256_and_pd (value, o.audible);
 }
 
-/** advance in four lanes. */
+/** advance in four lanes; `belowOne` when every step is: a phase past 1 is then below 2, and
+    less 1 it is exactly what less its floor would be. */
+template <bool belowOne = false>
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, __m256d step)
 {
+    const __m256d one = _mm256_set1_pd (1.0);
     phase = _mm256_add_pd (phase, step);
-    const __m256d wrapped = _mm256_sub_pd (phase, _mm256_floor_pd (phase));
-    return _mm256_blendv_pd (phase, wrapped, _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ));
+    const __m256d past = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
+    if constexpr (belowOne)
+        return _mm256_sub_pd (phase, _mm256_and_pd (past, one));
+    return _mm256_blendv_pd (phase, _mm256_sub_pd (phase, _mm256_floor_pd (phase)), past);
 }
 
 /** The table read of wideSample for lanes that all read tables or are silent, from the points
-    with their slopes: the same value as from the table's two points. */
+    with their slopes: the same value as from the table's two points. `heard` when every lane is:
+    their phases then stay below 1 and nothing is masked. */
+template <bool heard>
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOscillator& o,
                                                                     const double* points, __m256d phase)
 {
     const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
-    const __m128i i = _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
+    __m128i i = _mm256_cvttpd_epi32 (position);
+    if constexpr (!heard)
+        i = _mm_min_epi32 (i, _mm_set1_epi32 (Engine::tableSize - 1));
     const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_add_epi32 (i, i));
     const auto point = [points] (int k) CORVANE_DSP_ALWAYS_INLINE
     { return _mm_loadu_pd (points + (unsigned) k); };
@@ -521,12 +532,23 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOs
     const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
     const __m256d value = _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
                                          _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), fraction));
+    if constexpr (heard)
+        return value;
     return _mm256_and_pd (value, o.audible);
 }
 
 // The passes on four lanes at once: the same operations in the same order without fused
 // multiply-adds, so the lane sums come out bit for bit the same.
-template <bool tablesOnly>
+/** How a group's oscillators read: any way, from tables with some lanes silent, or from tables in
+    every lane heard (whose steps are then all below 0.45). */
+enum class Reads
+{
+    general,
+    tables,
+    heardTables
+};
+
+template <Reads reads>
 CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
                                                  const WideOscillator& osc2)
 {
@@ -538,10 +560,10 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
     for (int i = 0, n = s.n; i < n; ++i)
     {
         __m256d one, two;
-        if constexpr (tablesOnly)
+        if constexpr (reads != Reads::general)
         {
-            one = wideTableSample (osc1, points, phase1);
-            two = wideTableSample (osc2, points, phase2);
+            one = wideTableSample<reads == Reads::heardTables> (osc1, points, phase1);
+            two = wideTableSample<reads == Reads::heardTables> (osc2, points, phase2);
         }
         else
         {
@@ -550,8 +572,8 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
         }
         _mm256_storeu_pd (waves[i].data(),
                           _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
-        phase1 = wideAdvance (phase1, step1);
-        phase2 = wideAdvance (phase2, step2);
+        phase1 = wideAdvance<reads == Reads::heardTables> (phase1, step1);
+        phase2 = wideAdvance<reads == Reads::heardTables> (phase2, step2);
     }
     _mm256_storeu_pd (l.phase1, phase1);
     _mm256_storeu_pd (l.phase2, phase2);
@@ -561,10 +583,12 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
 {
     const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
     // A silent lane still reads its table, masked: only a sine needs the general read.
-    if (!osc1.sine && !osc2.sine)
-        runOscillatorsAvx2<true> (l, s, osc1, osc2);
+    if (osc1.allTables && osc2.allTables)
+        runOscillatorsAvx2<Reads::heardTables> (l, s, osc1, osc2);
+    else if (!osc1.sine && !osc2.sine)
+        runOscillatorsAvx2<Reads::tables> (l, s, osc1, osc2);
     else
-        runOscillatorsAvx2<false> (l, s, osc1, osc2);
+        runOscillatorsAvx2<Reads::general> (l, s, osc1, osc2);
 }
 
 /** The filters of `groups` groups in registers, their chains overlapping. */
