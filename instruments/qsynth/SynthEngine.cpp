@@ -179,8 +179,13 @@ void applyInPlace (double* values, int n, Wide f)
 
 void Engine::setSettings (const VoiceSettings& newSettings)
 {
+    // The processor hands the settings over every block; the envelopes only need them when they moved.
+    const bool envelopesMoved =
+        newSettings.attack != settings.attack || newSettings.decay != settings.decay ||
+        newSettings.sustain != settings.sustain || newSettings.release != settings.release;
     settings = newSettings;
-    applyEnvelopes();
+    if (envelopesMoved)
+        applyEnvelopes();
 }
 
 void Engine::applyEnvelopes()

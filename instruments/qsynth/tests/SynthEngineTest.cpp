@@ -282,6 +282,22 @@ TEST (SynthEngine, ReleasedVoicesEndAndHardNotesOffStopsAtOnce)
     EXPECT_EQ (peak (f.render (480)), 0.0);
 }
 
+TEST (SynthEngine, EnvelopeTimesSetWhileNotesSoundReachTheirVoices)
+{
+    auto s = plainSine();
+    s.release = 2.0f;
+    Fixture f (s);
+    f.engine.noteOn (60, 1, 1.0f);
+    f.render (480);
+    // The same settings again change nothing; a shorter release then ends the note within it.
+    f.engine.setSettings (s);
+    s.release = 0.01f;
+    f.engine.setSettings (s);
+    f.engine.noteOff (60, 1);
+    f.render (960);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 0);
+}
+
 TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
 {
     struct Case
