@@ -30,6 +30,19 @@ VoiceSettings plainSine()
     return s;
 }
 
+/** The constructed voice with these waves and this filter, its envelope short enough to reach
+    sustain within a few thousand samples. */
+VoiceSettings shaped (int wave1, int wave2, bool filter, int filterType)
+{
+    VoiceSettings s;
+    s.osc1.wave = wave1;
+    s.osc2.wave = wave2;
+    s.filterEnabled = filter;
+    s.filterType = filterType;
+    s.attack = 0.01f;
+    return s;
+}
+
 struct Fixture
 {
     Engine engine;
@@ -322,14 +335,9 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
             std::optional<dsp::simd::ScopedBaselineKernels> baseline;
             if (pass == 1)
                 baseline.emplace();
-            VoiceSettings s;
-            s.osc1.wave = c.wave1;
-            s.osc2.wave = c.wave2;
+            auto s = shaped (c.wave1, c.wave2, c.filter, c.filterType);
             s.osc2.enabled = c.osc2;
-            s.filterEnabled = c.filter;
-            s.filterType = c.filterType;
             s.envPitch = c.envPitch;
-            s.attack = 0.01f;
             // Sustained before the end, so that steady groups are compared too.
             s.decay = 0.05f;
             s.release = 0.05f;
@@ -472,17 +480,12 @@ TEST (SynthEngine, SoundsAsThePlainAlgorithmWorksItOut)
                            Case { "sine and saw, unfiltered", 2, 0, 0, 0, 6, false } })
     {
         SCOPED_TRACE (c.what);
-        VoiceSettings s;
-        s.osc1.wave = c.wave1;
-        s.osc2.wave = c.wave2;
+        auto s = shaped (c.wave1, c.wave2, c.filter, c.filterType);
         s.osc2.octave = -1;
-        s.filterEnabled = c.filter;
-        s.filterType = c.filterType;
         s.lfoWave = c.lfoWave;
         s.lfoRate = 6.0f;
         s.lfoDepth = 1.0f;
         s.resonance = 0.8f;
-        s.attack = 0.01f;
         s.decay = 0.03f;
         s.release = 0.02f;
         s.outputGain = 0.4f;
