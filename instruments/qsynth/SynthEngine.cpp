@@ -30,15 +30,14 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 /** The highest table level whose top harmonic stays below 0.45 of the rate: level l holds 2^l. */
 std::int32_t levelFor (double frequency, double sampleRate)
 {
+    // 2^l times the frequency by halving: each step is exact, and a pitch envelope asks this per
+    // voice and sample.
     const double limit = 0.45 * sampleRate;
-    std::int32_t level = 0;
-    for (std::int32_t l = 7; l >= 1; --l)
-        if (std::exp2 ((double) l) * frequency < limit)
-        {
-            level = l;
-            break;
-        }
-    return level;
+    double harmonic = 128.0 * frequency;
+    for (std::int32_t l = 7; l >= 1; --l, harmonic *= 0.5)
+        if (harmonic < limit)
+            return l;
+    return 0;
 }
 
 /** Works out an oscillator's frequency, table level and phase step when its pitch moved. */
@@ -824,47 +823,55 @@ void Engine::renderChannel (int c, int n, double damping)
 
     const bool filtered = s.filterEnabled;
     const bool lowPass = s.filterType == 0;
-    if (bends)
+    // With the envelope on the pitch, each voice's oscillators a voice at a time: the pitches of the
+    // chunk from its envelope row, their powers of two at once, then the reads; a spare lane is silent.
+    const auto bendOscillators = [&] (Lanes& lanes, int first, int count)
     {
-        for (int i = 0; i < n; ++i)
+        for (int q = 0; q < Lanes::width; ++q)
         {
-            const double g = filterG[(std::size_t) i];
-            const double scale = filterScale[(std::size_t) i];
-            double sum = 0.0;
-            for (int k = 0; k < m; ++k)
+            if (q >= count)
             {
-                auto& r = running[(std::size_t) k];
-                if (!r.alive)
-                    continue;
-                auto& v = *r.voice;
-                const double e = v.envelope.next();
-                if (v.envelope.finished())
-                {
-                    r.alive = false;
-                    r.e = 0.0;
-                    pool.stop (r.index);
-                    continue;
-                }
-                retuned (r, e);
-                const double x = r.read1.at (r.phase1) * level1 + r.read2.at (r.phase2) * level2;
-                r.phase1 = advance (r.phase1, v.increment1);
-                r.phase2 = advance (r.phase2, v.increment2);
-                double y = x;
-                if (filtered)
-                {
-                    const double band = (r.s1 + g * (x - r.s2)) * scale;
-                    const double low = r.s2 + g * band;
-                    r.s1 = 2.0 * band - r.s1;
-                    r.s2 = 2.0 * low - r.s2;
-                    y = lowPass ? low : x - damping * band - low;
-                }
-                sum += e * y * r.gain;
-                r.e = e;
+                for (int i = 0; i < n; ++i)
+                    lanes.waves[i][(std::size_t) q] = 0.0;
+                continue;
             }
-            laneSums[(std::size_t) i][0] += sum;
+            auto& v = *running[(std::size_t) (first + q)].voice;
+            const double base1 = running[(std::size_t) (first + q)].base1;
+            const double base2 = running[(std::size_t) (first + q)].base2;
+            for (int i = 0; i < n; ++i)
+            {
+                const double e = lanes.e[i * lanes.eStride][(std::size_t) q];
+                bendPitches[0][(std::size_t) i] = base1 + e * envPitch;
+                bendPitches[1][(std::size_t) i] = base2 + e * envPitch;
+            }
+            for (std::size_t o = 0; o < 2; ++o)
+            {
+                for (int i = 0; i < n; ++i)
+                    bendRatios[o][(std::size_t) i] = bendPitches[o][(std::size_t) i] / 12.0;
+                applyInPlace (bendRatios[o].data(), n, Wide::powerOfTwo);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const auto oscillator = [&] (const OscillatorSettings& osc, std::size_t o, double& pitch,
+                                             double& frequency, double& increment, std::int32_t& level,
+                                             double& phase)
+                {
+                    pitch = bendPitches[o][(std::size_t) i];
+                    frequency = 440.0 * bendRatios[o][(std::size_t) i];
+                    level = levelFor (frequency, rate);
+                    increment = frequency / rate;
+                    const double value = reader (osc, frequency, level).at (phase) * (double) osc.level;
+                    phase = advance (phase, increment);
+                    return value;
+                };
+                const double one =
+                    oscillator (s.osc1, 0, v.pitch1, v.frequency1, v.increment1, v.level1, lanes.phase1[q]);
+                const double two =
+                    oscillator (s.osc2, 1, v.pitch2, v.frequency2, v.increment2, v.level2, lanes.phase2[q]);
+                lanes.waves[i][(std::size_t) q] = one + two;
+            }
         }
-    }
-    else
+    };
     {
         // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
         // and in a spare lane; a group whose voices all sustain holds one row for the whole chunk ...
@@ -950,11 +957,13 @@ void Engine::renderChannel (int c, int n, double damping)
             lanes.e = laneEnvelopes[(std::size_t) group].data();
             lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
             lanes.waves = laneWaves[(std::size_t) group].data();
+            if (bends)
+                bendOscillators (lanes, first, count);
 #if CORVANE_DSP_WIDE
-            if (dsp::simd::hasAvx2())
+            else if (dsp::simd::hasAvx2())
                 runOscillatorsAvx2 (lanes, shared);
-            else
 #endif
+            else
                 runOscillators (lanes, shared);
         }
 #if CORVANE_DSP_WIDE

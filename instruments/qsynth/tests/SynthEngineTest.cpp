@@ -411,7 +411,7 @@ public:
             const double e = v.envelope.next();
             if (v.envelope.finished())
                 continue;
-            const double x = read (s.osc1, v.note, v.phase1) + read (s.osc2, v.note, v.phase2);
+            const double x = read (s.osc1, v.note, e, v.phase1) + read (s.osc2, v.note, e, v.phase2);
             double y = x;
             if (s.filterEnabled)
             {
@@ -436,9 +436,10 @@ private:
     };
 
     /** The oscillator's sample times its level; moves its phase on. */
-    double read (const OscillatorSettings& osc, int note, double& phase) const
+    double read (const OscillatorSettings& osc, int note, double e, double& phase) const
     {
-        const double frequency = 440.0 * std::exp2 ((osc.octave * 12 + osc.semitone + note - 69) / 12.0);
+        const double pitch = (osc.octave * 12 + osc.semitone + note - 69) + e * (double) s.envPitch;
+        const double frequency = 440.0 * std::exp2 (pitch / 12.0);
         int level = 0;
         while (level < 7 && std::exp2 (level + 1) * frequency < 0.45 * rate)
             ++level;
@@ -474,10 +475,13 @@ TEST (SynthEngine, SoundsAsThePlainAlgorithmWorksItOut)
         const char* what;
         int wave1, wave2, filterType, lfoWave, voices;
         bool filter;
+        float envPitch;
     };
-    for (const auto& c : { Case { "saw and square, low-pass, sine LFO", 0, 1, 0, 0, 16, true },
-                           Case { "square and saw, high-pass, triangle LFO", 1, 0, 1, 1, 11, true },
-                           Case { "sine and saw, unfiltered", 2, 0, 0, 0, 6, false } })
+    for (const auto& c : { Case { "saw and square, low-pass, sine LFO", 0, 1, 0, 0, 16, true, 0.0f },
+                           Case { "square and saw, high-pass, triangle LFO", 1, 0, 1, 1, 11, true, 0.0f },
+                           Case { "sine and saw, unfiltered", 2, 0, 0, 0, 6, false, 0.0f },
+                           Case { "pitch from the envelope, low-pass", 0, 1, 0, 0, 16, true, -7.0f },
+                           Case { "pitch from the envelope, unfiltered sine", 2, 1, 0, 1, 5, false, 12.0f } })
     {
         SCOPED_TRACE (c.what);
         auto s = shaped (c.wave1, c.wave2, c.filter, c.filterType);
@@ -486,6 +490,7 @@ TEST (SynthEngine, SoundsAsThePlainAlgorithmWorksItOut)
         s.lfoRate = 6.0f;
         s.lfoDepth = 1.0f;
         s.resonance = 0.8f;
+        s.envPitch = c.envPitch;
         s.decay = 0.03f;
         s.release = 0.02f;
         s.outputGain = 0.4f;
