@@ -541,8 +541,6 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOs
     return _mm256_and_pd (value, o.audible);
 }
 
-// The passes on four lanes at once: the same operations in the same order without fused
-// multiply-adds, so the lane sums come out bit for bit the same.
 /** How a group's oscillators read: any way, from tables with some lanes silent, or from tables in
     every lane heard (whose steps are then all below 0.45). */
 enum class Reads
@@ -552,6 +550,8 @@ enum class Reads
     heardTables
 };
 
+// The passes on four lanes at once: the same operations in the same order without fused
+// multiply-adds, so the lane sums come out bit for bit the same.
 template <Reads reads>
 CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
                                                  const WideOscillator& osc2)
@@ -817,7 +817,8 @@ void Engine::renderChannel (int c, int n, double damping)
         r.read1 = reader (s.osc1, v.frequency1, v.level1);
         r.read2 = reader (s.osc2, v.frequency2, v.level2);
     };
-    // Without the envelope on the pitch, the pitch holds for the whole chunk.
+    // Without the envelope on the pitch, the pitch holds for the whole chunk; with it, bendOscillators
+    // works the pitches out sample by sample.
     for (int k = 0; k < m; ++k)
         retuned (running[(std::size_t) k], 0.0);
 
@@ -872,116 +873,114 @@ void Engine::renderChannel (int c, int n, double damping)
             }
         }
     };
+    // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
+    // and in a spare lane; a group whose voices all sustain holds one row for the whole chunk ...
+    const int groupCount = (m + Lanes::width - 1) / Lanes::width;
+    std::array<bool, groupLimit> steady {};
+    for (int group = 0; group < groupCount; ++group)
     {
-        // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
-        // and in a spare lane; a group whose voices all sustain holds one row for the whole chunk ...
-        const int groupCount = (m + Lanes::width - 1) / Lanes::width;
-        std::array<bool, groupLimit> steady {};
-        for (int group = 0; group < groupCount; ++group)
+        const int first = group * Lanes::width, last = std::min (m, first + Lanes::width);
+        bool sustained = true;
+        for (int k = first; k < last; ++k)
+            sustained = sustained && running[(std::size_t) k].voice->envelope.currentStage() ==
+                                         sampler::Envelope::sustainStage;
+        steady[(std::size_t) group] = sustained;
+        auto& e = laneEnvelopes[(std::size_t) group];
+        for (int q = 0; q < Lanes::width; ++q)
         {
-            const int first = group * Lanes::width, last = std::min (m, first + Lanes::width);
-            bool sustained = true;
-            for (int k = first; k < last; ++k)
-                sustained = sustained && running[(std::size_t) k].voice->envelope.currentStage() ==
-                                             sampler::Envelope::sustainStage;
-            steady[(std::size_t) group] = sustained;
-            auto& e = laneEnvelopes[(std::size_t) group];
-            for (int q = 0; q < Lanes::width; ++q)
+            const int k = first + q;
+            int i = 0;
+            if (k < m)
             {
-                const int k = first + q;
-                int i = 0;
-                if (k < m)
+                auto& r = running[(std::size_t) k];
+                auto& v = *r.voice;
+                // A sustained level stays as it is for the whole chunk.
+                if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
                 {
-                    auto& r = running[(std::size_t) k];
-                    auto& v = *r.voice;
-                    // A sustained level stays as it is for the whole chunk.
-                    if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
-                    {
-                        const double value = v.envelope.next();
-                        for (; i < (sustained ? 1 : n); ++i)
-                            e[(std::size_t) i][(std::size_t) q] = value;
-                        r.e = value;
-                        continue;
-                    }
-                    for (; i < n; ++i)
-                    {
-                        const double value = v.envelope.next();
-                        if (v.envelope.finished())
-                        {
-                            r.alive = false;
-                            r.e = 0.0;
-                            pool.stop (r.index);
-                            break;
-                        }
+                    const double value = v.envelope.next();
+                    for (; i < (sustained ? 1 : n); ++i)
                         e[(std::size_t) i][(std::size_t) q] = value;
-                        r.e = value;
-                    }
+                    r.e = value;
+                    continue;
                 }
-                for (; i < (sustained ? 1 : n); ++i)
-                    e[(std::size_t) i][(std::size_t) q] = 0.0;
+                for (; i < n; ++i)
+                {
+                    const double value = v.envelope.next();
+                    if (v.envelope.finished())
+                    {
+                        r.alive = false;
+                        r.e = 0.0;
+                        pool.stop (r.index);
+                        break;
+                    }
+                    e[(std::size_t) i][(std::size_t) q] = value;
+                    r.e = value;
+                }
             }
+            for (; i < (sustained ? 1 : n); ++i)
+                e[(std::size_t) i][(std::size_t) q] = 0.0;
         }
-        // ... then the oscillators of four voices at a time, and the filters of them all side by side.
-        const Shared shared { level1,
-                              level2,
-                              damping,
-                              filtered,
-                              lowPass,
-                              filterG.data(),
-                              filterScale.data(),
-                              laneSums.data(),
-                              n,
-                              tables[0][0].data(),
-                              points.data() };
-        std::array<Lanes, groupLimit> groups;
-        for (int group = 0; group < groupCount; ++group)
+    }
+    // ... then the oscillators of four voices at a time, and the filters of them all side by side.
+    const Shared shared { level1,
+                          level2,
+                          damping,
+                          filtered,
+                          lowPass,
+                          filterG.data(),
+                          filterScale.data(),
+                          laneSums.data(),
+                          n,
+                          tables[0][0].data(),
+                          points.data() };
+    std::array<Lanes, groupLimit> groups;
+    for (int group = 0; group < groupCount; ++group)
+    {
+        const int first = group * Lanes::width;
+        const int count = std::min (Lanes::width, m - first);
+        auto& lanes = groups[(std::size_t) group];
+        for (int q = 0; q < Lanes::width; ++q)
         {
-            const int first = group * Lanes::width;
-            const int count = std::min (Lanes::width, m - first);
-            auto& lanes = groups[(std::size_t) group];
-            for (int q = 0; q < Lanes::width; ++q)
-            {
-                const int k = first + std::min (q, count - 1);
-                const auto& r = running[(std::size_t) k];
-                lanes.phase1[q] = r.phase1;
-                lanes.phase2[q] = r.phase2;
-                lanes.step1[q] = r.voice->increment1;
-                lanes.step2[q] = r.voice->increment2;
-                lanes.s1[q] = r.s1;
-                lanes.s2[q] = r.s2;
-                // A spare lane repeats the last voice, silenced.
-                lanes.gain[q] = q < count ? r.gain : 0.0;
-                lanes.read1[q] = r.read1;
-                lanes.read2[q] = r.read2;
-            }
-            lanes.e = laneEnvelopes[(std::size_t) group].data();
-            lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
-            lanes.waves = laneWaves[(std::size_t) group].data();
-            if (bends)
-                bendOscillators (lanes, first, count);
-#if CORVANE_DSP_WIDE
-            else if (dsp::simd::hasAvx2())
-                runOscillatorsAvx2 (lanes, shared);
-#endif
-            else
-                runOscillators (lanes, shared);
+            const int k = first + std::min (q, count - 1);
+            const auto& r = running[(std::size_t) k];
+            lanes.phase1[q] = r.phase1;
+            lanes.phase2[q] = r.phase2;
+            lanes.step1[q] = r.voice->increment1;
+            lanes.step2[q] = r.voice->increment2;
+            lanes.s1[q] = r.s1;
+            lanes.s2[q] = r.s2;
+            // A spare lane repeats the last voice, silenced.
+            lanes.gain[q] = q < count ? r.gain : 0.0;
+            lanes.read1[q] = r.read1;
+            lanes.read2[q] = r.read2;
         }
+        lanes.e = laneEnvelopes[(std::size_t) group].data();
+        lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
+        lanes.waves = laneWaves[(std::size_t) group].data();
+        if (bends)
+            bendOscillators (lanes, first, count);
 #if CORVANE_DSP_WIDE
-        if (dsp::simd::hasAvx2())
-            runFiltersAvx2 (groups.data(), groupCount, shared);
+        else if (dsp::simd::hasAvx2())
+            runOscillatorsAvx2 (lanes, shared);
+#endif
         else
+            runOscillators (lanes, shared);
+    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        runFiltersAvx2 (groups.data(), groupCount, shared);
+    else
 #endif
-            runFilters (groups.data(), groupCount, shared);
-        for (int k = 0; k < m; ++k)
-        {
-            const auto& lanes = groups[(std::size_t) (k / Lanes::width)];
-            const auto q = k % Lanes::width;
-            auto& r = running[(std::size_t) k];
-            r.phase1 = lanes.phase1[q];
-            r.phase2 = lanes.phase2[q];
-            r.s1 = lanes.s1[q];
-            r.s2 = lanes.s2[q];
-        }
+        runFilters (groups.data(), groupCount, shared);
+    for (int k = 0; k < m; ++k)
+    {
+        const auto& lanes = groups[(std::size_t) (k / Lanes::width)];
+        const auto q = k % Lanes::width;
+        auto& r = running[(std::size_t) k];
+        r.phase1 = lanes.phase1[q];
+        r.phase2 = lanes.phase2[q];
+        r.s1 = lanes.s1[q];
+        r.s2 = lanes.s2[q];
     }
 
     for (int k = 0; k < m; ++k)
