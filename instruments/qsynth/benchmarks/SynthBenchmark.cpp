@@ -1,9 +1,9 @@
 // qSynth with 16 held voices on stereo 48 kHz in blocks of 512 and 64: with FX power off, with
-// chorus, delay and hall on, and with the chain powered but nothing live, the last beside FX off in
-// alternating runs (timesBaseline near 1: an idle chain costs nothing), and with FX power off and
-// the envelope moving the pitch. Beside them a plain loop
-// of 32 linearly interpolated table reads per sample, the oscillators' bare cost. Each reports
-// x_realtime or xRealTime; the goal with the effects on is at least 250.
+// chorus, delay and hall on, with the chain powered but nothing live (beside FX off in alternating
+// runs: timesBaseline near 1, an idle chain costs nothing), and with FX power off while the
+// envelope moves the pitch. Beside them a plain loop of 32 linearly interpolated table reads per
+// sample, the oscillators' bare cost. Each reports x_realtime or xRealTime; the goal with the
+// effects on is at least 250.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instruments/qsynth/SynthProcessor.h"
