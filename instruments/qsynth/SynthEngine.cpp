@@ -11,6 +11,12 @@
 extern "C" __m128d _ZGVbN2v_sin (__m128d);
 extern "C" __m128d _ZGVbN2v_tan (__m128d);
 extern "C" __m128d _ZGVbN2v_exp2 (__m128d);
+// Their four-wide forms, for callers compiled for AVX2.
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_sin (__m256d);
+extern "C" __m256d _ZGVdN4v_tan (__m256d);
+extern "C" __m256d _ZGVdN4v_exp2 (__m256d);
+CORVANE_DSP_END_AVX2_FMA
 #endif
 
 namespace corvane::synth
@@ -24,15 +30,14 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 /** The highest table level whose top harmonic stays below 0.45 of the rate: level l holds 2^l. */
 std::int32_t levelFor (double frequency, double sampleRate)
 {
+    // 2^l times the frequency by halving: each step is exact, and a pitch envelope asks this per
+    // voice and sample.
     const double limit = 0.45 * sampleRate;
-    std::int32_t level = 0;
-    for (std::int32_t l = 7; l >= 1; --l)
-        if (std::exp2 ((double) l) * frequency < limit)
-        {
-            level = l;
-            break;
-        }
-    return level;
+    double harmonic = 128.0 * frequency;
+    for (std::int32_t l = 7; l >= 1; --l, harmonic *= 0.5)
+        if (harmonic < limit)
+            return l;
+    return 0;
 }
 
 /** Works out an oscillator's frequency, table level and phase step when its pitch moved. */
@@ -79,10 +84,60 @@ __m128d wide (__m128d x, Wide f)
     return _ZGVbN2v_tanh (x);
 }
 
-/** f of every value, two at a time; an odd last value goes with a copy of itself, so a value's
-    result never depends on where a chunk ends. */
+CORVANE_DSP_BEGIN_AVX2_FMA
+CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
+{
+    switch (f)
+    {
+        case Wide::sine:
+            return _ZGVdN4v_sin (x);
+        case Wide::tangent:
+            return _ZGVdN4v_tan (x);
+        case Wide::powerOfTwo:
+            return _ZGVdN4v_exp2 (x);
+        case Wide::hyperbolicTangent:
+            break;
+    }
+    return _ZGVdN4v_tanh (x);
+}
+
+/** applyInPlace four at a time; a last value or three go with copies of the last. */
+void applyInPlaceFour (double* values, int n, Wide f)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd (values + i, wide (_mm256_loadu_pd (values + i), f));
+    if (i < n)
+    {
+        double rest[4];
+        for (int k = 0; k < 4; ++k)
+            rest[k] = values[std::min (i + k, n - 1)];
+        _mm256_storeu_pd (rest, wide (_mm256_loadu_pd (rest), f));
+        for (int k = 0; i + k < n; ++k)
+            values[i + k] = rest[k];
+    }
+}
+
+double applyOneOfFour (double value, Wide f)
+{
+    return _mm256_cvtsd_f64 (wide (_mm256_set1_pd (value), f));
+}
+CORVANE_DSP_END_AVX2_FMA
+
+// Chosen by the processor alone, not by the kernel switch: these values are shared by every voice
+// before the voice kernels run, so both kernels see the same ones.
+const bool fourWide = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+/** f of every value, four or two at a time; an odd last value goes with a copy of itself, so a
+    value's result never depends on where a chunk ends. */
 void applyInPlace (double* values, int n, Wide f)
 {
+    if (fourWide)
+        return applyInPlaceFour (values, n, f);
     int i = 0;
     for (; i + 2 <= n; i += 2)
         _mm_storeu_pd (values + i, wide (_mm_loadu_pd (values + i), f));
@@ -92,6 +147,8 @@ void applyInPlace (double* values, int n, Wide f)
 
 double applyOne (double value, Wide f)
 {
+    if (fourWide)
+        return applyOneOfFour (value, f);
     return _mm_cvtsd_f64 (wide (_mm_set1_pd (value), f));
 }
 #else
@@ -121,8 +178,13 @@ void applyInPlace (double* values, int n, Wide f)
 
 void Engine::setSettings (const VoiceSettings& newSettings)
 {
+    // The processor hands the settings over every block; the envelopes only need them when they moved.
+    const bool envelopesMoved =
+        newSettings.attack != settings.attack || newSettings.decay != settings.decay ||
+        newSettings.sustain != settings.sustain || newSettings.release != settings.release;
     settings = newSettings;
-    applyEnvelopes();
+    if (envelopesMoved)
+        applyEnvelopes();
 }
 
 void Engine::applyEnvelopes()
@@ -165,6 +227,20 @@ void Engine::prepare (double sampleRate)
         for (auto& t : tables)
             t[(std::size_t) level][tableSize] = t[(std::size_t) level][0];
     }
+    // Two floats' difference is exact in double, so a point plus its slope times the fraction is
+    // the interpolation of the two points to the bit.
+    points.resize ((std::size_t) (2 * tableLevels * tableSize * 2));
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
+        {
+            const auto& from = tables[t][level];
+            double* const to = points.data() + (t * (std::size_t) tableLevels + level) * tableSize * 2;
+            for (std::size_t k = 0; k < (std::size_t) tableSize; ++k)
+            {
+                to[2 * k] = from[k];
+                to[2 * k + 1] = (double) from[k + 1] - (double) from[k];
+            }
+        }
     prepared = true;
     clearVoices();
     applyEnvelopes();
@@ -280,8 +356,9 @@ struct OscillatorRead
     }
 };
 
-/** Four voices of one channel run side by side over a chunk: their oscillators, filter states and
-    gains, and each one's envelope over the chunk. */
+/** Four voices of one channel side by side over a chunk: their oscillators, filter states and
+    gains; per sample, each one's envelope and the oscillators' sum the first pass leaves for the
+    second. */
 struct Lanes
 {
     static constexpr int width = 4;
@@ -289,6 +366,8 @@ struct Lanes
     double s1[width] {}, s2[width] {}, gain[width] {};
     OscillatorRead read1[width], read2[width];
     const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
+    int eStride = 1;                              ///< 0: the first row holds for the chunk
+    std::array<double, width>* waves = nullptr;   ///< per sample, each lane's oscillators
 };
 
 /** What the lanes of a channel share over a chunk. */
@@ -299,30 +378,50 @@ struct Shared
     const double *g, *scale;
     std::array<double, Lanes::width>* sums; ///< per sample, what each lane has summed
     int n;
-    const float* tables; ///< the first table: every lane's table lies in the same block
+    const float* tables;  ///< the first table: every lane's table lies in the same block
+    const double* points; ///< every table's points with their slopes, as Engine::points
 };
 
-void runLanes (Lanes& l, const Shared& s)
+constexpr int groupLimit = Engine::voiceCount / Lanes::width;
+
+/** The first pass, a group at a time: the oscillators, whose phases depend on nothing else. */
+void runOscillators (Lanes& l, const Shared& s)
+{
+    for (int i = 0; i < s.n; ++i)
+        for (int q = 0; q < Lanes::width; ++q)
+        {
+            l.waves[i][(std::size_t) q] =
+                l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
+            l.phase1[q] = advance (l.phase1[q], l.step1[q]);
+            l.phase2[q] = advance (l.phase2[q], l.step2[q]);
+        }
+}
+
+/** The second pass, every group of the channel sample by sample: the filters and the sum, each
+    lane's contributions added in group order. */
+void runFilters (Lanes* groups, int groupCount, const Shared& s)
 {
     for (int i = 0; i < s.n; ++i)
     {
         const double g = s.g[i];
         const double scale = s.scale[i];
-        for (int q = 0; q < Lanes::width; ++q)
+        for (int k = 0; k < groupCount; ++k)
         {
-            const double x = l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
-            l.phase1[q] = advance (l.phase1[q], l.step1[q]);
-            l.phase2[q] = advance (l.phase2[q], l.step2[q]);
-            double y = x;
-            if (s.filtered)
+            auto& l = groups[k];
+            for (int q = 0; q < Lanes::width; ++q)
             {
-                const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
-                const double low = l.s2[q] + g * band;
-                l.s1[q] = 2.0 * band - l.s1[q];
-                l.s2[q] = 2.0 * low - l.s2[q];
-                y = s.lowPass ? low : x - s.damping * band - low;
+                const double x = l.waves[i][(std::size_t) q];
+                double y = x;
+                if (s.filtered)
+                {
+                    const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
+                    const double low = l.s2[q] + g * band;
+                    l.s1[q] = 2.0 * band - l.s1[q];
+                    l.s2[q] = 2.0 * low - l.s2[q];
+                    y = s.lowPass ? low : x - s.damping * band - low;
+                }
+                s.sums[i][(std::size_t) q] += l.e[i * l.eStride][(std::size_t) q] * y * l.gain[q];
             }
-            s.sums[i][(std::size_t) q] += l.e[i][(std::size_t) q] * y * l.gain[q];
         }
     }
 }
@@ -332,30 +431,40 @@ void runLanes (Lanes& l, const Shared& s)
     it is heard, and whether it is a sine or reads a table at all. */
 struct WideOscillator
 {
-    __m128i offsets;
+    __m128i offsets, pointOffsets; ///< into the tables, and into the points (each point two doubles)
     __m256d audible;
-    bool sine, anyTable;
+    bool sine, anyTable, allTables; ///< allTables: every lane heard, reading a table
 };
 
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const OscillatorRead* reads,
                                                                           const float* tables)
 {
     WideOscillator o;
-    int offsets[Lanes::width];
+    int offsets[Lanes::width], pointOffsets[Lanes::width];
     double audible[Lanes::width];
     o.sine = false;
     o.anyTable = false;
+    o.allTables = true;
     for (int q = 0; q < Lanes::width; ++q)
     {
         const auto& r = reads[q];
         offsets[q] = r.table != nullptr ? (int) (r.table - tables) : 0;
+        pointOffsets[q] = offsets[q] / (Engine::tableSize + 1) * Engine::tableSize * 2;
         audible[q] = r.silent ? 0.0 : 1.0;
         o.sine = o.sine || (r.table == nullptr && !r.silent);
         o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
+        o.allTables = o.allTables && r.table != nullptr && !r.silent;
     }
     o.offsets = _mm_loadu_si128 ((const __m128i*) offsets);
+    o.pointOffsets = _mm_loadu_si128 ((const __m128i*) pointOffsets);
     o.audible = _mm256_cmp_pd (_mm256_loadu_pd (audible), _mm256_setzero_pd(), _CMP_NEQ_OQ);
     return o;
+}
+
+/** A table's neighbouring points k and k + 1 in the two lower floats. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 pointPair (const float* tables, int k)
+{
+    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tables + k)));
 }
 
 /** OscillatorRead::at in four lanes. */
@@ -379,62 +488,179 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscilla
         const __m128i i =
             _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
         const __m128i at = _mm_add_epi32 (o.offsets, i);
-        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (tables, at, 4));
-        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (tables + 1, at, 4));
+        // Four loads of a point pair each: cheaper here than two gathers of four points.
+        const __m128 low = _mm_movelh_ps (pointPair (tables, _mm_cvtsi128_si32 (at)),
+                                          pointPair (tables, _mm_extract_epi32 (at, 1)));
+        const __m128 high = _mm_movelh_ps (pointPair (tables, _mm_extract_epi32 (at, 2)),
+                                           pointPair (tables, _mm_extract_epi32 (at, 3)));
+        const __m256d a = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        const __m256d b = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
         const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
         value = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction));
     }
     return _mm256_and_pd (value, o.audible);
 }
 
-/** advance in four lanes. */
+/** advance in four lanes; `belowOne` when every step is: a phase past 1 is then below 2, and
+    less 1 it is exactly what less its floor would be. */
+template <bool belowOne = false>
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, __m256d step)
 {
+    const __m256d one = _mm256_set1_pd (1.0);
     phase = _mm256_add_pd (phase, step);
-    const __m256d wrapped = _mm256_sub_pd (phase, _mm256_floor_pd (phase));
-    return _mm256_blendv_pd (phase, wrapped, _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ));
+    const __m256d past = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
+    if constexpr (belowOne)
+        return _mm256_sub_pd (phase, _mm256_and_pd (past, one));
+    return _mm256_blendv_pd (phase, _mm256_sub_pd (phase, _mm256_floor_pd (phase)), past);
 }
 
-/** runLanes on four lanes at once: the same operations in the same order without fused
-    multiply-adds, so the lane sums come out bit for bit the same. */
-CORVANE_DSP_TARGET_AVX2 void runLanesAvx2 (Lanes& l, const Shared& s)
+/** The table read of wideSample for lanes that all read tables or are silent, from the points
+    with their slopes: the same value as from the table's two points. `heard` when every lane is:
+    their phases then stay below 1 and nothing is masked. */
+template <bool heard>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOscillator& o,
+                                                                    const double* points, __m256d phase)
+{
+    const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
+    __m128i i = _mm256_cvttpd_epi32 (position);
+    if constexpr (!heard)
+        i = _mm_min_epi32 (i, _mm_set1_epi32 (Engine::tableSize - 1));
+    const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_add_epi32 (i, i));
+    const auto point = [points] (int k) CORVANE_DSP_ALWAYS_INLINE
+    { return _mm_loadu_pd (points + (unsigned) k); };
+    // Lanes 0 and 2, 1 and 3 side by side; their unpacking puts the points and slopes in lane order.
+    const __m256d even = _mm256_insertf128_pd (_mm256_castpd128_pd256 (point (_mm_cvtsi128_si32 (at))),
+                                               point (_mm_extract_epi32 (at, 2)), 1);
+    const __m256d odd = _mm256_insertf128_pd (_mm256_castpd128_pd256 (point (_mm_extract_epi32 (at, 1))),
+                                              point (_mm_extract_epi32 (at, 3)), 1);
+    const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
+    const __m256d value = _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
+                                         _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), fraction));
+    if constexpr (heard)
+        return value;
+    return _mm256_and_pd (value, o.audible);
+}
+
+/** How a group's oscillators read: any way, from tables with some lanes silent, or from tables in
+    every lane heard (whose steps are then all below 0.45). */
+enum class Reads
+{
+    general,
+    tables,
+    heardTables
+};
+
+// The passes on four lanes at once: the same operations in the same order without fused
+// multiply-adds, so the lane sums come out bit for bit the same.
+template <Reads reads>
+CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
+                                                 const WideOscillator& osc2)
 {
     __m256d phase1 = _mm256_loadu_pd (l.phase1), phase2 = _mm256_loadu_pd (l.phase2);
     const __m256d step1 = _mm256_loadu_pd (l.step1), step2 = _mm256_loadu_pd (l.step2);
-    const __m256d gain = _mm256_loadu_pd (l.gain);
-    __m256d s1 = _mm256_loadu_pd (l.s1), s2 = _mm256_loadu_pd (l.s2);
-    const __m256d two = _mm256_set1_pd (2.0);
     const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
-    const __m256d damping = _mm256_set1_pd (s.damping);
-    const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
-
-    for (int i = 0; i < s.n; ++i)
+    const double* const points = s.points;
+    std::array<double, Lanes::width>* const waves = l.waves;
+    for (int i = 0, n = s.n; i < n; ++i)
     {
-        const __m256d x =
-            _mm256_add_pd (_mm256_mul_pd (wideSample (osc1, l.read1, s.tables, phase1), level1),
-                           _mm256_mul_pd (wideSample (osc2, l.read2, s.tables, phase2), level2));
-        phase1 = wideAdvance (phase1, step1);
-        phase2 = wideAdvance (phase2, step2);
-        __m256d y = x;
-        if (s.filtered)
+        __m256d one, two;
+        if constexpr (reads != Reads::general)
         {
-            const __m256d g = _mm256_set1_pd (s.g[i]);
-            const __m256d band = _mm256_mul_pd (_mm256_add_pd (s1, _mm256_mul_pd (g, _mm256_sub_pd (x, s2))),
-                                                _mm256_set1_pd (s.scale[i]));
-            const __m256d low = _mm256_add_pd (s2, _mm256_mul_pd (g, band));
-            s1 = _mm256_sub_pd (_mm256_mul_pd (two, band), s1);
-            s2 = _mm256_sub_pd (_mm256_mul_pd (two, low), s2);
-            y = s.lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
+            one = wideTableSample<reads == Reads::heardTables> (osc1, points, phase1);
+            two = wideTableSample<reads == Reads::heardTables> (osc2, points, phase2);
         }
-        const __m256d e = _mm256_loadu_pd (l.e[i].data());
-        double* sum = s.sums[i].data();
-        _mm256_storeu_pd (sum,
-                          _mm256_add_pd (_mm256_loadu_pd (sum), _mm256_mul_pd (_mm256_mul_pd (e, y), gain)));
+        else
+        {
+            one = wideSample (osc1, l.read1, s.tables, phase1);
+            two = wideSample (osc2, l.read2, s.tables, phase2);
+        }
+        _mm256_storeu_pd (waves[i].data(),
+                          _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
+        phase1 = wideAdvance<reads == Reads::heardTables> (phase1, step1);
+        phase2 = wideAdvance<reads == Reads::heardTables> (phase2, step2);
     }
     _mm256_storeu_pd (l.phase1, phase1);
     _mm256_storeu_pd (l.phase2, phase2);
-    _mm256_storeu_pd (l.s1, s1);
-    _mm256_storeu_pd (l.s2, s2);
+}
+
+CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
+{
+    const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
+    // A silent lane still reads its table, masked: only a sine needs the general read.
+    if (osc1.allTables && osc2.allTables)
+        runOscillatorsAvx2<Reads::heardTables> (l, s, osc1, osc2);
+    else if (!osc1.sine && !osc2.sine)
+        runOscillatorsAvx2<Reads::tables> (l, s, osc1, osc2);
+    else
+        runOscillatorsAvx2<Reads::general> (l, s, osc1, osc2);
+}
+
+/** The filters of `groups` groups in registers, their chains overlapping. */
+template <int groups, bool filtered, bool lowPass>
+CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
+{
+    __m256d s1[groups], s2[groups], gain[groups];
+    for (int k = 0; k < groups; ++k)
+    {
+        s1[k] = _mm256_loadu_pd (l[k].s1);
+        s2[k] = _mm256_loadu_pd (l[k].s2);
+        gain[k] = _mm256_loadu_pd (l[k].gain);
+    }
+    const __m256d two = _mm256_set1_pd (2.0), damping = _mm256_set1_pd (s.damping);
+    for (int i = 0; i < s.n; ++i)
+    {
+        const __m256d g = _mm256_set1_pd (s.g[i]), scale = _mm256_set1_pd (s.scale[i]);
+        double* sum = s.sums[i].data();
+        __m256d total = _mm256_loadu_pd (sum);
+        for (int k = 0; k < groups; ++k)
+        {
+            const __m256d x = _mm256_loadu_pd (l[k].waves[i].data());
+            __m256d y = x;
+            if constexpr (filtered)
+            {
+                const __m256d band =
+                    _mm256_mul_pd (_mm256_add_pd (s1[k], _mm256_mul_pd (g, _mm256_sub_pd (x, s2[k]))), scale);
+                const __m256d low = _mm256_add_pd (s2[k], _mm256_mul_pd (g, band));
+                s1[k] = _mm256_sub_pd (_mm256_mul_pd (two, band), s1[k]);
+                s2[k] = _mm256_sub_pd (_mm256_mul_pd (two, low), s2[k]);
+                y = lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
+            }
+            const __m256d e = _mm256_loadu_pd (l[k].e[i * l[k].eStride].data());
+            total = _mm256_add_pd (total, _mm256_mul_pd (_mm256_mul_pd (e, y), gain[k]));
+        }
+        _mm256_storeu_pd (sum, total);
+    }
+    for (int k = 0; k < groups; ++k)
+    {
+        _mm256_storeu_pd (l[k].s1, s1[k]);
+        _mm256_storeu_pd (l[k].s2, s2[k]);
+    }
+}
+
+template <int groups>
+CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
+{
+    if (!s.filtered)
+        runFiltersAvx2<groups, false, true> (l, s);
+    else if (s.lowPass)
+        runFiltersAvx2<groups, true, true> (l, s);
+    else
+        runFiltersAvx2<groups, true, false> (l, s);
+}
+
+void runFiltersAvx2 (Lanes* l, int groupCount, const Shared& s)
+{
+    switch (groupCount)
+    {
+        case 1:
+            return runFiltersAvx2<1> (l, s);
+        case 2:
+            return runFiltersAvx2<2> (l, s);
+        case 3:
+            return runFiltersAvx2<3> (l, s);
+        default:
+            return runFiltersAvx2<groupLimit> (l, s);
+    }
 }
 #endif
 } // namespace
@@ -463,7 +689,9 @@ void Engine::renderChunk (float* out, int n)
                                       : sineLfo     ? twoPi * lfoPhase
                                                     : (1.0 - 4.0 * std::abs (lfoPhase - 0.5)) * lfoAmount;
         lfoPhase += (double) s.lfoRate / rate;
-        lfoPhase -= std::floor (lfoPhase);
+        // Inside 0..1 the floor is 0: only a phase that left it needs the call.
+        if (lfoPhase < 0.0 || lfoPhase >= 1.0)
+            lfoPhase -= std::floor (lfoPhase);
         laneSums[(std::size_t) i].fill (0.0);
     }
     if (sineLfo)
@@ -589,61 +817,78 @@ void Engine::renderChannel (int c, int n, double damping)
         r.read1 = reader (s.osc1, v.frequency1, v.level1);
         r.read2 = reader (s.osc2, v.frequency2, v.level2);
     };
-    // Without the envelope on the pitch, the pitch holds for the whole chunk.
+    // Without the envelope on the pitch, the pitch holds for the whole chunk; with it, bendOscillators
+    // works the pitches out sample by sample.
     for (int k = 0; k < m; ++k)
         retuned (running[(std::size_t) k], 0.0);
 
     const bool filtered = s.filterEnabled;
     const bool lowPass = s.filterType == 0;
-    if (bends)
+    // With the envelope on the pitch, each voice's oscillators a voice at a time: the pitches of the
+    // chunk from its envelope row, their powers of two at once, then the reads; a spare lane is silent.
+    const auto bendOscillators = [&] (Lanes& lanes, int first, int count)
     {
-        for (int i = 0; i < n; ++i)
+        for (int q = 0; q < Lanes::width; ++q)
         {
-            const double g = filterG[(std::size_t) i];
-            const double scale = filterScale[(std::size_t) i];
-            double sum = 0.0;
-            for (int k = 0; k < m; ++k)
+            if (q >= count)
             {
-                auto& r = running[(std::size_t) k];
-                if (!r.alive)
-                    continue;
-                auto& v = *r.voice;
-                const double e = v.envelope.next();
-                if (v.envelope.finished())
-                {
-                    r.alive = false;
-                    r.e = 0.0;
-                    pool.stop (r.index);
-                    continue;
-                }
-                retuned (r, e);
-                const double x = r.read1.at (r.phase1) * level1 + r.read2.at (r.phase2) * level2;
-                r.phase1 = advance (r.phase1, v.increment1);
-                r.phase2 = advance (r.phase2, v.increment2);
-                double y = x;
-                if (filtered)
-                {
-                    const double band = (r.s1 + g * (x - r.s2)) * scale;
-                    const double low = r.s2 + g * band;
-                    r.s1 = 2.0 * band - r.s1;
-                    r.s2 = 2.0 * low - r.s2;
-                    y = lowPass ? low : x - damping * band - low;
-                }
-                sum += e * y * r.gain;
-                r.e = e;
+                for (int i = 0; i < n; ++i)
+                    lanes.waves[i][(std::size_t) q] = 0.0;
+                continue;
             }
-            laneSums[(std::size_t) i][0] += sum;
+            auto& v = *running[(std::size_t) (first + q)].voice;
+            const double base1 = running[(std::size_t) (first + q)].base1;
+            const double base2 = running[(std::size_t) (first + q)].base2;
+            for (int i = 0; i < n; ++i)
+            {
+                const double e = lanes.e[i * lanes.eStride][(std::size_t) q];
+                bendPitches[0][(std::size_t) i] = base1 + e * envPitch;
+                bendPitches[1][(std::size_t) i] = base2 + e * envPitch;
+            }
+            for (std::size_t o = 0; o < 2; ++o)
+            {
+                for (int i = 0; i < n; ++i)
+                    bendRatios[o][(std::size_t) i] = bendPitches[o][(std::size_t) i] / 12.0;
+                applyInPlace (bendRatios[o].data(), n, Wide::powerOfTwo);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const auto oscillator = [&] (const OscillatorSettings& osc, std::size_t o, double& pitch,
+                                             double& frequency, double& increment, std::int32_t& level,
+                                             double& phase)
+                {
+                    pitch = bendPitches[o][(std::size_t) i];
+                    frequency = 440.0 * bendRatios[o][(std::size_t) i];
+                    level = levelFor (frequency, rate);
+                    increment = frequency / rate;
+                    const double value = reader (osc, frequency, level).at (phase) * (double) osc.level;
+                    phase = advance (phase, increment);
+                    return value;
+                };
+                const double one =
+                    oscillator (s.osc1, 0, v.pitch1, v.frequency1, v.increment1, v.level1, lanes.phase1[q]);
+                const double two =
+                    oscillator (s.osc2, 1, v.pitch2, v.frequency2, v.increment2, v.level2, lanes.phase2[q]);
+                lanes.waves[i][(std::size_t) q] = one + two;
+            }
         }
-    }
-    else
+    };
+    // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
+    // and in a spare lane; a group whose voices all sustain holds one row for the whole chunk ...
+    const int groupCount = (m + Lanes::width - 1) / Lanes::width;
+    std::array<bool, groupLimit> steady {};
+    for (int group = 0; group < groupCount; ++group)
     {
-        // The envelopes first, each voice's over the chunk in its group's lane, 0 once it has ended
-        // and in a spare lane ...
-        const int lanesUsed = (m + Lanes::width - 1) / Lanes::width * Lanes::width;
-        for (int k = 0; k < lanesUsed; ++k)
+        const int first = group * Lanes::width, last = std::min (m, first + Lanes::width);
+        bool sustained = true;
+        for (int k = first; k < last; ++k)
+            sustained = sustained && running[(std::size_t) k].voice->envelope.currentStage() ==
+                                         sampler::Envelope::sustainStage;
+        steady[(std::size_t) group] = sustained;
+        auto& e = laneEnvelopes[(std::size_t) group];
+        for (int q = 0; q < Lanes::width; ++q)
         {
-            auto& e = laneEnvelopes[(std::size_t) (k / Lanes::width)];
-            const auto q = (std::size_t) (k % Lanes::width);
+            const int k = first + q;
             int i = 0;
             if (k < m)
             {
@@ -653,9 +898,10 @@ void Engine::renderChannel (int c, int n, double damping)
                 if (v.envelope.currentStage() == sampler::Envelope::sustainStage)
                 {
                     const double value = v.envelope.next();
-                    for (; i < n; ++i)
-                        e[(std::size_t) i][q] = value;
+                    for (; i < (sustained ? 1 : n); ++i)
+                        e[(std::size_t) i][(std::size_t) q] = value;
                     r.e = value;
+                    continue;
                 }
                 for (; i < n; ++i)
                 {
@@ -667,59 +913,74 @@ void Engine::renderChannel (int c, int n, double damping)
                         pool.stop (r.index);
                         break;
                     }
-                    e[(std::size_t) i][q] = value;
+                    e[(std::size_t) i][(std::size_t) q] = value;
                     r.e = value;
                 }
             }
-            for (; i < n; ++i)
-                e[(std::size_t) i][q] = 0.0;
+            for (; i < (sustained ? 1 : n); ++i)
+                e[(std::size_t) i][(std::size_t) q] = 0.0;
         }
-        // ... then the oscillators and filters of four voices at a time, side by side.
-        const Shared shared { level1,
-                              level2,
-                              damping,
-                              filtered,
-                              lowPass,
-                              filterG.data(),
-                              filterScale.data(),
-                              laneSums.data(),
-                              n,
-                              tables[0][0].data() };
-        for (int first = 0; first < m; first += Lanes::width)
+    }
+    // ... then the oscillators of four voices at a time, and the filters of them all side by side.
+    const Shared shared { level1,
+                          level2,
+                          damping,
+                          filtered,
+                          lowPass,
+                          filterG.data(),
+                          filterScale.data(),
+                          laneSums.data(),
+                          n,
+                          tables[0][0].data(),
+                          points.data() };
+    std::array<Lanes, groupLimit> groups;
+    for (int group = 0; group < groupCount; ++group)
+    {
+        const int first = group * Lanes::width;
+        const int count = std::min (Lanes::width, m - first);
+        auto& lanes = groups[(std::size_t) group];
+        for (int q = 0; q < Lanes::width; ++q)
         {
-            const int count = std::min (Lanes::width, m - first);
-            Lanes lanes;
-            for (int q = 0; q < Lanes::width; ++q)
-            {
-                const int k = first + std::min (q, count - 1);
-                const auto& r = running[(std::size_t) k];
-                lanes.phase1[q] = r.phase1;
-                lanes.phase2[q] = r.phase2;
-                lanes.step1[q] = r.voice->increment1;
-                lanes.step2[q] = r.voice->increment2;
-                lanes.s1[q] = r.s1;
-                lanes.s2[q] = r.s2;
-                // A spare lane repeats the last voice, silenced.
-                lanes.gain[q] = q < count ? r.gain : 0.0;
-                lanes.read1[q] = r.read1;
-                lanes.read2[q] = r.read2;
-            }
-            lanes.e = laneEnvelopes[(std::size_t) (first / Lanes::width)].data();
-#if CORVANE_DSP_WIDE
-            if (dsp::simd::hasAvx2())
-                runLanesAvx2 (lanes, shared);
-            else
-#endif
-                runLanes (lanes, shared);
-            for (int q = 0; q < count; ++q)
-            {
-                auto& r = running[(std::size_t) (first + q)];
-                r.phase1 = lanes.phase1[q];
-                r.phase2 = lanes.phase2[q];
-                r.s1 = lanes.s1[q];
-                r.s2 = lanes.s2[q];
-            }
+            const int k = first + std::min (q, count - 1);
+            const auto& r = running[(std::size_t) k];
+            lanes.phase1[q] = r.phase1;
+            lanes.phase2[q] = r.phase2;
+            lanes.step1[q] = r.voice->increment1;
+            lanes.step2[q] = r.voice->increment2;
+            lanes.s1[q] = r.s1;
+            lanes.s2[q] = r.s2;
+            // A spare lane repeats the last voice, silenced.
+            lanes.gain[q] = q < count ? r.gain : 0.0;
+            lanes.read1[q] = r.read1;
+            lanes.read2[q] = r.read2;
         }
+        lanes.e = laneEnvelopes[(std::size_t) group].data();
+        lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
+        lanes.waves = laneWaves[(std::size_t) group].data();
+        if (bends)
+            bendOscillators (lanes, first, count);
+#if CORVANE_DSP_WIDE
+        else if (dsp::simd::hasAvx2())
+            runOscillatorsAvx2 (lanes, shared);
+#endif
+        else
+            runOscillators (lanes, shared);
+    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        runFiltersAvx2 (groups.data(), groupCount, shared);
+    else
+#endif
+        runFilters (groups.data(), groupCount, shared);
+    for (int k = 0; k < m; ++k)
+    {
+        const auto& lanes = groups[(std::size_t) (k / Lanes::width)];
+        const auto q = k % Lanes::width;
+        auto& r = running[(std::size_t) k];
+        r.phase1 = lanes.phase1[q];
+        r.phase2 = lanes.phase2[q];
+        r.s1 = lanes.s1[q];
+        r.s2 = lanes.s2[q];
     }
 
     for (int k = 0; k < m; ++k)

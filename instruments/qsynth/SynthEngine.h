@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace corvane::synth
 {
@@ -72,6 +73,9 @@ private:
     sampler::VoicePool pool;
     std::array<float, voiceCount> velocities {};
     std::array<std::array<Table, tableLevels>, 2> tables {};
+    /** Every table's points 0..2047 in table order, each followed by its slope to the next: read
+        whole, one load gives both values a lane interpolates between. */
+    std::vector<double> points;
     std::array<float, 16> bend {};
     std::array<float, 16> wheel {};
     double rate = 48000.0;
@@ -88,6 +92,10 @@ private:
     /** Per sample, what each of four lanes has summed, and per group of four voices their envelopes. */
     std::array<std::array<double, 4>, chunkSize> laneSums {};
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneEnvelopes {};
+    /** Per sample and group of four voices, their oscillators' sum before the filters. */
+    std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneWaves {};
+    /** Per sample, with the envelope on the pitch, one voice's two pitches and their ratios to A4. */
+    std::array<std::array<double, chunkSize>, 2> bendPitches {}, bendRatios {};
     double lastFrequency = -1.0, lastG = 0.0;
 };
 } // namespace corvane::synth

@@ -151,6 +151,7 @@ void Processor::resetVoices()
     generation.fetch_add (1);
     for (auto& flag : noteFlags)
         flag.store (false, std::memory_order_relaxed);
+    publishedFlags.fill (false);
     voiceCount.store (0, std::memory_order_relaxed);
     stealCount.store (0, std::memory_order_relaxed);
 }
@@ -283,15 +284,26 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
     midi.clear();
 
-    // isNoteHeld for every note, in one pass over the voices.
+    // isNoteHeld for every note and the voice count, in one pass over the voices; only the flags
+    // that changed are stored again.
     std::array<bool, 128> held {};
+    int active = 0;
     const auto& pool = engine.voicePool();
     for (int v = 0; v < Engine::voiceCount; ++v)
-        if (pool.at (v).active && pool.at (v).held)
-            held[(std::size_t) pool.at (v).note] = true;
-    for (std::size_t note = 0; note < held.size(); ++note)
-        noteFlags[note].store (held[note], std::memory_order_relaxed);
-    voiceCount.store (engine.activeVoiceCount(), std::memory_order_relaxed);
+    {
+        const auto& slot = pool.at (v);
+        active += slot.active ? 1 : 0;
+        if (slot.active && slot.held)
+            held[(std::size_t) slot.note] = true;
+    }
+    if (held != publishedFlags)
+    {
+        for (std::size_t note = 0; note < held.size(); ++note)
+            if (held[note] != publishedFlags[note])
+                noteFlags[note].store (held[note], std::memory_order_relaxed);
+        publishedFlags = held;
+    }
+    voiceCount.store (active, std::memory_order_relaxed);
     stealCount.store (engine.stealCount(), std::memory_order_relaxed);
 }
 

@@ -74,6 +74,8 @@ private:
     void resetVoices();
     void drainKeyboard();
 
+    /** The note flags as last stored. Audio thread. */
+    std::array<bool, 128> publishedFlags {};
     int pitchWheelApplied = 8192;
     int modWheelApplied = 0;
     std::unique_ptr<presets::PresetLibrary> library;

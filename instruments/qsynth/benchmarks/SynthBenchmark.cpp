@@ -1,8 +1,9 @@
 // qSynth with 16 held voices on stereo 48 kHz in blocks of 512 and 64: with FX power off, with
-// chorus, delay and hall on, and with the chain powered but nothing live, the last beside FX off in
-// alternating runs (timesBaseline near 1: an idle chain costs nothing). Beside them a plain loop
-// of 32 linearly interpolated table reads per sample, the oscillators' bare cost. Each reports
-// x_realtime or xRealTime; the goal with the effects on is at least 250.
+// chorus, delay and hall on, with the chain powered but nothing live (beside FX off in alternating
+// runs: timesBaseline near 1, an idle chain costs nothing), and with FX power off while the
+// envelope moves the pitch. Beside them a plain loop of 32 linearly interpolated table reads per
+// sample, the oscillators' bare cost. Each reports x_realtime or xRealTime; the goal with the
+// effects on is at least 250.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instruments/qsynth/SynthProcessor.h"
@@ -65,6 +66,27 @@ void BM_SixteenVoicesFxOn (benchmark::State& state)
     BM_SixteenVoices (state, fxOn);
 }
 
+/** FX power off with the envelope on the pitch, the notes struck again every half second so that
+    their attacks, and so their pitches, keep moving. */
+void BM_SixteenVoicesPitchEnvelope (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    auto processor = heldVoices (
+        blockSize, { { "fxenabled", 0.0f }, { "envpitch", 12.0f }, { "attack", 0.5f }, { "sustain", 0.2f } });
+    auto buffer = corvane::testing::benchmarkSignal (blockSize);
+    juce::MidiBuffer strikes, none;
+    for (int note = 0; note < 16; ++note)
+        strikes.addEvent (juce::MidiMessage::noteOn (1, 36 + note * 3, (juce::uint8) 100), 0);
+    const int blocksPerStrike = (int) sampleRate / 2 / blockSize;
+    int block = 0;
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          auto midi = ++block % blocksPerStrike == 0 ? strikes : none;
+                                          processor->processBlock (buffer, midi);
+                                      });
+}
+
 /** The chain powered with every effect off, timed beside FX power off. */
 void BM_SixteenVoicesIdleChainBesideFxOff (benchmark::State& state)
 {
@@ -124,4 +146,5 @@ void BM_PlainTableReads (benchmark::State& state)
 BENCHMARK (BM_PlainTableReads)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesFxOff)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesFxOn)->Arg (512)->Arg (64);
+BENCHMARK (BM_SixteenVoicesPitchEnvelope)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesIdleChainBesideFxOff)->Arg (512)->Arg (64)->UseManualTime();

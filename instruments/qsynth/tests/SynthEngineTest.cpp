@@ -13,6 +13,7 @@ namespace corvane::synth
 namespace
 {
 constexpr double rate = 48000.0;
+constexpr double pi = 3.14159265358979323846;
 
 /** One plain oscillator straight to the output: no filter, no LFO, an instant envelope. */
 VoiceSettings plainSine()
@@ -26,6 +27,19 @@ VoiceSettings plainSine()
     s.decay = 0.1f;
     s.sustain = 1.0f;
     s.release = 0.05f;
+    return s;
+}
+
+/** The constructed voice with these waves and this filter, its envelope short enough to reach
+    sustain within a few thousand samples. */
+VoiceSettings shaped (int wave1, int wave2, bool filter, int filterType)
+{
+    VoiceSettings s;
+    s.osc1.wave = wave1;
+    s.osc2.wave = wave2;
+    s.filterEnabled = filter;
+    s.filterType = filterType;
+    s.attack = 0.01f;
     return s;
 }
 
@@ -281,20 +295,38 @@ TEST (SynthEngine, ReleasedVoicesEndAndHardNotesOffStopsAtOnce)
     EXPECT_EQ (peak (f.render (480)), 0.0);
 }
 
+TEST (SynthEngine, EnvelopeTimesSetWhileNotesSoundReachTheirVoices)
+{
+    auto s = plainSine();
+    s.release = 2.0f;
+    Fixture f (s);
+    f.engine.noteOn (60, 1, 1.0f);
+    f.render (480);
+    // The same settings again change nothing; a shorter release then ends the note within it.
+    f.engine.setSettings (s);
+    s.release = 0.01f;
+    f.engine.setSettings (s);
+    f.engine.noteOff (60, 1);
+    f.render (960);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 0);
+}
+
 TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
 {
     struct Case
     {
         const char* what;
-        int wave1, wave2, filterType, voices;
+        int wave1, wave2, filterType, voices, channels;
         bool filter, osc2;
         float envPitch;
     };
-    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, true, true, 0.0f },
-                           Case { "high-pass, a spare lane", 0, 0, 1, 7, true, true, 0.0f },
-                           Case { "sine and square, unfiltered", 2, 1, 0, 5, false, true, 0.0f },
-                           Case { "one oscillator", 1, 0, 0, 3, true, false, 0.0f },
-                           Case { "pitch from the envelope", 0, 1, 0, 6, true, true, 7.0f } })
+    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, 3, true, true, 0.0f },
+                           Case { "four groups on one channel", 0, 1, 0, 16, 1, true, true, 0.0f },
+                           Case { "three groups, high-pass, spare lanes", 1, 0, 1, 11, 1, true, true, 0.0f },
+                           Case { "high-pass, a spare lane", 0, 0, 1, 7, 3, true, true, 0.0f },
+                           Case { "sine and square, unfiltered", 2, 1, 0, 5, 3, false, true, 0.0f },
+                           Case { "one oscillator", 1, 0, 0, 3, 3, true, false, 0.0f },
+                           Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f } })
     {
         SCOPED_TRACE (c.what);
         std::vector<float> outputs[2];
@@ -303,30 +335,195 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
             std::optional<dsp::simd::ScopedBaselineKernels> baseline;
             if (pass == 1)
                 baseline.emplace();
-            VoiceSettings s;
-            s.osc1.wave = c.wave1;
-            s.osc2.wave = c.wave2;
+            auto s = shaped (c.wave1, c.wave2, c.filter, c.filterType);
             s.osc2.enabled = c.osc2;
-            s.filterEnabled = c.filter;
-            s.filterType = c.filterType;
             s.envPitch = c.envPitch;
-            s.attack = 0.01f;
+            // Sustained before the end, so that steady groups are compared too.
+            s.decay = 0.05f;
             s.release = 0.05f;
             s.outputGain = 0.5f;
             Fixture f (s);
             for (int v = 0; v < c.voices; ++v)
-                f.engine.noteOn (30 + v * 7, 1 + v % 3, 0.4f + 0.03f * v);
+                f.engine.noteOn (28 + v * 6, 1 + v % c.channels, 0.4f + 0.03f * v);
             // A note too high to sound, and one that ends inside a chunk.
             f.engine.noteOn (127, 1, 1.0f);
             auto& out = outputs[pass];
             out = f.render (1000);
-            f.engine.noteOff (30, 1);
+            f.engine.noteOff (28, 1);
             f.engine.pitchWheel (2, 12000);
             const auto more = f.render (6000);
             out.insert (out.end(), more.begin(), more.end());
         }
         EXPECT_GT (peak (outputs[0]), 0.01);
         EXPECT_EQ (outputs[0], outputs[1]);
+    }
+}
+
+/** The engine's sound worked out the plain way, a sample and a voice at a time, for voices that
+    all play on channel 1 with the wheels centred and never steal. */
+class PlainEngine
+{
+public:
+    PlainEngine (const VoiceSettings& settings, const Engine& prepared)
+        : s (settings)
+        , engine (prepared)
+        , gain (settings.outputGain)
+        , cutoff (settings.cutoff)
+    {
+    }
+
+    void noteOn (int note, float velocity)
+    {
+        auto& v = voices.emplace_back();
+        v.note = note;
+        v.velocity = velocity;
+        v.envelope.setSampleRate (rate);
+        v.envelope.setParameters (0.0, s.attack, 0.0, s.decay, s.sustain, s.release);
+        v.envelope.noteOn();
+    }
+
+    void noteOff (int note)
+    {
+        for (auto& v : voices)
+            if (v.note == note)
+                v.envelope.noteOff();
+    }
+
+    float next()
+    {
+        const auto glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
+        gain += (s.outputGain - gain) * glide;
+        cutoff += (s.cutoff - cutoff) * glide;
+        const double lfo =
+            s.lfoWave == 0 ? std::sin (2.0 * pi * lfoPhase) : 1.0 - 4.0 * std::abs (lfoPhase - 0.5);
+        lfoPhase += (double) s.lfoRate / rate;
+        lfoPhase -= std::floor (lfoPhase);
+        const double k = 2.0 - 1.8 * (double) s.resonance;
+        const double octaves = s.lfoEnabled ? lfo * (double) s.lfoDepth * (double) s.lfoFilter : 0.0;
+        const double f = std::clamp ((double) cutoff * std::exp2 (octaves), 20.0, 0.4 * rate);
+        const double g = std::tan (pi * f / rate);
+        const double d = 1.0 + g * (g + k);
+        double sum = 0.0;
+        for (auto& v : voices)
+        {
+            if (v.envelope.finished())
+                continue;
+            const double e = v.envelope.next();
+            if (v.envelope.finished())
+                continue;
+            const double x = read (s.osc1, v.note, e, v.phase1) + read (s.osc2, v.note, e, v.phase2);
+            double y = x;
+            if (s.filterEnabled)
+            {
+                const double band = (v.s1 + g * (x - v.s2)) / d;
+                const double low = v.s2 + g * band;
+                v.s1 = 2.0 * band - v.s1;
+                v.s2 = 2.0 * low - v.s2;
+                y = s.filterType == 0 ? low : x - k * band - low;
+            }
+            sum += e * y * v.velocity * 0.48;
+        }
+        return (float) std::tanh (gain * sum);
+    }
+
+private:
+    struct Voice
+    {
+        int note = 0;
+        float velocity = 0.0f;
+        sampler::Envelope envelope;
+        double phase1 = 0.0, phase2 = 0.0, s1 = 0.0, s2 = 0.0;
+    };
+
+    /** The oscillator's sample times its level; moves its phase on. */
+    double read (const OscillatorSettings& osc, int note, double e, double& phase) const
+    {
+        const double pitch = (osc.octave * 12 + osc.semitone + note - 69) + e * (double) s.envPitch;
+        const double frequency = 440.0 * std::exp2 (pitch / 12.0);
+        int level = 0;
+        while (level < 7 && std::exp2 (level + 1) * frequency < 0.45 * rate)
+            ++level;
+        double value = 0.0;
+        if (osc.enabled && frequency < 0.45 * rate)
+        {
+            if (osc.wave == 2)
+                value = std::sin (2.0 * pi * phase);
+            else
+            {
+                const float* t = engine.table (osc.wave, level);
+                const double position = phase * Engine::tableSize;
+                const int i = std::min ((int) position, Engine::tableSize - 1);
+                value = t[i] + ((double) t[i + 1] - t[i]) * (position - i);
+            }
+        }
+        phase += frequency / rate;
+        phase -= std::floor (phase);
+        return value * osc.level;
+    }
+
+    VoiceSettings s;
+    const Engine& engine;
+    std::vector<Voice> voices;
+    float gain, cutoff;
+    double lfoPhase = 0.0;
+};
+
+TEST (SynthEngine, SoundsAsThePlainAlgorithmWorksItOut)
+{
+    struct Case
+    {
+        const char* what;
+        int wave1, wave2, filterType, lfoWave, voices;
+        bool filter;
+        float envPitch;
+    };
+    for (const auto& c : { Case { "saw and square, low-pass, sine LFO", 0, 1, 0, 0, 16, true, 0.0f },
+                           Case { "square and saw, high-pass, triangle LFO", 1, 0, 1, 1, 11, true, 0.0f },
+                           Case { "sine and saw, unfiltered", 2, 0, 0, 0, 6, false, 0.0f },
+                           Case { "pitch from the envelope, low-pass", 0, 1, 0, 0, 16, true, -7.0f },
+                           Case { "pitch from the envelope, unfiltered sine", 2, 1, 0, 1, 5, false, 12.0f } })
+    {
+        SCOPED_TRACE (c.what);
+        auto s = shaped (c.wave1, c.wave2, c.filter, c.filterType);
+        s.osc2.octave = -1;
+        s.lfoWave = c.lfoWave;
+        s.lfoRate = 6.0f;
+        s.lfoDepth = 1.0f;
+        s.resonance = 0.8f;
+        s.envPitch = c.envPitch;
+        s.decay = 0.03f;
+        s.release = 0.02f;
+        s.outputGain = 0.4f;
+        Fixture f (s);
+        PlainEngine plain (s, f.engine);
+        for (int v = 0; v < c.voices; ++v)
+        {
+            f.engine.noteOn (33 + v * 5, 1, 0.3f + 0.04f * v);
+            plain.noteOn (33 + v * 5, 0.3f + 0.04f * v);
+        }
+        std::vector<float> expected;
+        // Through attack and decay into sustain, then two voices released, one of them mid-chunk.
+        auto out = f.render (3000);
+        f.engine.noteOff (38, 1);
+        auto more = f.render (77);
+        out.insert (out.end(), more.begin(), more.end());
+        f.engine.noteOff (33, 1);
+        more = f.render (3000);
+        out.insert (out.end(), more.begin(), more.end());
+        for (int i = 0; i < 6077; ++i)
+        {
+            if (i == 3000)
+                plain.noteOff (38);
+            if (i == 3077)
+                plain.noteOff (33);
+            expected.push_back (plain.next());
+        }
+        ASSERT_EQ (out.size(), expected.size());
+        double worst = 0.0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            worst = std::max (worst, (double) std::abs (out[i] - expected[i]));
+        EXPECT_LT (worst, 1e-5);
+        EXPECT_GT (peak (out), 0.05);
     }
 }
 
