@@ -113,33 +113,32 @@ void PerformanceStage::processPunch (float* left, float* right, int count)
     // is taken for the whole chunk after them, where the compiler can take several samples a step.
     constexpr int chunk = 64;
     double amounts[chunk], fasts[chunk], slows[chunk];
-    for (int done = 0; done < count; done += chunk)
-    {
-        const auto n = std::min (chunk, count - done);
-        float* const l = left + done;
-        float* const r = right + done;
-        // Each follower as a weighted sum of its last value and its input: a multiply and an add
-        // from one sample to the next, where the difference form took three steps.
-        const auto smoothedPart = punchSetting * smoothing;
-        for (int i = 0; i < n; ++i)
+    inChunks<chunk> (
+        left, right, count,
+        [&] (float* l, float* r, int n)
         {
-            punchSmoothed = punchSmoothed * (1.0 - smoothing) + smoothedPart;
-            amounts[i] = most * punchSmoothed;
-            peak = std::max (peak * peakDecay, (double) std::max (std::abs (l[i]), std::abs (r[i])));
-            fast = fast * (1.0 - fastCoefficient) + peak * fastCoefficient;
-            slow = slow * (1.0 - slowCoefficient) + peak * slowCoefficient;
-            fasts[i] = fast;
-            slows[i] = slow;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            const auto t =
-                std::clamp (std::max (fasts[i] - slows[i], 0.0) / (slows[i] + 0.0001) - 0.3, 0.0, 1.0);
-            const auto gain = amounts[i] * t + 1.0;
-            l[i] = static_cast<float> (l[i] * gain);
-            r[i] = static_cast<float> (r[i] * gain);
-        }
-    }
+            // Each follower as a weighted sum of its last value and its input: a multiply and an add
+            // from one sample to the next, where the difference form took three steps.
+            const auto smoothedPart = punchSetting * smoothing;
+            for (int i = 0; i < n; ++i)
+            {
+                punchSmoothed = punchSmoothed * (1.0 - smoothing) + smoothedPart;
+                amounts[i] = most * punchSmoothed;
+                peak = std::max (peak * peakDecay, (double) std::max (std::abs (l[i]), std::abs (r[i])));
+                fast = fast * (1.0 - fastCoefficient) + peak * fastCoefficient;
+                slow = slow * (1.0 - slowCoefficient) + peak * slowCoefficient;
+                fasts[i] = fast;
+                slows[i] = slow;
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const auto t =
+                    std::clamp (std::max (fasts[i] - slows[i], 0.0) / (slows[i] + 0.0001) - 0.3, 0.0, 1.0);
+                const auto gain = amounts[i] * t + 1.0;
+                l[i] = static_cast<float> (l[i] * gain);
+                r[i] = static_cast<float> (r[i] * gain);
+            }
+        });
 
     if (punchSetting <= 0.0)
     {
