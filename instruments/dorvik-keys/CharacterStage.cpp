@@ -361,6 +361,24 @@ void CharacterStage::toneGliding (int n)
 #if defined(__SSE2__)
 namespace
 {
+/** One step of both lanes as BiquadState::process takes it, with no test for tiny states: that
+    test sat on each filter's loop-carried path, so it runs once a block instead (flushTiny). */
+__m128d stepPair (dsp::BiquadPair& f, __m128d x)
+{
+    const __m128d y = _mm_add_pd (_mm_mul_pd (f.b0, x), f.s1);
+    f.s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (f.b1, x), _mm_mul_pd (f.a1, y)), f.s2);
+    f.s2 = _mm_sub_pd (_mm_mul_pd (f.b2, x), _mm_mul_pd (f.a2, y));
+    return y;
+}
+
+/** States below 1e-30 cleared, as processFlushingTiny does each sample; a state takes far more than
+    a block to fall from there to a denormal. */
+void flushTiny (dsp::BiquadPair& f)
+{
+    f.s1 = dsp::BiquadPair::flushed (f.s1);
+    f.s2 = dsp::BiquadPair::flushed (f.s2);
+}
+
 void storePair (__m128d values, float* left, float* right)
 {
     const auto narrowed = _mm_cvtpd_ps (values);
@@ -403,16 +421,17 @@ void CharacterStage::shapeSteady (const sampler::StereoBus* sources, bool twoSou
             x = _mm_set_pd (right != nullptr ? right[k] : left[k], left[k]);
         if (woody)
         {
-            const auto resonance =
-                _mm_add_pd (_mm_add_pd (woodLanes[0].processFlushingTiny (x),
-                                        _mm_mul_pd (second, woodLanes[1].processFlushingTiny (x))),
-                            _mm_mul_pd (third, woodLanes[2].processFlushingTiny (x)));
+            const auto resonance = _mm_add_pd (
+                _mm_add_pd (stepPair (woodLanes[0], x), _mm_mul_pd (second, stepPair (woodLanes[1], x))),
+                _mm_mul_pd (third, stepPair (woodLanes[2], x)));
             x = _mm_add_pd (x, _mm_mul_pd (resonance, amount));
         }
         if (warm)
-            x = highShelf.processFlushingTiny (lowShelf.processFlushingTiny (x));
+            x = stepPair (highShelf, stepPair (lowShelf, x));
         storePair (x, wl + k, wr + k);
     }
+    for (auto* lanes : { &woodLanes[0], &woodLanes[1], &woodLanes[2], &lowShelf, &highShelf })
+        flushTiny (*lanes);
     for (std::size_t band = 0; band < 3; ++band)
         woodLanes[band].store (woodFilters[band * 2], woodFilters[band * 2 + 1]);
     lowShelf.store (shelfFilters[0], shelfFilters[1]);
@@ -447,8 +466,9 @@ void CharacterStage::toneSteady (int n)
     auto low = dsp::BiquadPair::load (shelfFilters[4], shelfFilters[5]);
     auto high = dsp::BiquadPair::load (shelfFilters[6], shelfFilters[7]);
     for (int k = 0; k < n; ++k)
-        storePair (high.processFlushingTiny (low.processFlushingTiny (_mm_set_pd (wr[k], wl[k]))), wl + k,
-                   wr + k);
+        storePair (stepPair (high, stepPair (low, _mm_set_pd (wr[k], wl[k]))), wl + k, wr + k);
+    flushTiny (low);
+    flushTiny (high);
     low.store (shelfFilters[4], shelfFilters[5]);
     high.store (shelfFilters[6], shelfFilters[7]);
 }
