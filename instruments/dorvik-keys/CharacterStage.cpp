@@ -1,5 +1,7 @@
 #include "instruments/dorvik-keys/CharacterStage.h"
 
+#include "dsp/biquad/BiquadPair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -231,6 +233,258 @@ void CharacterStage::updateChorus (double modulationTargetValue)
     chorus.setParameters (s);
 }
 
+bool CharacterStage::shelvesSettled() const
+{
+    return shelfNow == shelfGoal && shelfMiddle == shelfGoal;
+}
+
+void CharacterStage::updateBlendGains (double b0)
+{
+    if (b0 == blendFor)
+        return;
+    blendFor = b0;
+    const double b = clampOr (b0, 0.0, 1.0, 0.5);
+    blendGain1 = blendGain2 = 1.0;
+    if (b <= 0.0)
+        blendGain2 = 0.0;
+    else if (b >= 1.0)
+        blendGain1 = 0.0;
+    else if (b < 0.5)
+        blendGain2 = std::sin (pi * b);
+    else if (b > 0.5)
+        blendGain1 = std::cos (pi * (b - 0.5));
+}
+
+void CharacterStage::updateWoodAmount (double w)
+{
+    if (w == woodFor)
+        return;
+    woodFor = w;
+    woodAmount = 0.18 * std::pow (w, 1.5);
+}
+
+void CharacterStage::updateSendLevel()
+{
+    double s = smoothed[space];
+    if (smoothed[blend] > 0.5)
+    {
+        const double dream = 2.0 * smoothed[blend] - 1.0;
+        s += dream * dream * 0.1;
+    }
+    if (s != sendFor)
+    {
+        sendFor = s;
+        sendLevel = std::pow (std::min (s, 1.0), 1.5) * 0.25;
+    }
+}
+
+void CharacterStage::updateLfoRate()
+{
+    // A power per sample while nothing moves cost more than the LFO itself.
+    if (smoothed[motion] == lfoMotionFor)
+        return;
+    lfoMotionFor = smoothed[motion];
+    lfo.setSettings ({ MotionLfo::sine, false, 0.5 * std::pow (12.0, lfoMotionFor), 1.0, 0.0, false });
+}
+
+void CharacterStage::shapeGliding (const sampler::StereoBus* sources, bool twoSources, bool warm,
+                                   const float* left, const float* right, int n)
+{
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    for (int k = 0; k < n; ++k)
+    {
+        smoothParameters();
+        double x = left[k];
+        double y = right != nullptr ? right[k] : left[k];
+
+        if (const double b0 = smoothed[blend]; b0 != 0.5 && twoSources)
+        {
+            updateBlendGains (b0);
+            x = blendGain1 * sources[0].left[k] + blendGain2 * sources[1].left[k];
+            y = blendGain1 * sources[0].right[k] + blendGain2 * sources[1].right[k];
+            if (right == nullptr)
+                x = y = (x + y) * 0.5;
+        }
+
+        if (const double w = smoothed[wood]; w != 0.0)
+        {
+            updateWoodAmount (w);
+            const double amount = woodAmount;
+            const double xl = x, yr = y;
+            x += (woodFilters[0].process (xl) + 0.8 * woodFilters[2].process (xl) +
+                  0.6 * woodFilters[4].process (xl)) *
+                 amount;
+            y += (woodFilters[1].process (yr) + 0.8 * woodFilters[3].process (yr) +
+                  0.6 * woodFilters[5].process (yr)) *
+                 amount;
+        }
+
+        if (warm)
+            for (std::size_t stage = 0; stage < 2; ++stage)
+            {
+                smoothShelf (stage);
+                x = shelfFilters[stage * 2].process (x);
+                y = shelfFilters[stage * 2 + 1].process (y);
+            }
+
+        wl[k] = (float) x;
+        wr[k] = (float) y;
+
+        updateLfoRate();
+        const double v = lfo.advance();
+        const double p = lfo.phase();
+        phases[(std::size_t) k] = p;
+
+        const double d = tremoloDepth();
+        gainLeft[(std::size_t) k] = (float) (1.0 - (0.5 * v + 0.5) * d);
+        gainRight[(std::size_t) k] = (float) (1.0 - (0.5 * std::sin (2.0 * pi * (p + 0.25)) + 0.5) * d);
+
+        updateSendLevel();
+        send[(std::size_t) k] = (float) sendLevel;
+    }
+}
+
+void CharacterStage::toneGliding (int n)
+{
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    for (int k = 0; k < n; ++k)
+        for (std::size_t stage = 2; stage < 4; ++stage)
+        {
+            smoothShelf (stage);
+            wl[k] = (float) shelfFilters[stage * 2].process (wl[k]);
+            wr[k] = (float) shelfFilters[stage * 2 + 1].process (wr[k]);
+        }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+/** One step of both lanes as BiquadState::process takes it, with no test for tiny states: that
+    test sat on each filter's loop-carried path, so it runs once a block instead (flushTiny). */
+__m128d stepPair (dsp::BiquadPair& f, __m128d x)
+{
+    const __m128d y = _mm_add_pd (_mm_mul_pd (f.b0, x), f.s1);
+    f.s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (f.b1, x), _mm_mul_pd (f.a1, y)), f.s2);
+    f.s2 = _mm_sub_pd (_mm_mul_pd (f.b2, x), _mm_mul_pd (f.a2, y));
+    return y;
+}
+
+/** States below 1e-30 cleared, as processFlushingTiny does each sample; a state takes far more than
+    a block to fall from there to a denormal. */
+void flushTiny (dsp::BiquadPair& f)
+{
+    f.s1 = dsp::BiquadPair::flushed (f.s1);
+    f.s2 = dsp::BiquadPair::flushed (f.s2);
+}
+
+void storePair (__m128d values, float* left, float* right)
+{
+    const auto narrowed = _mm_cvtpd_ps (values);
+    *left = _mm_cvtss_f32 (narrowed);
+    *right = _mm_cvtss_f32 (_mm_shuffle_ps (narrowed, narrowed, 1));
+}
+} // namespace
+
+void CharacterStage::shapeSteady (const sampler::StereoBus* sources, bool twoSources, bool warm,
+                                  const float* left, const float* right, int n)
+{
+    // Every value sits on its target: the gains are constants, both channels' filters step side by
+    // side, and the tremolo's sines follow one rotation seeded from the LFO's phase.
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    const bool blending = smoothed[blend] != 0.5 && twoSources;
+    if (blending)
+        updateBlendGains (smoothed[blend]);
+    const bool woody = smoothed[wood] != 0.0;
+    if (woody)
+        updateWoodAmount (smoothed[wood]);
+    const auto g1 = _mm_set1_pd (blendGain1), g2 = _mm_set1_pd (blendGain2), half = _mm_set1_pd (0.5);
+    const auto amount = _mm_set1_pd (woodAmount), second = _mm_set1_pd (0.8), third = _mm_set1_pd (0.6);
+    std::array<dsp::BiquadPair, 3> woodLanes {};
+    for (std::size_t band = 0; band < 3; ++band)
+        woodLanes[band] = dsp::BiquadPair::load (woodFilters[band * 2], woodFilters[band * 2 + 1]);
+    auto lowShelf = dsp::BiquadPair::load (shelfFilters[0], shelfFilters[1]);
+    auto highShelf = dsp::BiquadPair::load (shelfFilters[2], shelfFilters[3]);
+    for (int k = 0; k < n; ++k)
+    {
+        __m128d x;
+        if (blending)
+        {
+            x = _mm_add_pd (_mm_mul_pd (g1, _mm_set_pd (sources[0].right[k], sources[0].left[k])),
+                            _mm_mul_pd (g2, _mm_set_pd (sources[1].right[k], sources[1].left[k])));
+            if (right == nullptr)
+                x = _mm_mul_pd (_mm_add_pd (x, _mm_shuffle_pd (x, x, 1)), half);
+        }
+        else
+            x = _mm_set_pd (right != nullptr ? right[k] : left[k], left[k]);
+        if (woody)
+        {
+            const auto resonance = _mm_add_pd (
+                _mm_add_pd (stepPair (woodLanes[0], x), _mm_mul_pd (second, stepPair (woodLanes[1], x))),
+                _mm_mul_pd (third, stepPair (woodLanes[2], x)));
+            x = _mm_add_pd (x, _mm_mul_pd (resonance, amount));
+        }
+        if (warm)
+            x = stepPair (highShelf, stepPair (lowShelf, x));
+        storePair (x, wl + k, wr + k);
+    }
+    for (auto* lanes : { &woodLanes[0], &woodLanes[1], &woodLanes[2], &lowShelf, &highShelf })
+        flushTiny (*lanes);
+    for (std::size_t band = 0; band < 3; ++band)
+        woodLanes[band].store (woodFilters[band * 2], woodFilters[band * 2 + 1]);
+    lowShelf.store (shelfFilters[0], shelfFilters[1]);
+    highShelf.store (shelfFilters[2], shelfFilters[3]);
+
+    updateLfoRate();
+    const double d = tremoloDepth();
+    const double turn = 2.0 * pi * 0.5 * std::pow (12.0, smoothed[motion]) / sampleRate;
+    const double stepSin = std::sin (turn), stepCos = std::cos (turn);
+    lfo.run (phases.data(), n);
+    double sine = std::sin (2.0 * pi * phases[0]), cosine = std::cos (2.0 * pi * phases[0]);
+    for (int k = 0; k < n; ++k)
+    {
+        if (k > 0)
+        {
+            const double turned = sine * stepCos + cosine * stepSin;
+            cosine = cosine * stepCos - sine * stepSin;
+            sine = turned;
+        }
+        gainLeft[(std::size_t) k] = (float) (1.0 - (0.5 * sine + 0.5) * d);
+        gainRight[(std::size_t) k] = (float) (1.0 - (0.5 * cosine + 0.5) * d);
+    }
+
+    updateSendLevel();
+    std::fill_n (send.begin(), n, (float) sendLevel);
+}
+
+void CharacterStage::toneSteady (int n)
+{
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    auto low = dsp::BiquadPair::load (shelfFilters[4], shelfFilters[5]);
+    auto high = dsp::BiquadPair::load (shelfFilters[6], shelfFilters[7]);
+    for (int k = 0; k < n; ++k)
+        storePair (stepPair (high, stepPair (low, _mm_set_pd (wr[k], wl[k]))), wl + k, wr + k);
+    flushTiny (low);
+    flushTiny (high);
+    low.store (shelfFilters[4], shelfFilters[5]);
+    high.store (shelfFilters[6], shelfFilters[7]);
+}
+#else
+void CharacterStage::shapeSteady (const sampler::StereoBus* sources, bool twoSources, bool warm,
+                                  const float* left, const float* right, int n)
+{
+    shapeGliding (sources, twoSources, warm, left, right, n);
+}
+
+void CharacterStage::toneSteady (int n)
+{
+    toneGliding (n);
+}
+#endif
+
 void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sourceCount, float* left,
                               float* right, int count)
 {
@@ -249,115 +503,38 @@ void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sou
     if (neutral)
     {
         // The chorus and LFO keep their course on a copy, so leaving neutral never jumps.
-        for (int k = 0; k < n; ++k)
-        {
-            smoothParameters();
-            wl[k] = left[k];
-            wr[k] = right != nullptr ? right[k] : left[k];
-            lfo.step();
-            phase[k] = lfo.phase();
-        }
+        if (!settled)
+            for (int k = 0; k < n; ++k)
+                smoothParameters();
+        std::copy_n (left, n, wl);
+        std::copy_n (right != nullptr ? right : left, n, wr);
+        lfo.run (phase, n);
         chorus.process (wl, wr, n, phase);
         return;
     }
 
     updateChorus (modulationGoal);
     saturator.setParameters (0.004 * target[warmth] * target[warmth], 1.0, 0.0);
-    const bool warmthActive = smoothed[warmth] != 0.0 || target[warmth] != 0.0;
-    const bool toneActive = smoothed[tone] != 0.5 || target[tone] != 0.5;
     const bool twoSources = sources != nullptr && sourceCount >= 2;
+    // Both as the block starts: a filter stage runs the whole block or none of it.
+    const bool warm = warmthActive(), toned = toneActive();
+    // Settled only once every glide, the shelves' included, has landed; until then sample by sample.
+    const bool steady = settled && shelvesSettled();
+    if (steady)
+        shapeSteady (sources, twoSources, warm, left, right, n);
+    else
+        shapeGliding (sources, twoSources, warm, left, right, n);
 
-    for (int k = 0; k < n; ++k)
-    {
-        smoothParameters();
-        double x = left[k];
-        double y = right != nullptr ? right[k] : left[k];
-
-        if (const double b0 = smoothed[blend]; b0 != 0.5 && twoSources)
-        {
-            if (b0 != blendFor)
-            {
-                blendFor = b0;
-                const double b = clampOr (b0, 0.0, 1.0, 0.5);
-                blendGain1 = blendGain2 = 1.0;
-                if (b <= 0.0)
-                    blendGain2 = 0.0;
-                else if (b >= 1.0)
-                    blendGain1 = 0.0;
-                else if (b < 0.5)
-                    blendGain2 = std::sin (pi * b);
-                else if (b > 0.5)
-                    blendGain1 = std::cos (pi * (b - 0.5));
-            }
-            x = blendGain1 * sources[0].left[k] + blendGain2 * sources[1].left[k];
-            y = blendGain1 * sources[0].right[k] + blendGain2 * sources[1].right[k];
-            if (right == nullptr)
-                x = y = (x + y) * 0.5;
-        }
-
-        if (const double w = smoothed[wood]; w != 0.0)
-        {
-            if (w != woodFor)
-            {
-                woodFor = w;
-                woodAmount = 0.18 * std::pow (w, 1.5);
-            }
-            const double amount = woodAmount;
-            const double xl = x, yr = y;
-            x += (woodFilters[0].process (xl) + 0.8 * woodFilters[2].process (xl) +
-                  0.6 * woodFilters[4].process (xl)) *
-                 amount;
-            y += (woodFilters[1].process (yr) + 0.8 * woodFilters[3].process (yr) +
-                  0.6 * woodFilters[5].process (yr)) *
-                 amount;
-        }
-
-        if (warmthActive)
-            for (std::size_t stage = 0; stage < 2; ++stage)
-            {
-                smoothShelf (stage);
-                x = shelfFilters[stage * 2].process (x);
-                y = shelfFilters[stage * 2 + 1].process (y);
-            }
-
-        wl[k] = (float) x;
-        wr[k] = (float) y;
-
-        lfo.setSettings (
-            { MotionLfo::sine, false, 0.5 * std::pow (12.0, smoothed[motion]), 1.0, 0.0, false });
-        const double v = lfo.advance();
-        const double p = lfo.phase();
-        phase[k] = p;
-
-        const double d = tremoloDepth();
-        gainLeft[(std::size_t) k] = (float) (1.0 - (0.5 * v + 0.5) * d);
-        gainRight[(std::size_t) k] = (float) (1.0 - (0.5 * std::sin (2.0 * pi * (p + 0.25)) + 0.5) * d);
-
-        double s = smoothed[space];
-        if (smoothed[blend] > 0.5)
-        {
-            const double dream = 2.0 * smoothed[blend] - 1.0;
-            s += dream * dream * 0.1;
-        }
-        if (s != sendFor)
-        {
-            sendFor = s;
-            sendLevel = std::pow (std::min (s, 1.0), 1.5) * 0.25;
-        }
-        send[(std::size_t) k] = (float) sendLevel;
-    }
-
-    if (warmthActive)
+    if (warm)
         saturator.process (wl, wr, n, false);
 
-    if (toneActive)
-        for (int k = 0; k < n; ++k)
-            for (std::size_t stage = 2; stage < 4; ++stage)
-            {
-                smoothShelf (stage);
-                wl[k] = (float) shelfFilters[stage * 2].process (wl[k]);
-                wr[k] = (float) shelfFilters[stage * 2 + 1].process (wr[k]);
-            }
+    if (toned)
+    {
+        if (steady)
+            toneSteady (n);
+        else
+            toneGliding (n);
+    }
 
     chorus.process (wl, wr, n, phase);
 

@@ -81,6 +81,22 @@ private:
     void smoothParameters();
     void smoothShelf (std::size_t stage);
     void updateChorus (double modulationTargetValue);
+    bool shelvesSettled() const;
+    bool warmthActive() const { return smoothed[warmth] != 0.0 || target[warmth] != 0.0; }
+    bool toneActive() const { return smoothed[tone] != 0.5 || target[tone] != 0.5; }
+    void updateBlendGains (double smoothedBlend);
+    void updateWoodAmount (double smoothedWood);
+    void updateSendLevel();
+    void updateLfoRate();
+    /** The blend, wood and warmth shelves into the work buffers, with the LFO phases, tremolo gains
+        and reverb sends of n samples: sample by sample while values glide, in lanes once settled. */
+    void shapeGliding (const sampler::StereoBus* sources, bool twoSources, bool warm, const float* left,
+                       const float* right, int n);
+    void shapeSteady (const sampler::StereoBus* sources, bool twoSources, bool warm, const float* left,
+                      const float* right, int n);
+    /** The tone shelves over the work buffers. */
+    void toneGliding (int n);
+    void toneSteady (int n);
 
     std::array<dsp::BiquadState, 6> woodFilters {};
     std::array<dsp::BiquadState, 8> shelfFilters {};
@@ -110,6 +126,7 @@ private:
     double blendFor = -1.0, blendGain1 = 1.0, blendGain2 = 1.0;
     double woodFor = -1.0, woodAmount = 0.0;
     double sendFor = -1.0, sendLevel = 0.0;
+    double lfoMotionFor = -1.0;                                ///< the motion the LFO's rate was set for
     double chorusMotionFor = -1.0, chorusModulationFor = -1.0; ///< what the chorus settings hold
     bool settled = false;                                      ///< every smoothed value sits on its target
     std::int64_t tailSamples = 0;

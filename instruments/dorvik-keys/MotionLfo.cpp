@@ -64,6 +64,22 @@ void MotionLfo::step()
         draw();
 }
 
+void MotionLfo::run (double* phases, int n)
+{
+    // Sums of two phases below 1 wrap by one subtraction, exactly as the floor does, without its call.
+    const bool small = increment >= 0.0 && increment < 1.0;
+    const auto wrap = [small] (double x) { return small ? (x >= 1.0 ? x - 1.0 : x) : fraction (x); };
+    double before = wrap (position + settings.phaseOffset);
+    for (int k = 0; k < n; ++k)
+    {
+        position = wrap (position + increment);
+        const double now = wrap (position + settings.phaseOffset);
+        if (before > now)
+            draw();
+        phases[k] = before = now;
+    }
+}
+
 double MotionLfo::phase() const
 {
     return fraction (position + settings.phaseOffset);

@@ -40,6 +40,8 @@ public:
     float advance();
     /** advance without computing the value, for a caller that reads only the phase. */
     void step();
+    /** n steps of step, the offset phase after each in phases. */
+    void run (double* phases, int n);
     /** The offset phase, 0..1. */
     double phase() const;
     float valueAt (double q) const;

@@ -391,6 +391,57 @@ TEST (CharacterStage, EnvelopeTimesReportTheirDefaultsAsThePacksOwn)
         EXPECT_DOUBLE_EQ (stage.releaseSeconds(), c.releaseSeconds) << c.releaseMs;
     }
 }
+TEST (CharacterStage, SettledMacrosSoundAsTheyDoWhileAnEnvelopeTimeGlides)
+{
+    // The envelope times change nothing the stage itself plays, but keep it from settling: the same
+    // macros then take the sample-by-sample path on one stage and the settled one on the other.
+    struct Case
+    {
+        const char* name;
+        CharacterSettings settings;
+        bool mono;
+    };
+    const Case cases[] = {
+        { "warmth", { 0.4, 0, 0, 0, 0, 0.5, 50, 0.5, 1 }, false },
+        { "wood", { 0, 0.3, 0, 0, 0, 0.5, 50, 0.5, 1 }, false },
+        { "tone", { 0, 0, 0, 0, 0, 0.7, 50, 0.5, 1 }, false },
+        { "blend", { 0, 0, 0, 0, 0, 0.5, 50, 0.25, 1 }, false },
+        { "motion", { 0, 0, 0.35, 0, 0, 0.5, 50, 0.5, 1 }, false },
+        { "every macro, Hybrid", { 0.4, 0.3, 0.35, 0.45, 0, 0.65, 50, 0.7, 2 }, false },
+        { "every macro, mono", { 0.4, 0.3, 0.35, 0.45, 0, 0.65, 50, 0.7, 2 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        CharacterStage settled, gliding;
+        settled.prepare (rate, 256, c.settings);
+        gliding.prepare (rate, 256, c.settings);
+        auto later = c.settings;
+        later.attackMs = 400.0;
+        later.releaseMs = 900.0;
+        gliding.setSettings (later);
+        settled.setSettings (c.settings);
+        std::mt19937 random (5);
+        Segment a (256), b (256);
+        for (int block = 0; block < 8; ++block)
+        {
+            a.fillNoise (random);
+            b = a;
+            a.run (settled, c.mono);
+            b.run (gliding, c.mono);
+            ASSERT_NE (gliding.smoothedValues()[CharacterStage::attack], 400.0) << "still gliding";
+            for (std::size_t k = 0; k < 256; ++k)
+            {
+                ASSERT_NEAR (a.left[k], b.left[k], 1e-5) << c.name << ", block " << block << " at " << k;
+                if (!c.mono)
+                {
+                    ASSERT_NEAR (a.right[k], b.right[k], 1e-5)
+                        << c.name << ", block " << block << " at " << k;
+                }
+            }
+        }
+    }
+}
+
 TEST (CharacterStage, EveryMacroAtEveryRateGivesFiniteOutputAndPreparesAgain)
 {
     CharacterSettings loud { 1.0, 1.0, 1.0, 1.0, 2000.0, 1.0, 5000.0, 1.0, 2 };

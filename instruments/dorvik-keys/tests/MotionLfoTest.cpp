@@ -104,5 +104,34 @@ TEST (MotionLfo, RandomHoldDrawsOnEveryWrap)
     EXPECT_DOUBLE_EQ (lfo.phase(), 0.0);
     EXPECT_FLOAT_EQ (lfo.valueAt (0.0), nextDraw()) << "a reset draws afresh";
 }
+
+TEST (MotionLfo, ARunOfStepsGivesTheStepsPhasesAndDraws)
+{
+    struct Case
+    {
+        double rateHz, offset;
+    };
+    // At 100 Hz: slow, a wrap every few steps, offsets that wrap the sum, and rates of one cycle a
+    // step or more, where one subtraction no longer wraps.
+    for (const auto& c : { Case { 0.3, 0.0 }, Case { 30.0, 0.0 }, Case { 30.0, 0.9 }, Case { 100.0, 0.5 },
+                           Case { 250.0, 0.25 } })
+    {
+        auto stepped = lfoOf (MotionLfo::randomHold, c.rateHz, c.offset);
+        auto run = stepped;
+        double phases[7] {};
+        for (int block = 0; block < 6; ++block)
+        {
+            run.run (phases, 7);
+            for (int k = 0; k < 7; ++k)
+            {
+                stepped.step();
+                ASSERT_DOUBLE_EQ (phases[k], stepped.phase()) << c.rateHz << " Hz, " << c.offset;
+                ASSERT_GE (phases[k], 0.0);
+                ASSERT_LT (phases[k], 1.0);
+            }
+            ASSERT_EQ (run.valueAt (0.0), stepped.valueAt (0.0)) << c.rateHz << " Hz, block " << block;
+        }
+    }
+}
 } // namespace
 } // namespace corvane::keys

@@ -148,32 +148,6 @@ void EffectRack::apply (const Settings& given)
 
 namespace
 {
-/** The compressor's curve for one amount, worked out once per block. */
-struct CompressorCurve
-{
-    double threshold = 0.0, u = 0.0, makeup = 0.0;
-    bool on = false;
-
-    explicit CompressorCurve (double amount)
-    {
-        const auto m = std::clamp (amount, 0.0, 1.0);
-        on = m > 0.0;
-        threshold = -6.0 - 24.0 * m;
-        u = 1.0 - 1.0 / (5.0 * m + 1.0);
-        makeup = -threshold * u * 0.4;
-    }
-
-    /** The target gain in dB for a detector level in dB. */
-    double targetDb (double levelDb) const
-    {
-        if (!on)
-            return 0.0;
-        const auto x = levelDb - threshold;
-        const auto k = x >= 3.0 ? x : (x > -3.0 ? (x + 3.0) * (x + 3.0) / 12.0 : 0.0);
-        return makeup - u * k;
-    }
-};
-
 // dB from a natural logarithm and back.
 constexpr double dbPerNeper = 8.685889638065037; // 20 / ln 10
 constexpr double nepersPerDb = 0.11512925464970229;
@@ -202,6 +176,32 @@ void exponentials (const double* x, double* y, int n)
         y[i] = std::exp (x[i]);
 }
 } // namespace
+
+/** The compressor's curve for one amount, worked out once per block. */
+struct EffectRack::CompressorCurve
+{
+    double threshold = 0.0, u = 0.0, makeup = 0.0;
+    bool on = false;
+
+    explicit CompressorCurve (double amount)
+    {
+        const auto m = std::clamp (amount, 0.0, 1.0);
+        on = m > 0.0;
+        threshold = -6.0 - 24.0 * m;
+        u = 1.0 - 1.0 / (5.0 * m + 1.0);
+        makeup = -threshold * u * 0.4;
+    }
+
+    /** The target gain in dB for a detector level in dB. */
+    double targetDb (double levelDb) const
+    {
+        if (!on)
+            return 0.0;
+        const auto x = levelDb - threshold;
+        const auto k = x >= 3.0 ? x : (x > -3.0 ? (x + 3.0) * (x + 3.0) / 12.0 : 0.0);
+        return makeup - u * k;
+    }
+};
 
 double EffectRack::compressorTargetDb (double level, double amount)
 {
@@ -238,46 +238,53 @@ void EffectRack::processComp (float* left, float* right, int count)
 {
     const auto mixTarget = settings.compOn ? settings.compMix : 0.0;
     const CompressorCurve curve (settings.compOn ? settings.compAmount : 0.0);
-    // In chunks: the detector and the gain glide run sample by sample, while the logarithms and
-    // exponentials between them, which cost the most, are taken for a whole chunk at once.
-    constexpr int chunk = 64;
-    double levels[chunk], gains[chunk], mixes[chunk];
-    for (int done = 0; done < count; done += chunk)
-    {
-        const auto n = std::min (chunk, count - done);
-        float* const l = left + done;
-        float* const r = right + done;
-        for (int i = 0; i < n; ++i)
-        {
-            compMixNow += std::clamp (mixTarget - compMixNow, -mixSlew, mixSlew);
-            mixes[i] = compMixNow;
-            const auto p = std::max (std::abs ((double) l[i]), std::abs ((double) r[i]));
-            envelope += (p - envelope) * (p > envelope ? attackCoefficient : releaseCoefficient);
-            levels[i] = std::max (envelope, 1e-9);
-        }
-        naturalLogs (levels, levels, n);
-        for (int i = 0; i < n; ++i)
-        {
-            compGainDb += (curve.targetDb (levels[i] * dbPerNeper) - compGainDb) * 0.01;
-            gains[i] = compGainDb * nepersPerDb;
-        }
-        exponentials (gains, gains, n);
-        for (int i = 0; i < n; ++i)
-        {
-            const double dryLeft = l[i], dryRight = r[i], g = gains[i];
-            const auto wetLeft = (dryLeft * g - dryLeft) * mixes[i] + dryLeft;
-            const auto wetRight = (dryRight * g - dryRight) * mixes[i] + dryRight;
-
-            const auto c = std::max (std::abs (wetLeft), std::abs (wetRight));
-            limiterGain = std::min (
-                { 1.0, (1.0 - limiterGain) * limiterRelease + limiterGain, c > 0.98 ? 0.98 / c : 1.0 });
-            l[i] = static_cast<float> (wetLeft * limiterGain);
-            r[i] = static_cast<float> (wetRight * limiterGain);
-        }
-    }
+    inChunks<compChunk> (left, right, count,
+                         [&] (float* l, float* r, int n) { compressChunk (l, r, n, curve, mixTarget); });
 
     if (!settings.compOn)
         compTail -= std::min<std::uint64_t> (compTail, (std::uint64_t) count);
+}
+
+void EffectRack::compressChunk (float* l, float* r, int n, const CompressorCurve& curve, double mixTarget)
+{
+    // The detector and the gain glide run sample by sample, while the logarithms and exponentials
+    // between them, which cost the most, are taken for the whole chunk at once.
+    double levels[compChunk], gains[compChunk], mixes[compChunk];
+    // Chosen by index, not by a branch: on a busy signal rise and fall alternate unpredictably.
+    const double detector[2] = { releaseCoefficient, attackCoefficient };
+    // A mix on its target stays there: its slew, four steps a sample, is left out.
+    const bool mixGlides = compMixNow != mixTarget;
+    for (int i = 0; i < n; ++i)
+    {
+        if (mixGlides)
+            compMixNow += std::clamp (mixTarget - compMixNow, -mixSlew, mixSlew);
+        mixes[i] = compMixNow;
+        const auto p = std::max (std::abs ((double) l[i]), std::abs ((double) r[i]));
+        envelope += (p - envelope) * detector[p > envelope];
+        levels[i] = std::max (envelope, 1e-9);
+    }
+    naturalLogs (levels, levels, n);
+    // The glide and the limiter as weighted sums of their last values: fewer steps from one sample
+    // to the next, which is what these loops wait on.
+    for (int i = 0; i < n; ++i)
+    {
+        compGainDb = compGainDb * 0.99 + curve.targetDb (levels[i] * dbPerNeper) * 0.01;
+        gains[i] = compGainDb * nepersPerDb;
+    }
+    exponentials (gains, gains, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double dryLeft = l[i], dryRight = r[i], g = gains[i];
+        const auto wetLeft = (dryLeft * g - dryLeft) * mixes[i] + dryLeft;
+        const auto wetRight = (dryRight * g - dryRight) * mixes[i] + dryRight;
+
+        const auto c = std::max (std::abs (wetLeft), std::abs (wetRight));
+        // The ceiling is at most 1, so the released gain never passes 1 either.
+        const auto ceiling = c > 0.98 ? 0.98 / c : 1.0;
+        limiterGain = std::min (limiterGain * (1.0 - limiterRelease) + limiterRelease, ceiling);
+        l[i] = static_cast<float> (wetLeft * limiterGain);
+        r[i] = static_cast<float> (wetRight * limiterGain);
+    }
 }
 
 void EffectRack::processDelay (float* left, float* right, int count)

@@ -112,7 +112,10 @@ private:
     void apply (const Settings& given);
     void refreshTails();
     void processActive (float* left, float* right, int count);
+    struct CompressorCurve;
+    static constexpr int compChunk = 64;
     void processComp (float* left, float* right, int count);
+    void compressChunk (float* left, float* right, int n, const CompressorCurve& curve, double mixTarget);
     void processDelay (float* left, float* right, int count);
     void endDelayTrail();
     bool delayWanted() const { return settings.delayOn & (settings.delayMix > 0.0); }

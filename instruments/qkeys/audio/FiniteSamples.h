@@ -17,6 +17,15 @@ inline std::uint64_t bitsDiffer (double a, double b)
     return x ^ y;
 }
 
+/** Audio thread. body (left, right, n) over consecutive pieces of at most `chunk` samples, for a
+    stage that keeps a piece's working values in arrays on the stack. */
+template <int chunk, typename Body>
+void inChunks (float* left, float* right, int count, Body&& body)
+{
+    for (int done = 0; done < count; done += chunk)
+        body (left + done, right + done, count - done < chunk ? count - done : chunk);
+}
+
 /** Audio thread. Sets every sample that is not finite to 0, so a burst of NaN or infinity in the
     input leaves no filter, line or envelope of a stage holding it. */
 inline void zeroNonFinite (float* left, float* right, int count)

@@ -136,6 +136,16 @@ void LayerTone::processPiece (float* left, float* right, int count)
 
     const bool layerA = layerIndex == 0;
     const bool hammer = layerA && hammerAmount > 0.0;
+    // The pan's sine follows a rotation by the phase's fixed step, seeded from the phase itself each
+    // piece: a sine per sample cost more than the rest of the layer's own work.
+    const double turn = twoPi * motionHz / rate;
+    const double stepSin = std::sin (turn), stepCos = std::cos (turn);
+    double sine = 0.0, cosine = 1.0;
+    if (motionActive)
+    {
+        sine = std::sin (twoPi * motionPhase);
+        cosine = std::cos (twoPi * motionPhase);
+    }
     for (int i = 0; i < count; ++i)
     {
         double l = left[i], r = right[i];
@@ -178,8 +188,12 @@ void LayerTone::processPiece (float* left, float* right, int count)
         {
             motionCurrent += (motionTarget - motionCurrent) * smoothing;
             motionPhase += motionHz / rate;
-            motionPhase -= std::floor (motionPhase);
-            const auto s = std::sin (twoPi * motionPhase);
+            if (motionPhase >= 1.0)
+                motionPhase -= 1.0;
+            const auto turned = sine * stepCos + cosine * stepSin;
+            cosine = cosine * stepCos - sine * stepSin;
+            sine = turned;
+            const auto s = sine;
             l *= 1.0 + s * motionCurrent;
             r *= 1.0 - s * motionCurrent;
             if (motionTarget <= idleDepth && motionCurrent <= idleDepth)

@@ -109,17 +109,36 @@ void PerformanceStage::processPunch (float* left, float* right, int count)
 {
     // At most about +12 dB on attacks.
     static const double most = std::pow (10.0, 0.6) - 1.0;
-    for (int i = 0; i < count; ++i)
-    {
-        punchSmoothed += (punchSetting - punchSmoothed) * smoothing;
-        peak = std::max (peak * peakDecay, (double) std::max (std::abs (left[i]), std::abs (right[i])));
-        fast += (peak - fast) * fastCoefficient;
-        slow += (peak - slow) * slowCoefficient;
-        const auto t = std::clamp (std::max (fast - slow, 0.0) / (slow + 0.0001) - 0.3, 0.0, 1.0);
-        const auto gain = most * punchSmoothed * t + 1.0;
-        left[i] = static_cast<float> (left[i] * gain);
-        right[i] = static_cast<float> (right[i] * gain);
-    }
+    // In chunks: the followers run sample by sample, and the transient's share, with its division,
+    // is taken for the whole chunk after them, where the compiler can take several samples a step.
+    constexpr int chunk = 64;
+    double amounts[chunk], fasts[chunk], slows[chunk];
+    inChunks<chunk> (
+        left, right, count,
+        [&] (float* l, float* r, int n)
+        {
+            // Each follower as a weighted sum of its last value and its input: a multiply and an add
+            // from one sample to the next, where the difference form took three steps.
+            const auto smoothedPart = punchSetting * smoothing;
+            for (int i = 0; i < n; ++i)
+            {
+                punchSmoothed = punchSmoothed * (1.0 - smoothing) + smoothedPart;
+                amounts[i] = most * punchSmoothed;
+                peak = std::max (peak * peakDecay, (double) std::max (std::abs (l[i]), std::abs (r[i])));
+                fast = fast * (1.0 - fastCoefficient) + peak * fastCoefficient;
+                slow = slow * (1.0 - slowCoefficient) + peak * slowCoefficient;
+                fasts[i] = fast;
+                slows[i] = slow;
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const auto t =
+                    std::clamp (std::max (fasts[i] - slows[i], 0.0) / (slows[i] + 0.0001) - 0.3, 0.0, 1.0);
+                const auto gain = amounts[i] * t + 1.0;
+                l[i] = static_cast<float> (l[i] * gain);
+                r[i] = static_cast<float> (r[i] * gain);
+            }
+        });
 
     if (punchSetting <= 0.0)
     {
@@ -133,7 +152,7 @@ void PerformanceStage::processAir (float* left, float* right, int count)
 {
     const auto corner = std::min (0.45 * rate, 7000.0);
     // Both channels' filters side by side in one register pair where SSE2 is there: the same
-    // operations in the same order, so the same results.
+    // operations in the same order, so the same results but for states below 1e-30.
 #if CORVANE_DSP_WIDE
     const auto tiny = _mm_set1_pd (1e-30);
     const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
@@ -150,12 +169,17 @@ void PerformanceStage::processAir (float* left, float* right, int count)
     auto s1 = _mm_set_pd (airStates[1].s1, airStates[0].s1);
     auto s2 = _mm_set_pd (airStates[1].s2, airStates[0].s2);
 #endif
+    // A gain on its target with its design made glides no further: the filter alone runs.
+    const auto goalDb = 9.0 * airSetting;
+    const bool gliding = !(airCurrentDb == goalDb && airDesignedDb == goalDb);
+    if (!gliding)
+        sampleCounter += (std::uint64_t) count;
     for (int i = 0; i < count; ++i)
     {
-        airCurrentDb += (9.0 * airSetting - airCurrentDb) * smoothing;
         // The cookbook high shelf of slope 1, redesigned every 16 samples as the gain glides. A
         // settled gain gives the same design again, so it is kept.
-        if (sampleCounter++ % 16 == 0 && airCurrentDb != airDesignedDb)
+        if (gliding && (airCurrentDb += (goalDb - airCurrentDb) * smoothing, sampleCounter++ % 16 == 0) &&
+            airCurrentDb != airDesignedDb)
         {
             air = dsp::Biquad::section (dsp::BiquadShape::highShelf, corner, airCurrentDb, 0.7071067811865476,
                                         rate, dsp::nyquistClamp);
@@ -170,8 +194,6 @@ void PerformanceStage::processAir (float* left, float* right, int count)
         const auto y = _mm_add_pd (_mm_mul_pd (c0, x), s1);
         s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c1, x), _mm_mul_pd (c3, y)), s2);
         s2 = _mm_sub_pd (_mm_mul_pd (c2, x), _mm_mul_pd (c4, y));
-        s1 = _mm_and_pd (s1, _mm_cmpnlt_pd (_mm_and_pd (s1, magnitude), tiny));
-        s2 = _mm_and_pd (s2, _mm_cmpnlt_pd (_mm_and_pd (s2, magnitude), tiny));
         const auto narrowed = _mm_cvtpd_ps (y);
         left[i] = _mm_cvtss_f32 (narrowed);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (narrowed, narrowed, 1));
@@ -181,12 +203,19 @@ void PerformanceStage::processAir (float* left, float* right, int count)
 #endif
     }
 #if CORVANE_DSP_WIDE
+    // Tiny states are cleared once a block, not a sample: a state falls from 1e-30 to a denormal over
+    // far more than a block, and the per-sample test sat on the filter's critical path.
+    s1 = _mm_and_pd (s1, _mm_cmpnlt_pd (_mm_and_pd (s1, magnitude), tiny));
+    s2 = _mm_and_pd (s2, _mm_cmpnlt_pd (_mm_and_pd (s2, magnitude), tiny));
     airStates[0].s1 = _mm_cvtsd_f64 (s1);
     airStates[1].s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
     airStates[0].s2 = _mm_cvtsd_f64 (s2);
     airStates[1].s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2));
 #endif
 
+    // The glide's last steps round to nothing short of its goal; within 1e-9 dB it lands.
+    if (std::abs (goalDb - airCurrentDb) < 1e-9)
+        airCurrentDb = goalDb;
     if (airSetting <= 0.0 && std::abs (airCurrentDb) <= 0.001)
     {
         airCurrentDb = 0.0;
@@ -197,6 +226,19 @@ void PerformanceStage::processAir (float* left, float* right, int count)
 
 void PerformanceStage::processWidth (float* left, float* right, int count)
 {
+    if (widthCurrent == widthSetting)
+    {
+        // Settled: one width for the block, which the compiler can take several samples at a time.
+        const double width = widthCurrent;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto mid = (left[i] + (double) right[i]) * 0.5;
+            const auto side = (left[i] - (double) right[i]) * 0.5 * width;
+            left[i] = static_cast<float> (mid + side);
+            right[i] = static_cast<float> (mid - side);
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         widthCurrent += (widthSetting - widthCurrent) * smoothing;
@@ -206,6 +248,9 @@ void PerformanceStage::processWidth (float* left, float* right, int count)
         right[i] = static_cast<float> (mid - side);
     }
 
+    // Likewise the width lands on its goal, so the settled loop takes over.
+    if (std::abs (widthSetting - widthCurrent) < 1e-9)
+        widthCurrent = widthSetting;
     if (std::abs (widthSetting - 1.0) < 0.001 && std::abs (widthCurrent - 1.0) < 0.0001)
         widthCurrent = 1.0;
 }

@@ -1,6 +1,9 @@
 // The qKeys audio classes on stereo 48 kHz noise in blocks of 512 and 64, each beside the plain copy
 // every block starts with, timed in alternating runs: with everything on (the figure is the cost)
-// and with everything idle (goal: within 1.05x of the copy, timesBaseline).
+// and with everything idle (goal: within 1.05x of the copy, timesBaseline). Both bodies of a pair
+// are called through the same type, so they share one timing loop: two loops laid out apart in
+// memory differed by up to 15 % at 64 frames with identical bodies. BM_CopyBesideCopy shows the
+// floor this leaves.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instruments/qkeys/audio/Arpeggiator.h"
@@ -8,6 +11,7 @@
 #include "instruments/qkeys/audio/LayerTone.h"
 #include "instruments/qkeys/audio/PerformanceStage.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -21,6 +25,9 @@ const std::array<std::vector<float>, 2>& noise()
     static const auto source = corvane::benchmarks::stereoNoise (11, (std::size_t) rate);
     return source;
 }
+
+/** What both bodies of a pair are handed as. */
+using BlockBody = std::function<void (float* const*, std::size_t)>;
 
 std::size_t runBlocks (benchmark::State& state, std::size_t runFrames)
 {
@@ -36,14 +43,22 @@ void copyOnly (float* const* channels, std::size_t)
 template <typename Stage, typename Set>
 void runBeside (benchmark::State& state, Stage& stage, std::size_t runFrames, Set&& set)
 {
-    corvane::benchmarks::runStereoBlocksBeside (
-        state, noise(), rate, runBlocks (state, runFrames),
-        [&] (float* const* channels, std::size_t frames)
-        {
-            set (stage);
-            stage.process (channels[0], channels[1], (int) frames);
-        },
-        copyOnly);
+    corvane::benchmarks::runStereoBlocksBeside (state, noise(), rate, runBlocks (state, runFrames),
+                                                BlockBody (
+                                                    [&] (float* const* channels, std::size_t frames)
+                                                    {
+                                                        set (stage);
+                                                        stage.process (channels[0], channels[1],
+                                                                       (int) frames);
+                                                    }),
+                                                BlockBody (copyOnly));
+}
+
+/** The copy beside itself: the harness's own floor, the figure an idle stage can at best reach. */
+void BM_CopyBesideCopy (benchmark::State& state)
+{
+    corvane::benchmarks::runStereoBlocksBeside (state, noise(), rate, runBlocks (state, 65536),
+                                                BlockBody (copyOnly), BlockBody (copyOnly));
 }
 
 void BM_LayerToneOn (benchmark::State& state)
@@ -154,6 +169,7 @@ void BM_ArpeggiatorIdle (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (BM_CopyBesideCopy)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_LayerToneOn)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_LayerToneBOn)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_LayerToneIdle)->Arg (512)->Arg (64)->UseManualTime();

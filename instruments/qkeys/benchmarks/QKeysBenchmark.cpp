@@ -1,8 +1,9 @@
 // The qKeys processor at 48 kHz in blocks of 512 and 64, sixteen held voices on each layer of a
-// looping pack: with every effect, punch, drive and air on (the figure is the cost), with the four
-// ensembles playing the same sixteen voices too (the worst case), and idle, timed in alternating
-// runs beside two bare melodic engines playing the same voices (goal: within 1.2x, timesBaseline).
-// The banks and factory packs live in a temporary home made for the run.
+// looping pack: with every effect, punch, drive and air on (goal: at least 100x real time at 512),
+// with the four ensembles playing the same sixteen voices too (the worst case), and idle (goal:
+// within 1.2x, timesBaseline), each timed in alternating runs beside two bare melodic engines
+// playing the same voices, so timesBaseline tells what the stages cost over the engines however
+// loaded the machine. The banks and factory packs live in a temporary home made for the run.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instrument/melodic/Engine.h"
@@ -150,35 +151,31 @@ struct BareEngines
     }
 };
 
-void BM_QKeysAllEffects (benchmark::State& state)
+/** The processor as set up beside the bare engines, in alternating runs. */
+void runBesideBareEngines (benchmark::State& state, bool effects, bool ensembles)
 {
     const auto block = (int) state.range (0);
-    auto p = playing (block, true, false);
-    corvane::benchmarks::runStereoBlocksBeside (
-        state, silence(), rate, std::max<std::size_t> (1, 8192 / (std::size_t) block),
-        [&] (float* const* channels, std::size_t frames) { processInto (*p, channels, frames); },
-        [] (float* const* channels, std::size_t) { benchmark::DoNotOptimize (channels[0]); });
-}
-
-void BM_QKeysWithFourEnsembles (benchmark::State& state)
-{
-    const auto block = (int) state.range (0);
-    auto p = playing (block, true, true);
-    corvane::benchmarks::runStereoBlocksBeside (
-        state, silence(), rate, std::max<std::size_t> (1, 8192 / (std::size_t) block),
-        [&] (float* const* channels, std::size_t frames) { processInto (*p, channels, frames); },
-        [] (float* const* channels, std::size_t) { benchmark::DoNotOptimize (channels[0]); });
-}
-
-void BM_QKeysIdleBesideBareEngines (benchmark::State& state)
-{
-    const auto block = (int) state.range (0);
-    auto p = playing (block, false, false);
+    auto p = playing (block, effects, ensembles);
     BareEngines bare (block);
     corvane::benchmarks::runStereoBlocksBeside (
         state, silence(), rate, std::max<std::size_t> (1, 8192 / (std::size_t) block),
         [&] (float* const* channels, std::size_t frames) { processInto (*p, channels, frames); },
         [&] (float* const* channels, std::size_t frames) { bare.render (channels, frames); });
+}
+
+void BM_QKeysAllEffects (benchmark::State& state)
+{
+    runBesideBareEngines (state, true, false);
+}
+
+void BM_QKeysWithFourEnsembles (benchmark::State& state)
+{
+    runBesideBareEngines (state, true, true);
+}
+
+void BM_QKeysIdleBesideBareEngines (benchmark::State& state)
+{
+    runBesideBareEngines (state, false, false);
 }
 } // namespace
 

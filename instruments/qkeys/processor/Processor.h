@@ -215,6 +215,8 @@ private:
             }
             return current;
         }
+        /** True when next() returns current until the next target. */
+        bool steady() const { return countdown <= 0; }
     };
 
     struct Slot
@@ -301,6 +303,10 @@ private:
     void refreshAllKeyLights();
     void prepareSlotBuffers (Slot& slot, int block);
     void renderSlot (Slot& slot, int samples);
+    /** The two layers' n samples into the mix at steady gains. Audio thread. */
+    void mixLayers (float gainA, float gainB, int n);
+    /** The mix at a steady gain into a stereo output. Audio thread. */
+    void writeStereo (float gain, float* outLeft, float* outRight, int n) const;
     /** The tone stages, performance stage, rack and envelope overrides from the parameters. */
     void updateStages();
     void resetStagesAtTheirSettings();

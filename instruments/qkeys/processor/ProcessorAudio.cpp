@@ -715,6 +715,32 @@ void Processor::updateStages()
     }
 }
 
+void Processor::mixLayers (float gainA, float gainB, int n)
+{
+    const float* const aLeft = slots[0].left.data();
+    const float* const aRight = slots[0].right.data();
+    const float* const bLeft = slots[1].left.data();
+    const float* const bRight = slots[1].right.data();
+    float* const left = mixLeft.data();
+    float* const right = mixRight.data();
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = gainA * aLeft[i] + gainB * bLeft[i];
+        right[i] = gainA * aRight[i] + gainB * bRight[i];
+    }
+}
+
+void Processor::writeStereo (float gain, float* outLeft, float* outRight, int n) const
+{
+    const float* const left = mixLeft.data();
+    const float* const right = mixRight.data();
+    for (int i = 0; i < n; ++i)
+    {
+        outLeft[i] = left[i] * gain;
+        outRight[i] = right[i] * gain;
+    }
+}
+
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (isNonRealtime() && pendingCount.load() != 0)
@@ -892,13 +918,17 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                                                      slots[(std::size_t) layer].right.data(), n);
         auto& a = slots[0];
         auto& b = slots[1];
-        for (int i = 0; i < n; ++i)
-        {
-            const auto gA = a.layerGain.next();
-            const auto gB = b.layerGain.next();
-            mixLeft[(std::size_t) i] = gA * a.left[(std::size_t) i] + gB * b.left[(std::size_t) i];
-            mixRight[(std::size_t) i] = gA * a.right[(std::size_t) i] + gB * b.right[(std::size_t) i];
-        }
+        // Steady gains, the usual case, leave loops the compiler takes several samples a step.
+        if (a.layerGain.steady() && b.layerGain.steady())
+            mixLayers (a.layerGain.current, b.layerGain.current, n);
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                const auto gA = a.layerGain.next();
+                const auto gB = b.layerGain.next();
+                mixLeft[(std::size_t) i] = gA * a.left[(std::size_t) i] + gB * b.left[(std::size_t) i];
+                mixRight[(std::size_t) i] = gA * a.right[(std::size_t) i] + gB * b.right[(std::size_t) i];
+            }
         for (int e = 0; e < 4; ++e)
         {
             if (!rendered[(std::size_t) e])
@@ -913,17 +943,20 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         }
         performance.process (mixLeft.data(), mixRight.data(), n);
         rack.process (mixLeft.data(), mixRight.data(), n);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto g = outputGain.next();
-            if (outRight == nullptr)
-                outLeft[done + i] = (mixLeft[(std::size_t) i] + mixRight[(std::size_t) i]) * 0.5f * g;
-            else
+        if (outputGain.steady() && outRight != nullptr)
+            writeStereo (outputGain.current, outLeft + done, outRight + done, n);
+        else
+            for (int i = 0; i < n; ++i)
             {
-                outLeft[done + i] = mixLeft[(std::size_t) i] * g;
-                outRight[done + i] = mixRight[(std::size_t) i] * g;
+                const auto g = outputGain.next();
+                if (outRight == nullptr)
+                    outLeft[done + i] = (mixLeft[(std::size_t) i] + mixRight[(std::size_t) i]) * 0.5f * g;
+                else
+                {
+                    outLeft[done + i] = mixLeft[(std::size_t) i] * g;
+                    outRight[done + i] = mixRight[(std::size_t) i] * g;
+                }
             }
-        }
     }
     buffer.setNotClear();
 }
