@@ -57,7 +57,12 @@ TEST (KeysOverlays, CategoryShortcutsOpenPresetMenusNotTheBrowser)
     for (const auto* id :
          { "keys.preset.category.pads", "keys.preset.category.keys", "keys.preset.category.textures" })
     {
-        rig.button (id).triggerClick();
+        // A menu closes itself at once while no window of the process holds the focus, as after
+        // the last menu's window went.
+        auto& chip = rig.button (id);
+        chip.grabKeyboardFocus();
+        ASSERT_TRUE (EditorRig::dispatchUntil ([&] { return chip.hasKeyboardFocus (false); })) << id;
+        chip.triggerClick();
         ASSERT_TRUE (EditorRig::dispatchUntil ([] { return modalCount() > 0; })) << id;
         EXPECT_FALSE (rig.get<juce::Component> ("keys.region.browser").isVisible()) << id;
         juce::PopupMenu::dismissAllActiveMenus();
