@@ -74,17 +74,6 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
     multiplyAddBaseline (h, x, acc, bins);
 }
 
-/** Bins 0..size of the real block, zero-padded to twice its size. */
-void transformBlock (const dsp::Fft& fft, const float* samples, int count, int size,
-                     std::vector<std::complex<double>>& scratch, std::complex<float>* out)
-{
-    std::fill (scratch.begin(), scratch.end(), std::complex<double>());
-    for (int i = 0; i < count; ++i)
-        scratch[(size_t) i] = samples[i];
-    fft.forward (scratch.data(), (size_t) (2 * size));
-    for (int k = 0; k <= size; ++k)
-        out[k] = std::complex<float> (scratch[(size_t) k]);
-}
 } // namespace
 
 RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channels, int channelCount,
@@ -121,15 +110,17 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
         }
     }
 
-    std::array<dsp::Fft, 2> ffts;
-    std::vector<std::complex<double>> scratch;
+    RealFft fft;
+    std::vector<RealFft::Work> work;
+    std::vector<float> block;
     for (size_t s = 0; s < shapes.size(); ++s)
     {
         const auto& shape = shapes[s];
         if (total <= shape.start)
             continue;
-        ffts[s].prepare ((std::uint64_t) (2 * shape.size));
-        scratch.resize ((size_t) (2 * shape.size));
+        fft.prepare (2 * shape.size);
+        work.resize ((size_t) shape.size);
+        block.resize ((size_t) shape.size);
         const auto count = std::min ((total - shape.start + shape.size - 1) / shape.size, shape.slots);
         for (int c = 0; c < 2; ++c)
         {
@@ -146,10 +137,14 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
             const auto& response = impulse->response[(size_t) c];
             for (int p = 0; p < count; ++p)
             {
+                // Each partition zero-padded to twice its size.
                 const auto from = shape.start + p * shape.size;
-                transformBlock (ffts[s], response.data() + from, std::min (shape.size, total - from),
-                                shape.size, scratch,
-                                partitions.bins.data() + (size_t) p * (size_t) (shape.size + 1));
+                const auto filled = std::min (shape.size, total - from);
+                std::fill (
+                    std::copy (response.begin() + from, response.begin() + from + filled, block.begin()),
+                    block.end(), 0.0f);
+                fft.forward (block.data(), nullptr, work.data(),
+                             partitions.bins.data() + (size_t) p * (size_t) (shape.size + 1));
             }
         }
     }
@@ -189,7 +184,7 @@ void RoomConvolver::setImpulse (ImpulsePtr impulse)
 void RoomConvolver::prepare()
 {
     for (size_t s = 0; s < shapes.size(); ++s)
-        ffts[s].prepare ((std::uint64_t) (2 * shapes[s].size));
+        ffts[s].prepare (2 * shapes[s].size);
     for (auto& channel : states)
         for (size_t s = 0; s < shapes.size(); ++s)
         {
@@ -201,14 +196,14 @@ void RoomConvolver::prepare()
         }
     for (auto& ring : rings)
         ring.assign ((size_t) ringSize, 0.0f);
-    scratch.assign ((size_t) (2 * shapes[1].size), {});
+    scratch.assign ((size_t) shapes[1].size, {});
     accumulator.assign ((size_t) (shapes[1].size + 1), {});
     for (auto& sum : pendingSums)
         sum.assign ((size_t) (shapes[1].size + 1), {});
     for (auto& input : turnInput)
         input.assign ((size_t) (2 * shapes[1].size), 0.0f);
     for (auto& spectrum : turnSpectra)
-        spectrum.assign ((size_t) (2 * shapes[1].size), {});
+        spectrum.assign ((size_t) shapes[1].size, {});
     pendingDone = { 0, 0 };
     turnStep = turnSteps;
     counter = 0;
@@ -336,42 +331,26 @@ void RoomConvolver::sumAhead (int channel, int upTo)
 }
 
 const std::complex<float>* RoomConvolver::forwardTransform (int channel, int stage, const float* previous,
-                                                            const float* current,
-                                                            std::complex<double>* spectrum)
+                                                            const float* current, RealFft::Work* work)
 {
     const auto& shape = shapes[(size_t) stage];
-    const auto size = shape.size;
     auto& state = states[(size_t) channel][(size_t) stage];
-    for (int i = 0; i < size; ++i)
-    {
-        spectrum[i] = previous[i];
-        spectrum[size + i] = current[i];
-    }
-    ffts[(size_t) stage].forward (spectrum, (size_t) (2 * size));
     state.position = (state.position + shape.slots - 1) % shape.slots;
-    auto* newest = state.history.data() + (size_t) state.position * (size_t) (size + 1);
-    for (int k = 0; k <= size; ++k)
-        newest[k] = std::complex<float> (spectrum[k]);
+    auto* newest = state.history.data() + (size_t) state.position * (size_t) (shape.size + 1);
+    ffts[(size_t) stage].forward (previous, current, work, newest);
     return newest;
 }
 
 void RoomConvolver::inverseTransform (int channel, int stage, const std::complex<double>* sum,
-                                      std::complex<double>* spectrum, long long blockIndex)
+                                      RealFft::Work* work, long long blockIndex)
 {
     const auto& shape = shapes[(size_t) stage];
     const auto size = shape.size;
-    const auto points = (size_t) (2 * size);
-    // The spectrum of a real signal: the upper bins mirror the lower ones.
-    for (int k = 0; k <= size; ++k)
-        spectrum[k] = sum[k];
-    for (int k = 1; k < size; ++k)
-        spectrum[points - (size_t) k] = std::conj (sum[k]);
-    ffts[(size_t) stage].transform (spectrum, points, true);
-
+    ffts[(size_t) stage].inverse (sum, work);
     auto& ring = rings[(size_t) channel];
     const auto base = (long long) size * blockIndex + shape.start + latency;
     for (int i = 0; i < size; ++i)
-        ring[(size_t) ((base + i) & ringMask)] += (float) spectrum[size + i].real();
+        ring[(size_t) ((base + i) & ringMask)] += (float) RealFft::sample (work, size + i);
 }
 
 void RoomConvolver::runStage (int channel, long long blockIndex)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/spectrum/Fft.h"
+#include "instruments/guitar/RealFft.h"
 
 #include <array>
 #include <atomic>
@@ -74,10 +74,10 @@ private:
     void runStage (int channel, long long blockIndex);
     /** Transforms the two blocks into the stage's newest history slot; returns that slot. */
     const std::complex<float>* forwardTransform (int channel, int stage, const float* previous,
-                                                 const float* current, std::complex<double>* spectrum);
+                                                 const float* current, RealFft::Work* work);
     /** Back from the summed spectrum into the output ring, where the block's part belongs. */
-    void inverseTransform (int channel, int stage, const std::complex<double>* sum,
-                           std::complex<double>* spectrum, long long blockIndex);
+    void inverseTransform (int channel, int stage, const std::complex<double>* sum, RealFft::Work* work,
+                           long long blockIndex);
     /** The long stage's turn: its input is kept, then each channel transforms forward and back,
         one step at a time, so no single block carries all four transforms. */
     void startTurn (long long blockIndex);
@@ -88,16 +88,16 @@ private:
     static constexpr int ringSize = 524288;
     static constexpr int ringMask = ringSize - 1;
 
-    std::array<dsp::Fft, 2> ffts;
+    std::array<RealFft, 2> ffts;
     std::array<std::array<StageState, 2>, 2> states; // [channel][stage]
     std::array<std::vector<float>, 2> rings;
-    std::vector<std::complex<double>> scratch;
+    std::vector<RealFft::Work> scratch;
     std::vector<std::complex<double>> accumulator;
     std::array<std::vector<std::complex<double>>, 2> pendingSums; // per channel, long stage
     std::array<int, 2> pendingDone {};
     static constexpr int turnSteps = 4;
-    std::array<std::vector<float>, 2> turnInput;                  // per channel, both blocks
-    std::array<std::vector<std::complex<double>>, 2> turnSpectra; // per channel
+    std::array<std::vector<float>, 2> turnInput;           // per channel, both blocks
+    std::array<std::vector<RealFft::Work>, 2> turnSpectra; // per channel
     long long turnBlock = 0;
     int turnStep = turnSteps;
     long long counter = 0;
