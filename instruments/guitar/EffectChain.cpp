@@ -2,6 +2,7 @@
 
 #include "instruments/guitar/BiquadPairs.h"
 
+#include "dsp/simd/TanhBlock.h"
 #include "dsp/simd/WideKernels.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
@@ -29,14 +30,6 @@ constexpr std::array<RoomPreset, 4> roomPresets { {
 double clampPercent (double v)
 {
     return std::clamp (v, 0.0, 100.0);
-}
-
-float softClip (float x)
-{
-    const auto a = std::abs (x);
-    if (a <= 0.9f)
-        return x;
-    return std::copysign (0.9f + 0.1f * std::tanh ((a - 0.9f) * 10.0f), x);
 }
 } // namespace
 
@@ -221,12 +214,11 @@ void EffectChain::processChunk (float* left, float* right, int n, bool mono)
         roomStage (left, right, n);
     width (left, right, n, mono);
     if (amplified || roomActive || compActive || driveActive)
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = softClip (left[i]);
-            if (!mono)
-                right[i] = softClip (right[i]);
-        }
+    {
+        dsp::simd::softCeiling (left, n);
+        if (!mono)
+            dsp::simd::softCeiling (right, n);
+    }
 }
 
 namespace

@@ -61,6 +61,38 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, cons
 }
 #endif
 
+#if CORVANE_DSP_WIDE
+/** Two channels' histories against one partition, read once: each channel's bits as multiplyAddWide
+    gives them. */
+CORVANE_DSP_TARGET_AVX2 void multiplyAddTwoWide (const std::complex<float>* h, const std::complex<float>* x0,
+                                                 const std::complex<float>* x1, std::complex<double>* acc0,
+                                                 std::complex<double>* acc1, int bins)
+{
+    const auto* hf = reinterpret_cast<const float*> (h);
+    const float* xf[2] { reinterpret_cast<const float*> (x0), reinterpret_cast<const float*> (x1) };
+    double* a[2] { reinterpret_cast<double*> (acc0), reinterpret_cast<double*> (acc1) };
+    const auto wide = bins / 4 * 4;
+    for (int k = 0; k < 2 * wide; k += 8)
+    {
+        const auto hv = _mm256_loadu_ps (hf + k);
+        const auto hr = _mm256_moveldup_ps (hv), hi = _mm256_movehdup_ps (hv);
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto xv = _mm256_loadu_ps (xf[c] + k);
+            const auto products =
+                _mm256_addsub_ps (_mm256_mul_ps (hr, xv), _mm256_mul_ps (hi, _mm256_permute_ps (xv, 0xb1)));
+            double* to = a[c] + k;
+            _mm256_storeu_pd (to, _mm256_add_pd (_mm256_loadu_pd (to),
+                                                 _mm256_cvtps_pd (_mm256_castps256_ps128 (products))));
+            _mm256_storeu_pd (to + 4, _mm256_add_pd (_mm256_loadu_pd (to + 4),
+                                                     _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1))));
+        }
+    }
+    multiplyAddBaseline (h + wide, x0 + wide, acc0 + wide, bins - wide);
+    multiplyAddBaseline (h + wide, x1 + wide, acc1 + wide, bins - wide);
+}
+#endif
+
 void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
                   int bins)
 {
@@ -72,6 +104,22 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
     }
 #endif
     multiplyAddBaseline (h, x, acc, bins);
+}
+
+/** multiplyAdd of one partition into two channels. */
+void multiplyAddTwo (const std::complex<float>* h, const std::complex<float>* x0,
+                     const std::complex<float>* x1, std::complex<double>* acc0, std::complex<double>* acc1,
+                     int bins)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        multiplyAddTwoWide (h, x0, x1, acc0, acc1, bins);
+        return;
+    }
+#endif
+    multiplyAddBaseline (h, x0, acc0, bins);
+    multiplyAddBaseline (h, x1, acc1, bins);
 }
 
 } // namespace
@@ -89,6 +137,7 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
         total = (int) std::max (1.0, std::round ((double) frames * engineRate / fileRate));
     total = std::min (total, maxLength);
     impulse->length = total;
+    impulse->oneSource = channelCount == 1;
 
     for (int c = 0; c < 2; ++c)
     {
@@ -204,7 +253,7 @@ void RoomConvolver::prepare()
         input.assign ((size_t) (2 * shapes[1].size), 0.0f);
     for (auto& spectrum : turnSpectra)
         spectrum.assign ((size_t) shapes[1].size, {});
-    pendingDone = { 0, 0 };
+    pendingDone = 0;
     turnStep = turnSteps;
     counter = 0;
 }
@@ -223,7 +272,7 @@ void RoomConvolver::clear()
         std::fill (ring.begin(), ring.end(), 0.0f);
     for (auto& sum : pendingSums)
         std::fill (sum.begin(), sum.end(), std::complex<double>());
-    pendingDone = { 0, 0 };
+    pendingDone = 0;
     turnStep = turnSteps;
 }
 
@@ -299,9 +348,8 @@ void RoomConvolver::process (float* left, float* right, int n)
             const auto into = (int) (counter % size);
             const auto older = impulse->stages[0][1].count - 1;
             const auto due = into == 0 ? older : (int) ((long long) older * into / size);
-            for (int c = 0; c < 2; ++c)
-                if (turnStep >= 2 * c + 2) // the channel's last turn has used its sum
-                    sumAhead (c, due);
+            if (turnStep >= turnSteps) // the last turn has used both sums
+                sumAhead (due);
         }
         if (counter % shapes[0].size == 0 && impulse->stages[0][0].count > 0)
             for (int c = 0; c < 2; ++c)
@@ -311,22 +359,30 @@ void RoomConvolver::process (float* left, float* right, int n)
     }
 }
 
-void RoomConvolver::sumAhead (int channel, int upTo)
+void RoomConvolver::sumAhead (int upTo)
 {
     const auto& shape = shapes[1];
-    const auto bins = shape.size + 1;
-    const auto& partitions = active.load()->stages[(size_t) channel][1];
-    const auto& state = states[(size_t) channel][1];
-    auto& sum = pendingSums[(size_t) channel];
-    // At the next turn the newest block takes the slot before the current one, so partition p
-    // reads the slot that is p - 1 after the current one, already written.
-    for (auto& p = pendingDone[(size_t) channel]; p < std::min (upTo, partitions.count - 1); ++p)
+    const auto bins = (size_t) (shape.size + 1);
+    const auto* impulse = active.load();
+    const auto& left = impulse->stages[0][1];
+    const auto& right = impulse->stages[1][1];
+    // Both channels' rings turn together, so partition p of either reads its slot p - 1 after
+    // the current one: at the next turn the newest block takes the slot before it.
+    const auto position = states[0][1].position;
+    for (auto& p = pendingDone; p < std::min (upTo, left.count - 1); ++p)
     {
-        const auto partition = p + 1;
-        multiplyAdd (partitions.bins.data() + (size_t) partition * (size_t) bins,
-                     state.history.data() +
-                         (size_t) ((state.position + partition - 1) % shape.slots) * (size_t) bins,
-                     sum.data(), bins);
+        const auto partition = (size_t) (p + 1);
+        const auto slot = (size_t) ((position + p) % shape.slots) * bins;
+        const auto* historyLeft = states[0][1].history.data() + slot;
+        const auto* historyRight = states[1][1].history.data() + slot;
+        if (impulse->oneSource)
+        {
+            multiplyAddTwo (left.bins.data() + partition * bins, historyLeft, historyRight,
+                            pendingSums[0].data(), pendingSums[1].data(), (int) bins);
+            continue;
+        }
+        multiplyAdd (left.bins.data() + partition * bins, historyLeft, pendingSums[0].data(), (int) bins);
+        multiplyAdd (right.bins.data() + partition * bins, historyRight, pendingSums[1].data(), (int) bins);
     }
 }
 
@@ -388,11 +444,12 @@ void RoomConvolver::startTurn (long long blockIndex)
 
 void RoomConvolver::runTurnStep()
 {
-    const auto channel = turnStep / 2;
+    // Both forward transforms first, then both inverse ones, so both sums are free again together.
+    const auto channel = turnStep % 2;
     const auto size = shapes[1].size;
     auto& sum = pendingSums[(size_t) channel];
     auto* spectrum = turnSpectra[(size_t) channel].data();
-    if (turnStep % 2 == 0)
+    if (turnStep < 2)
     {
         // Partitions 1 onwards were summed ahead; the newest block's comes last.
         const auto& input = turnInput[(size_t) channel];
@@ -403,8 +460,8 @@ void RoomConvolver::runTurnStep()
     {
         inverseTransform (channel, 1, sum.data(), spectrum, turnBlock);
         std::fill (sum.begin(), sum.end(), std::complex<double>());
-        pendingDone[(size_t) channel] = 0;
     }
-    ++turnStep;
+    if (++turnStep == turnSteps)
+        pendingDone = 0;
 }
 } // namespace corvane::guitar

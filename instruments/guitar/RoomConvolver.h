@@ -36,6 +36,8 @@ public:
     {
         std::array<std::vector<float>, 2> response;
         int length = 0;
+        /** Made from a one-channel source: both channels' partitions hold the same spectra. */
+        bool oneSource = false;
         /** Per channel, stage A then stage B. */
         std::array<std::array<Partitions, 2>, 2> stages;
     };
@@ -78,12 +80,13 @@ private:
     /** Back from the summed spectrum into the output ring, where the block's part belongs. */
     void inverseTransform (int channel, int stage, const std::complex<double>* sum, RealFft::Work* work,
                            long long blockIndex);
-    /** The long stage's turn: its input is kept, then each channel transforms forward and back,
-        one step at a time, so no single block carries all four transforms. */
+    /** The long stage's turn: its input is kept, then both channels transform forward, then
+        back, one step at a time, so no single block carries all four transforms. */
     void startTurn (long long blockIndex);
     void runTurnStep();
-    /** Adds the long stage's partitions 1 to upTo of the next turn into the channel's pending sum. */
-    void sumAhead (int channel, int upTo);
+    /** Adds the long stage's partitions 1 to upTo of the next turn into both channels' pending
+        sums. */
+    void sumAhead (int upTo);
 
     static constexpr int ringSize = 524288;
     static constexpr int ringMask = ringSize - 1;
@@ -94,7 +97,7 @@ private:
     std::vector<RealFft::Work> scratch;
     std::vector<std::complex<double>> accumulator;
     std::array<std::vector<std::complex<double>>, 2> pendingSums; // per channel, long stage
-    std::array<int, 2> pendingDone {};
+    int pendingDone = 0;
     static constexpr int turnSteps = 4;
     std::array<std::vector<float>, 2> turnInput;           // per channel, both blocks
     std::array<std::vector<RealFft::Work>, 2> turnSpectra; // per channel
