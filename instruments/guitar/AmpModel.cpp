@@ -2,6 +2,8 @@
 
 #include "instruments/guitar/BiquadPairs.h"
 
+#include "dsp/simd/TanhBlock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,8 +38,8 @@ struct Stage
     bool saturating;
 };
 
-/** Both channels side by side: the filters with the baseline's bits, the tangents from the vector
-    maths library (within a few units in the last place of double), the DC blocker as the baseline. */
+/** Both channels side by side: the filters with the baseline's bits, the tangents a block at a time
+    (within 4e-15 relative), the DC blocker as the baseline. */
 CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters,
                                           double* dcLeft, double* dcRight, const Stage& stage, float* left,
                                           float* right, int n)
@@ -81,11 +83,9 @@ CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::Bi
         }
         if (stage.saturating)
         {
-            for (int i = 0; i + 1 < length; i += 2)
-                _mm256_store_pd (shaped + 2 * i, _ZGVdN4v_tanh (_mm256_load_pd (shaped + 2 * i)));
-            if (length % 2 != 0)
-                _mm_store_pd (shaped + 2 * (length - 1),
-                              _ZGVbN2v_tanh (_mm_load_pd (shaped + 2 * (length - 1))));
+            // Whole vectors only, so every value takes the same path as the bias's tangent did.
+            std::fill (shaped + 2 * length, shaped + (2 * length + 3) / 4 * 4, 0.0);
+            dsp::simd::tanhBlock (shaped, (2 * length + 3) / 4 * 4);
         }
         for (int i = 0; i < length; ++i)
         {
@@ -151,6 +151,9 @@ void AmpModel::prepare (double sampleRate, int model, double drive)
     preGain = (drive * 3.0 / 100.0 + 1.0) * std::max (row.drive, 1.0);
     bias = row.bias;
     biasTanh = std::tanh (bias);
+    double biases[4] { bias, bias, bias, bias };
+    dsp::simd::tanhBlock (biases, 4);
+    blockBiasTanh = biases[0];
     normaliser = 0.7 / std::max (std::tanh (preGain * 0.7), 0.05);
     saturating = preGain > 1.001 || std::abs (bias) > 1e-9;
     outputGain = std::pow (10.0, (row.levelDb - (drive > 0.0 ? drive * 4.0 / 100.0 : 0.0)) / 20.0);
@@ -183,7 +186,7 @@ void AmpModel::process (float* left, float* right, int n)
     if (dsp::simd::hasAvx2())
     {
         static_assert (filterCount == 6 && highPass == 4);
-        const Stage stage { preGain, bias, biasTanh, normaliser, outputGain, dcR, saturating };
+        const Stage stage { preGain, bias, blockBiasTanh, normaliser, outputGain, dcR, saturating };
         double dcLeft[2] { channels[0].dcIn, channels[0].dcOut },
             dcRight[2] { channels[1].dcIn, channels[1].dcOut };
         processWide (channels[0].filters.data(), channels[1].filters.data(), dcLeft, dcRight, stage, left,
