@@ -313,7 +313,8 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto j = std::min ((int) position, length - 1);
         const auto frac = (float) (position - j);
         const auto a = line[(size_t) j];
-        const auto b = line[(size_t) ((j + 1) % length)];
+        // A compare where a remainder's division cost more than the rest of the sample.
+        const auto b = line[j + 1 == length ? 0 : (size_t) (j + 1)];
         return a + (b - a) * frac;
     };
     // The wide form turns the sweep sample by sample from its exact value at the chunk's start,
@@ -341,7 +342,8 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto r = (float) (chorusRamp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
-        chorusWrite = (chorusWrite + 1) % length;
+        if (++chorusWrite == length)
+            chorusWrite = 0;
         chorusPhase += frequency / rate;
         if (chorusPhase >= 1.0)
             chorusPhase -= 1.0;
