@@ -61,37 +61,69 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, cons
 }
 #endif
 
-#if CORVANE_DSP_WIDE
-/** Two channels' histories against one partition, read once: each channel's bits as multiplyAddWide
-    gives them. */
-CORVANE_DSP_TARGET_AVX2 void multiplyAddTwoWide (const std::complex<float>* h, const std::complex<float>* x0,
-                                                 const std::complex<float>* x1, std::complex<double>* acc0,
-                                                 std::complex<double>* acc1, int bins)
+/** Up to maxBatch partitions into each of two channels' sums: sum[c] += h[c][j]·x[c][j] for j in
+    order. */
+constexpr int maxBatch = 4;
+struct Batch
 {
-    const auto* hf = reinterpret_cast<const float*> (h);
-    const float* xf[2] { reinterpret_cast<const float*> (x0), reinterpret_cast<const float*> (x1) };
-    double* a[2] { reinterpret_cast<double*> (acc0), reinterpret_cast<double*> (acc1) };
+    const std::complex<float>* h[2][maxBatch];
+    const std::complex<float>* x[2][maxBatch];
+    std::complex<double>* sum[2];
+    int count = 0;
+};
+
+#if CORVANE_DSP_WIDE
+/** The batch's partitions added into each bin one after another while it sits in a register, so
+    a sum crosses the cache once a batch rather than once a partition: multiplyAddWide's bits. */
+CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
+{
     const auto wide = bins / 4 * 4;
-    for (int k = 0; k < 2 * wide; k += 8)
+    for (int c = 0; c < 2; ++c)
     {
-        const auto hv = _mm256_loadu_ps (hf + k);
-        const auto hr = _mm256_moveldup_ps (hv), hi = _mm256_movehdup_ps (hv);
-        for (int c = 0; c < 2; ++c)
+        auto* a = reinterpret_cast<double*> (batch.sum[c]);
+        const float* hf[maxBatch];
+        const float* xf[maxBatch];
+        for (int j = 0; j < batch.count; ++j)
         {
-            const auto xv = _mm256_loadu_ps (xf[c] + k);
-            const auto products =
-                _mm256_addsub_ps (_mm256_mul_ps (hr, xv), _mm256_mul_ps (hi, _mm256_permute_ps (xv, 0xb1)));
-            double* to = a[c] + k;
-            _mm256_storeu_pd (to, _mm256_add_pd (_mm256_loadu_pd (to),
-                                                 _mm256_cvtps_pd (_mm256_castps256_ps128 (products))));
-            _mm256_storeu_pd (to + 4, _mm256_add_pd (_mm256_loadu_pd (to + 4),
-                                                     _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1))));
+            hf[j] = reinterpret_cast<const float*> (batch.h[c][j]);
+            xf[j] = reinterpret_cast<const float*> (batch.x[c][j]);
         }
+        for (int k = 0; k < 2 * wide; k += 8)
+        {
+            auto low = _mm256_loadu_pd (a + k), high = _mm256_loadu_pd (a + k + 4);
+            for (int j = 0; j < batch.count; ++j)
+            {
+                const auto hv = _mm256_loadu_ps (hf[j] + k);
+                const auto xv = _mm256_loadu_ps (xf[j] + k);
+                const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
+                const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
+                const auto products = _mm256_addsub_ps (real, imag);
+                low = _mm256_add_pd (low, _mm256_cvtps_pd (_mm256_castps256_ps128 (products)));
+                high = _mm256_add_pd (high, _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1)));
+            }
+            _mm256_storeu_pd (a + k, low);
+            _mm256_storeu_pd (a + k + 4, high);
+        }
+        for (int j = 0; j < batch.count; ++j)
+            multiplyAddBaseline (batch.h[c][j] + wide, batch.x[c][j] + wide, batch.sum[c] + wide,
+                                 bins - wide);
     }
-    multiplyAddBaseline (h + wide, x0 + wide, acc0 + wide, bins - wide);
-    multiplyAddBaseline (h + wide, x1 + wide, acc1 + wide, bins - wide);
 }
 #endif
+
+void multiplyAddBatch (const Batch& batch, int bins)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        multiplyAddBatchWide (batch, bins);
+        return;
+    }
+#endif
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < batch.count; ++j)
+            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins);
+}
 
 void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
                   int bins)
@@ -104,22 +136,6 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
     }
 #endif
     multiplyAddBaseline (h, x, acc, bins);
-}
-
-/** multiplyAdd of one partition into two channels. */
-void multiplyAddTwo (const std::complex<float>* h, const std::complex<float>* x0,
-                     const std::complex<float>* x1, std::complex<double>* acc0, std::complex<double>* acc1,
-                     int bins)
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        multiplyAddTwoWide (h, x0, x1, acc0, acc1, bins);
-        return;
-    }
-#endif
-    multiplyAddBaseline (h, x0, acc0, bins);
-    multiplyAddBaseline (h, x1, acc1, bins);
 }
 
 } // namespace
@@ -364,25 +380,29 @@ void RoomConvolver::sumAhead (int upTo)
     const auto& shape = shapes[1];
     const auto bins = (size_t) (shape.size + 1);
     const auto* impulse = active.load();
-    const auto& left = impulse->stages[0][1];
-    const auto& right = impulse->stages[1][1];
+    // A one-channel room's copy is never read: both channels meet the same spectra.
+    const Partitions* partitions[2] { &impulse->stages[0][1],
+                                      &impulse->stages[impulse->oneSource ? 0 : 1][1] };
     // Both channels' rings turn together, so partition p of either reads its slot p - 1 after
     // the current one: at the next turn the newest block takes the slot before it.
     const auto position = states[0][1].position;
-    for (auto& p = pendingDone; p < std::min (upTo, left.count - 1); ++p)
+    const auto last = std::min (upTo, partitions[0]->count - 1);
+    while (pendingDone < last)
     {
-        const auto partition = (size_t) (p + 1);
-        const auto slot = (size_t) ((position + p) % shape.slots) * bins;
-        const auto* historyLeft = states[0][1].history.data() + slot;
-        const auto* historyRight = states[1][1].history.data() + slot;
-        if (impulse->oneSource)
+        Batch batch;
+        batch.sum[0] = pendingSums[0].data();
+        batch.sum[1] = pendingSums[1].data();
+        for (; batch.count < maxBatch && pendingDone < last; ++batch.count, ++pendingDone)
         {
-            multiplyAddTwo (left.bins.data() + partition * bins, historyLeft, historyRight,
-                            pendingSums[0].data(), pendingSums[1].data(), (int) bins);
-            continue;
+            const auto partition = (size_t) (pendingDone + 1);
+            const auto slot = (size_t) ((position + pendingDone) % shape.slots) * bins;
+            for (int c = 0; c < 2; ++c)
+            {
+                batch.h[c][batch.count] = partitions[c]->bins.data() + partition * bins;
+                batch.x[c][batch.count] = states[(size_t) c][1].history.data() + slot;
+            }
         }
-        multiplyAdd (left.bins.data() + partition * bins, historyLeft, pendingSums[0].data(), (int) bins);
-        multiplyAdd (right.bins.data() + partition * bins, historyRight, pendingSums[1].data(), (int) bins);
+        multiplyAddBatch (batch, (int) bins);
     }
 }
 
