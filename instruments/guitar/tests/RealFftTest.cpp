@@ -1,27 +1,15 @@
 #include "instruments/guitar/RealFft.h"
 
+#include "instruments/guitar/tests/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace corvane::guitar
 {
-namespace
-{
-std::vector<float> noise (int n, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> v ((size_t) n);
-    for (auto& s : v)
-        s = uniform (random);
-    return v;
-}
-} // namespace
-
 TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
 {
     struct Case

@@ -1,26 +1,17 @@
 #include "instruments/guitar/RoomConvolver.h"
 #include "testing/AllocationCounter.h"
 
+#include "instruments/guitar/tests/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace corvane::guitar
 {
 namespace
 {
-std::vector<float> noise (int n, unsigned seed, float decay = 0.0f)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> v ((size_t) n);
-    for (int i = 0; i < n; ++i)
-        v[(size_t) i] = uniform (random) * std::exp (-decay * (float) i);
-    return v;
-}
-
 /** Runs the signal through in blocks of the given sizes, in turn. */
 void run (RoomConvolver& convolver, std::vector<float>& left, std::vector<float>& right,
           const std::vector<int>& blocks)
