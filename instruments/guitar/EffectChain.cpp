@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::guitar
 {
@@ -50,6 +51,7 @@ void EffectChain::prepare (double sampleRate, int maxBlock)
 {
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
     maxChunk = std::max (1, maxBlock);
+    designedDriveTone = std::numeric_limits<double>::quiet_NaN();
     const auto step = 1.0 / (rate * 0.01);
     for (auto* ramp : { &compRamp, &driveRamp, &chorusRamp, &ampRamp, &cabRamp, &roomRamp })
         ramp->step = step;
@@ -131,15 +133,20 @@ void EffectChain::applySettings (const EffectSettings& s)
     {
         const auto g = clampPercent (s.driveGain) / 100.0;
         saturator.setParameters (0.15 + 0.85 * g, 1.0, -8.0 * g);
-        const auto highPass =
-            dsp::Biquad::section (dsp::BiquadShape::highPass, 120.0, 0.0, 0.7071, rate, dsp::nyquistClamp);
-        const auto lowPass = dsp::Biquad::section (
-            dsp::BiquadShape::lowPass, 1500.0 * std::pow (6.0, clampPercent (s.driveTone) / 100.0), 0.0,
-            0.7071, rate, dsp::nyquistClamp);
-        for (auto& f : driveHighPass)
-            f.coefficients = highPass;
-        for (auto& f : driveLowPass)
-            f.coefficients = lowPass;
+        // Designed again only when the tone moves: a design a block was a short block's largest cost.
+        if (!(s.driveTone == designedDriveTone))
+        {
+            designedDriveTone = s.driveTone;
+            const auto highPass = dsp::Biquad::section (dsp::BiquadShape::highPass, 120.0, 0.0, 0.7071, rate,
+                                                        dsp::nyquistClamp);
+            const auto lowPass = dsp::Biquad::section (
+                dsp::BiquadShape::lowPass, 1500.0 * std::pow (6.0, clampPercent (s.driveTone) / 100.0), 0.0,
+                0.7071, rate, dsp::nyquistClamp);
+            for (auto& f : driveHighPass)
+                f.coefficients = highPass;
+            for (auto& f : driveLowPass)
+                f.coefficients = lowPass;
+        }
     }
     if (s.delayOn)
         delay.setParameters (clampPercent (s.delayMix) / 100.0 * 0.8,
