@@ -24,13 +24,16 @@ void RealFft::prepare (int points)
 void RealFft::forward (const float* firstHalf, const float* secondHalf, Work* work,
                        std::complex<float>* bins) const
 {
-    // Placed in bit-reversed order as they are gathered, sparing the transform its reorder pass.
-    const auto quarter = half / 2;
-    for (int n = 0; n < quarter; ++n)
-        work[reversed[(size_t) n]] = { firstHalf[2 * n], firstHalf[2 * n + 1] };
-    for (int n = 0; n < quarter; ++n)
-        work[reversed[(size_t) (quarter + n)]] =
-            secondHalf != nullptr ? Work (secondHalf[2 * n], secondHalf[2 * n + 1]) : Work();
+    // Gathered in bit-reversed order, sparing the transform its reorder pass: the reversal is its
+    // own inverse, so slot i takes pair reversed[i], from the first half when i is even.
+    const auto quarter = (std::uint32_t) (half / 2);
+    for (int i = 0; i + 1 < half; i += 2)
+    {
+        const auto n = reversed[(size_t) i];
+        work[i] = { firstHalf[2 * n], firstHalf[2 * n + 1] };
+        const auto m = reversed[(size_t) (i + 1)] - quarter;
+        work[i + 1] = secondHalf != nullptr ? Work (secondHalf[2 * m], secondHalf[2 * m + 1]) : Work();
+    }
     complexFft.forwardFromReversed (work, (size_t) half);
 
     // With Z the transform, the evens' spectrum is (Z[k] + conj Z[M - k]) / 2 and the odds'
