@@ -39,6 +39,7 @@ TEST (RoomConvolver, EqualsDirectConvolutionDelayed)
         { "both stages, stereo, uneven blocks", 20000, 2, { 300, 1, 1024, 4097, 7 } },
         { "a full first stage and one more", 4097, 2, { 512 } },
         { "the long stage's turn spread over small blocks", 13000, 2, { 64, 1, 63 } },
+        { "both stages from a one-channel room", 21000, 1, { 64, 512, 1, 4096 } },
     };
     for (const auto& c : cases)
     {
