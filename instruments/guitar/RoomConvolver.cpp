@@ -64,6 +64,7 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, cons
 /** Up to maxBatch partitions into each of two channels' sums: sum[c] += h[c][j]·x[c][j] for j in
     order. */
 constexpr int maxBatch = 4;
+static_assert (shapes[0].slots <= maxBatch, "the short stage's partitions make one batch");
 struct Batch
 {
     const std::complex<float>* h[2][maxBatch];
@@ -262,7 +263,8 @@ void RoomConvolver::prepare()
     for (auto& ring : rings)
         ring.assign ((size_t) ringSize, 0.0f);
     scratch.assign ((size_t) shapes[1].size, {});
-    accumulator.assign ((size_t) (shapes[1].size + 1), {});
+    for (auto& sum : accumulators)
+        sum.assign ((size_t) (shapes[0].size + 1), {});
     for (auto& sum : pendingSums)
         sum.assign ((size_t) (shapes[1].size + 1), {});
     for (auto& input : turnInput)
@@ -368,8 +370,7 @@ void RoomConvolver::process (float* left, float* right, int n)
                 sumAhead (due);
         }
         if (counter % shapes[0].size == 0 && impulse->stages[0][0].count > 0)
-            for (int c = 0; c < 2; ++c)
-                runStage (c, counter / shapes[0].size - 1);
+            runStage (counter / shapes[0].size - 1);
         if (counter % shapes[1].size == 0 && impulse->stages[0][1].count > 0)
             startTurn (counter / shapes[1].size - 1);
     }
@@ -429,20 +430,39 @@ void RoomConvolver::inverseTransform (int channel, int stage, const std::complex
         ring[(size_t) ((base + i) & ringMask)] += (float) RealFft::sample (work, size + i);
 }
 
-void RoomConvolver::runStage (int channel, long long blockIndex)
+void RoomConvolver::runStage (long long blockIndex)
 {
     const auto& shape = shapes[0];
-    const auto bins = shape.size + 1;
-    const auto& partitions = active.load()->stages[(size_t) channel][0];
-    auto& state = states[(size_t) channel][0];
-    forwardTransform (channel, 0, state.previous.data(), state.current.data(), scratch.data());
-    std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
-    for (int p = 0; p < partitions.count; ++p)
-        multiplyAdd (partitions.bins.data() + (size_t) p * (size_t) bins,
-                     state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins,
-                     accumulator.data(), bins);
-    inverseTransform (channel, 0, accumulator.data(), scratch.data(), blockIndex);
-    std::swap (state.previous, state.current);
+    const auto bins = (size_t) (shape.size + 1);
+    const auto* impulse = active.load();
+    const Partitions* partitions[2] { &impulse->stages[0][0],
+                                      &impulse->stages[impulse->oneSource ? 0 : 1][0] };
+    Batch batch;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& state = states[(size_t) c][0];
+        forwardTransform (c, 0, state.previous.data(), state.current.data(), scratch.data());
+        auto& sum = accumulators[(size_t) c];
+        std::fill (sum.begin(), sum.begin() + (std::ptrdiff_t) bins, std::complex<double>());
+        batch.sum[c] = sum.data();
+    }
+    // The newest spectrum meets partition 0, older ones later partitions; both channels' rings
+    // turn together.
+    const auto position = states[0][0].position;
+    for (; batch.count < std::min (partitions[0]->count, maxBatch); ++batch.count)
+        for (int c = 0; c < 2; ++c)
+        {
+            batch.h[c][batch.count] = partitions[c]->bins.data() + (size_t) batch.count * bins;
+            batch.x[c][batch.count] = states[(size_t) c][0].history.data() +
+                                      (size_t) ((position + batch.count) % shape.slots) * bins;
+        }
+    multiplyAddBatch (batch, (int) bins);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& state = states[(size_t) c][0];
+        inverseTransform (c, 0, accumulators[(size_t) c].data(), scratch.data(), blockIndex);
+        std::swap (state.previous, state.current);
+    }
 }
 
 void RoomConvolver::startTurn (long long blockIndex)

@@ -72,8 +72,8 @@ private:
         int position = 0;
     };
 
-    /** The short stage's turn, whole. */
-    void runStage (int channel, long long blockIndex);
+    /** The short stage's turn for both channels, whole. */
+    void runStage (long long blockIndex);
     /** Transforms the two blocks into the stage's newest history slot; returns that slot. */
     const std::complex<float>* forwardTransform (int channel, int stage, const float* previous,
                                                  const float* current, RealFft::Work* work);
@@ -95,8 +95,8 @@ private:
     std::array<std::array<StageState, 2>, 2> states; // [channel][stage]
     std::array<std::vector<float>, 2> rings;
     std::vector<RealFft::Work> scratch;
-    std::vector<std::complex<double>> accumulator;
-    std::array<std::vector<std::complex<double>>, 2> pendingSums; // per channel, long stage
+    std::array<std::vector<std::complex<double>>, 2> accumulators; // per channel, short stage
+    std::array<std::vector<std::complex<double>>, 2> pendingSums;  // per channel, long stage
     int pendingDone = 0;
     static constexpr int turnSteps = 4;
     std::array<std::vector<float>, 2> turnInput;           // per channel, both blocks
