@@ -2,8 +2,11 @@
 
 #include "instruments/guitar/BiquadPairs.h"
 
+#include "dsp/simd/TanhBlock.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane::guitar
 {
@@ -36,8 +39,86 @@ struct Stage
     bool saturating;
 };
 
-/** Both channels side by side: the filters with the baseline's bits, the tangents from the vector
-    maths library (within a few units in the last place of double), the DC blocker as the baseline. */
+/** The stage with Before filters ahead of the tangent and After behind it, fixed so that the
+    compiler keeps every state in a register. used holds Before + After filters; dc the blocker's
+    input then output, left then right. */
+template <int Before, int After>
+CORVANE_DSP_TARGET_AVX2 void stageWide (dsp::BiquadPair* used, double* dc, const Stage& stage, float* left,
+                                        float* right, int n)
+{
+    std::array<dsp::BiquadPair, Before> ahead;
+    std::array<dsp::BiquadPair, After> behind;
+    std::copy (used, used + Before, ahead.begin());
+    std::copy (used + Before, used + Before + After, behind.begin());
+    auto dcIn = _mm_loadu_pd (dc), dcOut = _mm_loadu_pd (dc + 2);
+    const auto preGain = _mm_set1_pd (stage.preGain), bias = _mm_set1_pd (stage.bias);
+    const auto biasTanh = _mm_set1_pd (stage.biasTanh), normaliser = _mm_set1_pd (stage.normaliser);
+    const auto dcR = _mm_set1_pd (stage.dcR), gain = _mm_set1_pd (stage.outputGain);
+    // The tangent depends on nothing it feeds, so a stretch is filtered up to it first and its
+    // tangents taken a block at a time.
+    constexpr int stretch = 64;
+    alignas (32) double shaped[2 * stretch];
+    for (int from = 0; from < n; from += stretch)
+    {
+        const auto length = std::min (stretch, n - from);
+        float* l = left + from;
+        float* r = right + from;
+        for (int i = 0; i < length; ++i)
+        {
+            auto x = _mm_set_pd (r[i], l[i]);
+            for (auto& pair : ahead)
+                x = pair.processFlushingTiny (x);
+            _mm_store_pd (shaped + 2 * i, stage.saturating ? _mm_add_pd (_mm_mul_pd (x, preGain), bias) : x);
+        }
+        if (stage.saturating)
+        {
+            // Whole vectors only, so every value takes the same path as the bias's tangent did.
+            std::fill (shaped + 2 * length, shaped + (2 * length + 3) / 4 * 4, 0.0);
+            dsp::simd::tanhBlock (shaped, (2 * length + 3) / 4 * 4);
+        }
+        for (int i = 0; i < length; ++i)
+        {
+            auto x = _mm_load_pd (shaped + 2 * i);
+            if (stage.saturating)
+            {
+                const auto y = _mm_mul_pd (_mm_sub_pd (x, biasTanh), normaliser);
+                const auto out = _mm_add_pd (_mm_sub_pd (y, dcIn), _mm_mul_pd (dcR, dcOut));
+                dcIn = y;
+                dcOut = dsp::BiquadPair::flushed (out);
+                x = out;
+            }
+            for (auto& pair : behind)
+                x = pair.processFlushingTiny (x);
+            const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, gain));
+            l[i] = _mm_cvtss_f32 (y);
+            r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+        }
+    }
+    std::copy (ahead.begin(), ahead.end(), used);
+    std::copy (behind.begin(), behind.end(), used + Before);
+    _mm_storeu_pd (dc, dcIn);
+    _mm_storeu_pd (dc + 2, dcOut);
+}
+
+using StageKernel = void (*) (dsp::BiquadPair*, double*, const Stage&, float*, float*, int);
+
+template <int Before, int... Afters>
+constexpr std::array<StageKernel, sizeof...(Afters)> kernelRow (std::integer_sequence<int, Afters...>)
+{
+    return { &stageWide<Before, Afters>... };
+}
+
+template <int... Befores>
+constexpr auto kernelTable (std::integer_sequence<int, Befores...>)
+{
+    return std::array { kernelRow<Befores> (std::make_integer_sequence<int, 3> {})... };
+}
+
+// Up to four filters ahead of the tangent and two behind it.
+const auto stageKernels = kernelTable (std::make_integer_sequence<int, 5> {});
+
+/** Both channels side by side: the filters with the baseline's bits, the tangents a block at a time
+    (within 4e-15 relative), the DC blocker as the baseline. */
 CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters,
                                           double* dcLeft, double* dcRight, const Stage& stage, float* left,
                                           float* right, int n)
@@ -59,58 +140,14 @@ CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::Bi
         if (f < tangentAfter)
             before = count;
     }
-    auto dcIn = _mm_set_pd (dcRight[0], dcLeft[0]), dcOut = _mm_set_pd (dcRight[1], dcLeft[1]);
-    const auto preGain = _mm_set1_pd (stage.preGain), bias = _mm_set1_pd (stage.bias);
-    const auto biasTanh = _mm_set1_pd (stage.biasTanh), normaliser = _mm_set1_pd (stage.normaliser);
-    const auto dcR = _mm_set1_pd (stage.dcR), gain = _mm_set1_pd (stage.outputGain);
-    // The tangent depends on nothing it feeds, so a stretch is filtered up to it first and its
-    // tangents taken four at a time.
-    constexpr int stretch = 64;
-    alignas (32) double shaped[2 * stretch];
-    for (int from = 0; from < n; from += stretch)
-    {
-        const auto length = std::min (stretch, n - from);
-        float* l = left + from;
-        float* r = right + from;
-        for (int i = 0; i < length; ++i)
-        {
-            auto x = _mm_set_pd (r[i], l[i]);
-            for (int f = 0; f < before; ++f)
-                x = pairs[(size_t) f].processFlushingTiny (x);
-            _mm_store_pd (shaped + 2 * i, stage.saturating ? _mm_add_pd (_mm_mul_pd (x, preGain), bias) : x);
-        }
-        if (stage.saturating)
-        {
-            for (int i = 0; i + 1 < length; i += 2)
-                _mm256_store_pd (shaped + 2 * i, _ZGVdN4v_tanh (_mm256_load_pd (shaped + 2 * i)));
-            if (length % 2 != 0)
-                _mm_store_pd (shaped + 2 * (length - 1),
-                              _ZGVbN2v_tanh (_mm_load_pd (shaped + 2 * (length - 1))));
-        }
-        for (int i = 0; i < length; ++i)
-        {
-            auto x = _mm_load_pd (shaped + 2 * i);
-            if (stage.saturating)
-            {
-                const auto y = _mm_mul_pd (_mm_sub_pd (x, biasTanh), normaliser);
-                const auto out = _mm_add_pd (_mm_sub_pd (y, dcIn), _mm_mul_pd (dcR, dcOut));
-                dcIn = y;
-                dcOut = dsp::BiquadPair::flushed (out);
-                x = out;
-            }
-            for (int f = before; f < count; ++f)
-                x = pairs[(size_t) f].processFlushingTiny (x);
-            const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, gain));
-            l[i] = _mm_cvtss_f32 (y);
-            r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
-        }
-    }
+    double dc[4] { dcLeft[0], dcRight[0], dcLeft[1], dcRight[1] };
+    stageKernels[(size_t) before][(size_t) (count - before)](pairs.data(), dc, stage, left, right, n);
     for (int f = 0; f < count; ++f)
         pairs[(size_t) f].store (leftFilters[used[(size_t) f]], rightFilters[used[(size_t) f]]);
-    dcLeft[0] = _mm_cvtsd_f64 (dcIn);
-    dcRight[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (dcIn, dcIn));
-    dcLeft[1] = _mm_cvtsd_f64 (dcOut);
-    dcRight[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (dcOut, dcOut));
+    dcLeft[0] = dc[0];
+    dcRight[0] = dc[1];
+    dcLeft[1] = dc[2];
+    dcRight[1] = dc[3];
 }
 #endif
 } // namespace
@@ -151,6 +188,9 @@ void AmpModel::prepare (double sampleRate, int model, double drive)
     preGain = (drive * 3.0 / 100.0 + 1.0) * std::max (row.drive, 1.0);
     bias = row.bias;
     biasTanh = std::tanh (bias);
+    double biases[4] { bias, bias, bias, bias };
+    dsp::simd::tanhBlock (biases, 4);
+    blockBiasTanh = biases[0];
     normaliser = 0.7 / std::max (std::tanh (preGain * 0.7), 0.05);
     saturating = preGain > 1.001 || std::abs (bias) > 1e-9;
     outputGain = std::pow (10.0, (row.levelDb - (drive > 0.0 ? drive * 4.0 / 100.0 : 0.0)) / 20.0);
@@ -183,7 +223,7 @@ void AmpModel::process (float* left, float* right, int n)
     if (dsp::simd::hasAvx2())
     {
         static_assert (filterCount == 6 && highPass == 4);
-        const Stage stage { preGain, bias, biasTanh, normaliser, outputGain, dcR, saturating };
+        const Stage stage { preGain, bias, blockBiasTanh, normaliser, outputGain, dcR, saturating };
         double dcLeft[2] { channels[0].dcIn, channels[0].dcOut },
             dcRight[2] { channels[1].dcIn, channels[1].dcOut };
         processWide (channels[0].filters.data(), channels[1].filters.data(), dcLeft, dcRight, stage, left,

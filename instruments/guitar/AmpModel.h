@@ -46,6 +46,8 @@ private:
 
     std::array<Channel, 2> channels {};
     double preGain = 1.0, bias = 0.0, biasTanh = 0.0, normaliser = 1.0, outputGain = 1.0, dcR = 0.999;
+    /** The bias's tangent as the block tangent gives it, so that silence stays exactly silent there. */
+    double blockBiasTanh = 0.0;
     bool saturating = false;
 };
 } // namespace corvane::guitar

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace corvane::guitar
 {
@@ -21,46 +22,60 @@ void processBaseline (dsp::BiquadState* leftStages, dsp::BiquadState* rightStage
 }
 
 #if CORVANE_DSP_WIDE
+// The stage count is fixed per instance so that the compiler keeps every state in a register:
+// held in memory, each recursion waited on a store and a load as well.
+template <int Stages>
 CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages,
-                                          int stages, float* left, float* right, int n, double gain)
+                                          float* left, float* right, int n, double gain)
 {
-    std::array<dsp::BiquadPair, maxBiquadStages> pairs;
-    for (int s = 0; s < stages; ++s)
+    std::array<dsp::BiquadPair, Stages> pairs;
+    for (int s = 0; s < Stages; ++s)
         pairs[(size_t) s] = dsp::BiquadPair::load (leftStages[s], rightStages[s]);
     const auto g = _mm_set1_pd (gain);
     for (int i = 0; i < n; ++i)
     {
         auto x = _mm_set_pd (right[i], left[i]);
-        for (int s = 0; s < stages; ++s)
-            x = pairs[(size_t) s].processFlushingTiny (x);
+        for (auto& pair : pairs)
+            x = pair.processFlushingTiny (x);
         const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, g));
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
-    for (int s = 0; s < stages; ++s)
+    for (int s = 0; s < Stages; ++s)
         pairs[(size_t) s].store (leftStages[s], rightStages[s]);
 }
 
+template <int Stages>
 CORVANE_DSP_TARGET_AVX2 void processRoundedWide (dsp::BiquadState* const* leftStages,
-                                                 dsp::BiquadState* const* rightStages, int stages,
-                                                 float* left, float* right, int n)
+                                                 dsp::BiquadState* const* rightStages, float* left,
+                                                 float* right, int n)
 {
     // One pass keeps every stage's recursion in flight at once where a pass per stage waited on
     // one at a time.
-    std::array<dsp::BiquadPair, maxBiquadStages> pairs;
-    for (int s = 0; s < stages; ++s)
+    std::array<dsp::BiquadPair, Stages> pairs;
+    for (int s = 0; s < Stages; ++s)
         pairs[(size_t) s] = dsp::BiquadPair::load (*leftStages[s], *rightStages[s]);
     for (int i = 0; i < n; ++i)
     {
         auto y = _mm_set_ps (0.0f, 0.0f, right[i], left[i]);
-        for (int s = 0; s < stages; ++s)
-            y = _mm_cvtpd_ps (pairs[(size_t) s].processFlushingTiny (_mm_cvtps_pd (y)));
+        for (auto& pair : pairs)
+            y = _mm_cvtpd_ps (pair.processFlushingTiny (_mm_cvtps_pd (y)));
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
-    for (int s = 0; s < stages; ++s)
+    for (int s = 0; s < Stages; ++s)
         pairs[(size_t) s].store (*leftStages[s], *rightStages[s]);
 }
+
+template <int... Counts>
+constexpr auto wideKernels (std::integer_sequence<int, Counts...>)
+{
+    using Plain = void (*) (dsp::BiquadState*, dsp::BiquadState*, float*, float*, int, double);
+    using Rounded = void (*) (dsp::BiquadState* const*, dsp::BiquadState* const*, float*, float*, int);
+    return std::pair { std::array<Plain, sizeof...(Counts)> { &processWide<Counts>... },
+                       std::array<Rounded, sizeof...(Counts)> { &processRoundedWide<Counts>... } };
+}
+const auto kernels = wideKernels (std::make_integer_sequence<int, maxBiquadStages + 1> {});
 #endif
 } // namespace
 
@@ -71,7 +86,7 @@ void processRoundedBiquadPairs (dsp::BiquadState* const* leftStages, dsp::Biquad
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
-        processRoundedWide (leftStages, rightStages, stages, left, right, n);
+        kernels.second[(size_t) stages](leftStages, rightStages, left, right, n);
         return;
     }
 #endif
@@ -86,7 +101,7 @@ void processBiquadPairs (dsp::BiquadState* leftStages, dsp::BiquadState* rightSt
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
-        processWide (leftStages, rightStages, stages, left, right, n, gain);
+        kernels.first[(size_t) stages](leftStages, rightStages, left, right, n, gain);
         return;
     }
 #endif

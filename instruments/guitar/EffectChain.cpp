@@ -2,12 +2,14 @@
 
 #include "instruments/guitar/BiquadPairs.h"
 
+#include "dsp/simd/TanhBlock.h"
 #include "dsp/simd/WideKernels.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::guitar
 {
@@ -30,14 +32,6 @@ double clampPercent (double v)
 {
     return std::clamp (v, 0.0, 100.0);
 }
-
-float softClip (float x)
-{
-    const auto a = std::abs (x);
-    if (a <= 0.9f)
-        return x;
-    return std::copysign (0.9f + 0.1f * std::tanh ((a - 0.9f) * 10.0f), x);
-}
 } // namespace
 
 EffectChain::EffectChain() = default;
@@ -57,6 +51,7 @@ void EffectChain::prepare (double sampleRate, int maxBlock)
 {
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
     maxChunk = std::max (1, maxBlock);
+    designedDriveTone = std::numeric_limits<double>::quiet_NaN();
     const auto step = 1.0 / (rate * 0.01);
     for (auto* ramp : { &compRamp, &driveRamp, &chorusRamp, &ampRamp, &cabRamp, &roomRamp })
         ramp->step = step;
@@ -138,15 +133,20 @@ void EffectChain::applySettings (const EffectSettings& s)
     {
         const auto g = clampPercent (s.driveGain) / 100.0;
         saturator.setParameters (0.15 + 0.85 * g, 1.0, -8.0 * g);
-        const auto highPass =
-            dsp::Biquad::section (dsp::BiquadShape::highPass, 120.0, 0.0, 0.7071, rate, dsp::nyquistClamp);
-        const auto lowPass = dsp::Biquad::section (
-            dsp::BiquadShape::lowPass, 1500.0 * std::pow (6.0, clampPercent (s.driveTone) / 100.0), 0.0,
-            0.7071, rate, dsp::nyquistClamp);
-        for (auto& f : driveHighPass)
-            f.coefficients = highPass;
-        for (auto& f : driveLowPass)
-            f.coefficients = lowPass;
+        // Designed again only when the tone moves: a design a block was a short block's largest cost.
+        if (!(s.driveTone == designedDriveTone))
+        {
+            designedDriveTone = s.driveTone;
+            const auto highPass = dsp::Biquad::section (dsp::BiquadShape::highPass, 120.0, 0.0, 0.7071, rate,
+                                                        dsp::nyquistClamp);
+            const auto lowPass = dsp::Biquad::section (
+                dsp::BiquadShape::lowPass, 1500.0 * std::pow (6.0, clampPercent (s.driveTone) / 100.0), 0.0,
+                0.7071, rate, dsp::nyquistClamp);
+            for (auto& f : driveHighPass)
+                f.coefficients = highPass;
+            for (auto& f : driveLowPass)
+                f.coefficients = lowPass;
+        }
     }
     if (s.delayOn)
         delay.setParameters (clampPercent (s.delayMix) / 100.0 * 0.8,
@@ -221,12 +221,11 @@ void EffectChain::processChunk (float* left, float* right, int n, bool mono)
         roomStage (left, right, n);
     width (left, right, n, mono);
     if (amplified || roomActive || compActive || driveActive)
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = softClip (left[i]);
-            if (!mono)
-                right[i] = softClip (right[i]);
-        }
+    {
+        dsp::simd::softCeiling (left, n);
+        if (!mono)
+            dsp::simd::softCeiling (right, n);
+    }
 }
 
 namespace
@@ -321,7 +320,8 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto j = std::min ((int) position, length - 1);
         const auto frac = (float) (position - j);
         const auto a = line[(size_t) j];
-        const auto b = line[(size_t) ((j + 1) % length)];
+        // A compare where a remainder's division cost more than the rest of the sample.
+        const auto b = line[j + 1 == length ? 0 : (size_t) (j + 1)];
         return a + (b - a) * frac;
     };
     // The wide form turns the sweep sample by sample from its exact value at the chunk's start,
@@ -349,7 +349,8 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto r = (float) (chorusRamp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
-        chorusWrite = (chorusWrite + 1) % length;
+        if (++chorusWrite == length)
+            chorusWrite = 0;
         chorusPhase += frequency / rate;
         if (chorusPhase >= 1.0)
             chorusPhase -= 1.0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -96,6 +97,8 @@ private:
     double compAttack = 0.0, compRelease = 0.0;
 
     std::array<dsp::BiquadState, 2> driveHighPass {}, driveLowPass {};
+    /** The tone the drive's filters were designed for at this rate; NaN for none yet. */
+    double designedDriveTone = std::numeric_limits<double>::quiet_NaN();
     dsp::ToneBlock saturator;
 
     std::array<std::vector<float>, 2> chorusLines;

@@ -61,6 +61,71 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, cons
 }
 #endif
 
+/** Up to maxBatch partitions into each of two channels' sums: sum[c] += h[c][j]·x[c][j] for j in
+    order. */
+constexpr int maxBatch = 4;
+static_assert (shapes[0].slots <= maxBatch, "the short stage's partitions make one batch");
+struct Batch
+{
+    const std::complex<float>* h[2][maxBatch];
+    const std::complex<float>* x[2][maxBatch];
+    std::complex<double>* sum[2];
+    int count = 0;
+};
+
+#if CORVANE_DSP_WIDE
+/** The batch's partitions added into each bin one after another while it sits in a register, so
+    a sum crosses the cache once a batch rather than once a partition: multiplyAddWide's bits. */
+CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
+{
+    const auto wide = bins / 4 * 4;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* a = reinterpret_cast<double*> (batch.sum[c]);
+        const float* hf[maxBatch];
+        const float* xf[maxBatch];
+        for (int j = 0; j < batch.count; ++j)
+        {
+            hf[j] = reinterpret_cast<const float*> (batch.h[c][j]);
+            xf[j] = reinterpret_cast<const float*> (batch.x[c][j]);
+        }
+        for (int k = 0; k < 2 * wide; k += 8)
+        {
+            auto low = _mm256_loadu_pd (a + k), high = _mm256_loadu_pd (a + k + 4);
+            for (int j = 0; j < batch.count; ++j)
+            {
+                const auto hv = _mm256_loadu_ps (hf[j] + k);
+                const auto xv = _mm256_loadu_ps (xf[j] + k);
+                const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
+                const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
+                const auto products = _mm256_addsub_ps (real, imag);
+                low = _mm256_add_pd (low, _mm256_cvtps_pd (_mm256_castps256_ps128 (products)));
+                high = _mm256_add_pd (high, _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1)));
+            }
+            _mm256_storeu_pd (a + k, low);
+            _mm256_storeu_pd (a + k + 4, high);
+        }
+        for (int j = 0; j < batch.count; ++j)
+            multiplyAddBaseline (batch.h[c][j] + wide, batch.x[c][j] + wide, batch.sum[c] + wide,
+                                 bins - wide);
+    }
+}
+#endif
+
+void multiplyAddBatch (const Batch& batch, int bins)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        multiplyAddBatchWide (batch, bins);
+        return;
+    }
+#endif
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < batch.count; ++j)
+            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins);
+}
+
 void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
                   int bins)
 {
@@ -74,17 +139,6 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
     multiplyAddBaseline (h, x, acc, bins);
 }
 
-/** Bins 0..size of the real block, zero-padded to twice its size. */
-void transformBlock (const dsp::Fft& fft, const float* samples, int count, int size,
-                     std::vector<std::complex<double>>& scratch, std::complex<float>* out)
-{
-    std::fill (scratch.begin(), scratch.end(), std::complex<double>());
-    for (int i = 0; i < count; ++i)
-        scratch[(size_t) i] = samples[i];
-    fft.forward (scratch.data(), (size_t) (2 * size));
-    for (int k = 0; k <= size; ++k)
-        out[k] = std::complex<float> (scratch[(size_t) k]);
-}
 } // namespace
 
 RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channels, int channelCount,
@@ -100,6 +154,7 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
         total = (int) std::max (1.0, std::round ((double) frames * engineRate / fileRate));
     total = std::min (total, maxLength);
     impulse->length = total;
+    impulse->oneSource = channelCount == 1;
 
     for (int c = 0; c < 2; ++c)
     {
@@ -121,15 +176,17 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
         }
     }
 
-    std::array<dsp::Fft, 2> ffts;
-    std::vector<std::complex<double>> scratch;
+    RealFft fft;
+    std::vector<RealFft::Work> work;
+    std::vector<float> block;
     for (size_t s = 0; s < shapes.size(); ++s)
     {
         const auto& shape = shapes[s];
         if (total <= shape.start)
             continue;
-        ffts[s].prepare ((std::uint64_t) (2 * shape.size));
-        scratch.resize ((size_t) (2 * shape.size));
+        fft.prepare (2 * shape.size);
+        work.resize ((size_t) shape.size);
+        block.resize ((size_t) shape.size);
         const auto count = std::min ((total - shape.start + shape.size - 1) / shape.size, shape.slots);
         for (int c = 0; c < 2; ++c)
         {
@@ -146,10 +203,14 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
             const auto& response = impulse->response[(size_t) c];
             for (int p = 0; p < count; ++p)
             {
+                // Each partition zero-padded to twice its size.
                 const auto from = shape.start + p * shape.size;
-                transformBlock (ffts[s], response.data() + from, std::min (shape.size, total - from),
-                                shape.size, scratch,
-                                partitions.bins.data() + (size_t) p * (size_t) (shape.size + 1));
+                const auto filled = std::min (shape.size, total - from);
+                std::fill (
+                    std::copy (response.begin() + from, response.begin() + from + filled, block.begin()),
+                    block.end(), 0.0f);
+                fft.forward (block.data(), nullptr, work.data(),
+                             partitions.bins.data() + (size_t) p * (size_t) (shape.size + 1));
             }
         }
     }
@@ -189,7 +250,7 @@ void RoomConvolver::setImpulse (ImpulsePtr impulse)
 void RoomConvolver::prepare()
 {
     for (size_t s = 0; s < shapes.size(); ++s)
-        ffts[s].prepare ((std::uint64_t) (2 * shapes[s].size));
+        ffts[s].prepare (2 * shapes[s].size);
     for (auto& channel : states)
         for (size_t s = 0; s < shapes.size(); ++s)
         {
@@ -201,15 +262,16 @@ void RoomConvolver::prepare()
         }
     for (auto& ring : rings)
         ring.assign ((size_t) ringSize, 0.0f);
-    scratch.assign ((size_t) (2 * shapes[1].size), {});
-    accumulator.assign ((size_t) (shapes[1].size + 1), {});
+    scratch.assign ((size_t) shapes[1].size, {});
+    for (auto& sum : accumulators)
+        sum.assign ((size_t) (shapes[0].size + 1), {});
     for (auto& sum : pendingSums)
         sum.assign ((size_t) (shapes[1].size + 1), {});
     for (auto& input : turnInput)
         input.assign ((size_t) (2 * shapes[1].size), 0.0f);
     for (auto& spectrum : turnSpectra)
-        spectrum.assign ((size_t) (2 * shapes[1].size), {});
-    pendingDone = { 0, 0 };
+        spectrum.assign ((size_t) shapes[1].size, {});
+    pendingDone = 0;
     turnStep = turnSteps;
     counter = 0;
 }
@@ -228,7 +290,7 @@ void RoomConvolver::clear()
         std::fill (ring.begin(), ring.end(), 0.0f);
     for (auto& sum : pendingSums)
         std::fill (sum.begin(), sum.end(), std::complex<double>());
-    pendingDone = { 0, 0 };
+    pendingDone = 0;
     turnStep = turnSteps;
 }
 
@@ -304,90 +366,103 @@ void RoomConvolver::process (float* left, float* right, int n)
             const auto into = (int) (counter % size);
             const auto older = impulse->stages[0][1].count - 1;
             const auto due = into == 0 ? older : (int) ((long long) older * into / size);
-            for (int c = 0; c < 2; ++c)
-                if (turnStep >= 2 * c + 2) // the channel's last turn has used its sum
-                    sumAhead (c, due);
+            if (turnStep >= turnSteps) // the last turn has used both sums
+                sumAhead (due);
         }
         if (counter % shapes[0].size == 0 && impulse->stages[0][0].count > 0)
-            for (int c = 0; c < 2; ++c)
-                runStage (c, counter / shapes[0].size - 1);
+            runStage (counter / shapes[0].size - 1);
         if (counter % shapes[1].size == 0 && impulse->stages[0][1].count > 0)
             startTurn (counter / shapes[1].size - 1);
     }
 }
 
-void RoomConvolver::sumAhead (int channel, int upTo)
+void RoomConvolver::sumAhead (int upTo)
 {
     const auto& shape = shapes[1];
-    const auto bins = shape.size + 1;
-    const auto& partitions = active.load()->stages[(size_t) channel][1];
-    const auto& state = states[(size_t) channel][1];
-    auto& sum = pendingSums[(size_t) channel];
-    // At the next turn the newest block takes the slot before the current one, so partition p
-    // reads the slot that is p - 1 after the current one, already written.
-    for (auto& p = pendingDone[(size_t) channel]; p < std::min (upTo, partitions.count - 1); ++p)
+    const auto bins = (size_t) (shape.size + 1);
+    const auto* impulse = active.load();
+    // A one-channel room's copy is never read: both channels meet the same spectra.
+    const Partitions* partitions[2] { &impulse->stages[0][1],
+                                      &impulse->stages[impulse->oneSource ? 0 : 1][1] };
+    // Both channels' rings turn together, so partition p of either reads its slot p - 1 after
+    // the current one: at the next turn the newest block takes the slot before it.
+    const auto position = states[0][1].position;
+    const auto last = std::min (upTo, partitions[0]->count - 1);
+    while (pendingDone < last)
     {
-        const auto partition = p + 1;
-        multiplyAdd (partitions.bins.data() + (size_t) partition * (size_t) bins,
-                     state.history.data() +
-                         (size_t) ((state.position + partition - 1) % shape.slots) * (size_t) bins,
-                     sum.data(), bins);
+        Batch batch;
+        batch.sum[0] = pendingSums[0].data();
+        batch.sum[1] = pendingSums[1].data();
+        for (; batch.count < maxBatch && pendingDone < last; ++batch.count, ++pendingDone)
+        {
+            const auto partition = (size_t) (pendingDone + 1);
+            const auto slot = (size_t) ((position + pendingDone) % shape.slots) * bins;
+            for (int c = 0; c < 2; ++c)
+            {
+                batch.h[c][batch.count] = partitions[c]->bins.data() + partition * bins;
+                batch.x[c][batch.count] = states[(size_t) c][1].history.data() + slot;
+            }
+        }
+        multiplyAddBatch (batch, (int) bins);
     }
 }
 
 const std::complex<float>* RoomConvolver::forwardTransform (int channel, int stage, const float* previous,
-                                                            const float* current,
-                                                            std::complex<double>* spectrum)
+                                                            const float* current, RealFft::Work* work)
 {
     const auto& shape = shapes[(size_t) stage];
-    const auto size = shape.size;
     auto& state = states[(size_t) channel][(size_t) stage];
-    for (int i = 0; i < size; ++i)
-    {
-        spectrum[i] = previous[i];
-        spectrum[size + i] = current[i];
-    }
-    ffts[(size_t) stage].forward (spectrum, (size_t) (2 * size));
     state.position = (state.position + shape.slots - 1) % shape.slots;
-    auto* newest = state.history.data() + (size_t) state.position * (size_t) (size + 1);
-    for (int k = 0; k <= size; ++k)
-        newest[k] = std::complex<float> (spectrum[k]);
+    auto* newest = state.history.data() + (size_t) state.position * (size_t) (shape.size + 1);
+    ffts[(size_t) stage].forward (previous, current, work, newest);
     return newest;
 }
 
 void RoomConvolver::inverseTransform (int channel, int stage, const std::complex<double>* sum,
-                                      std::complex<double>* spectrum, long long blockIndex)
+                                      RealFft::Work* work, long long blockIndex)
 {
     const auto& shape = shapes[(size_t) stage];
     const auto size = shape.size;
-    const auto points = (size_t) (2 * size);
-    // The spectrum of a real signal: the upper bins mirror the lower ones.
-    for (int k = 0; k <= size; ++k)
-        spectrum[k] = sum[k];
-    for (int k = 1; k < size; ++k)
-        spectrum[points - (size_t) k] = std::conj (sum[k]);
-    ffts[(size_t) stage].transform (spectrum, points, true);
-
+    ffts[(size_t) stage].inverse (sum, work);
     auto& ring = rings[(size_t) channel];
     const auto base = (long long) size * blockIndex + shape.start + latency;
     for (int i = 0; i < size; ++i)
-        ring[(size_t) ((base + i) & ringMask)] += (float) spectrum[size + i].real();
+        ring[(size_t) ((base + i) & ringMask)] += (float) RealFft::sample (work, size + i);
 }
 
-void RoomConvolver::runStage (int channel, long long blockIndex)
+void RoomConvolver::runStage (long long blockIndex)
 {
     const auto& shape = shapes[0];
-    const auto bins = shape.size + 1;
-    const auto& partitions = active.load()->stages[(size_t) channel][0];
-    auto& state = states[(size_t) channel][0];
-    forwardTransform (channel, 0, state.previous.data(), state.current.data(), scratch.data());
-    std::fill (accumulator.begin(), accumulator.begin() + bins, std::complex<double>());
-    for (int p = 0; p < partitions.count; ++p)
-        multiplyAdd (partitions.bins.data() + (size_t) p * (size_t) bins,
-                     state.history.data() + (size_t) ((state.position + p) % shape.slots) * (size_t) bins,
-                     accumulator.data(), bins);
-    inverseTransform (channel, 0, accumulator.data(), scratch.data(), blockIndex);
-    std::swap (state.previous, state.current);
+    const auto bins = (size_t) (shape.size + 1);
+    const auto* impulse = active.load();
+    const Partitions* partitions[2] { &impulse->stages[0][0],
+                                      &impulse->stages[impulse->oneSource ? 0 : 1][0] };
+    Batch batch;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& state = states[(size_t) c][0];
+        forwardTransform (c, 0, state.previous.data(), state.current.data(), scratch.data());
+        auto& sum = accumulators[(size_t) c];
+        std::fill (sum.begin(), sum.begin() + (std::ptrdiff_t) bins, std::complex<double>());
+        batch.sum[c] = sum.data();
+    }
+    // The newest spectrum meets partition 0, older ones later partitions; both channels' rings
+    // turn together.
+    const auto position = states[0][0].position;
+    for (; batch.count < std::min (partitions[0]->count, maxBatch); ++batch.count)
+        for (int c = 0; c < 2; ++c)
+        {
+            batch.h[c][batch.count] = partitions[c]->bins.data() + (size_t) batch.count * bins;
+            batch.x[c][batch.count] = states[(size_t) c][0].history.data() +
+                                      (size_t) ((position + batch.count) % shape.slots) * bins;
+        }
+    multiplyAddBatch (batch, (int) bins);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& state = states[(size_t) c][0];
+        inverseTransform (c, 0, accumulators[(size_t) c].data(), scratch.data(), blockIndex);
+        std::swap (state.previous, state.current);
+    }
 }
 
 void RoomConvolver::startTurn (long long blockIndex)
@@ -409,11 +484,12 @@ void RoomConvolver::startTurn (long long blockIndex)
 
 void RoomConvolver::runTurnStep()
 {
-    const auto channel = turnStep / 2;
+    // Both forward transforms first, then both inverse ones, so both sums are free again together.
+    const auto channel = turnStep % 2;
     const auto size = shapes[1].size;
     auto& sum = pendingSums[(size_t) channel];
     auto* spectrum = turnSpectra[(size_t) channel].data();
-    if (turnStep % 2 == 0)
+    if (turnStep < 2)
     {
         // Partitions 1 onwards were summed ahead; the newest block's comes last.
         const auto& input = turnInput[(size_t) channel];
@@ -424,8 +500,8 @@ void RoomConvolver::runTurnStep()
     {
         inverseTransform (channel, 1, sum.data(), spectrum, turnBlock);
         std::fill (sum.begin(), sum.end(), std::complex<double>());
-        pendingDone[(size_t) channel] = 0;
     }
-    ++turnStep;
+    if (++turnStep == turnSteps)
+        pendingDone = 0;
 }
 } // namespace corvane::guitar

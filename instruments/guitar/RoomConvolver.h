@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/spectrum/Fft.h"
+#include "instruments/guitar/RealFft.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +36,8 @@ public:
     {
         std::array<std::vector<float>, 2> response;
         int length = 0;
+        /** Made from a one-channel source: both channels' partitions hold the same spectra. */
+        bool oneSource = false;
         /** Per channel, stage A then stage B. */
         std::array<std::array<Partitions, 2>, 2> stages;
     };
@@ -70,34 +72,35 @@ private:
         int position = 0;
     };
 
-    /** The short stage's turn, whole. */
-    void runStage (int channel, long long blockIndex);
+    /** The short stage's turn for both channels, whole. */
+    void runStage (long long blockIndex);
     /** Transforms the two blocks into the stage's newest history slot; returns that slot. */
     const std::complex<float>* forwardTransform (int channel, int stage, const float* previous,
-                                                 const float* current, std::complex<double>* spectrum);
+                                                 const float* current, RealFft::Work* work);
     /** Back from the summed spectrum into the output ring, where the block's part belongs. */
-    void inverseTransform (int channel, int stage, const std::complex<double>* sum,
-                           std::complex<double>* spectrum, long long blockIndex);
-    /** The long stage's turn: its input is kept, then each channel transforms forward and back,
-        one step at a time, so no single block carries all four transforms. */
+    void inverseTransform (int channel, int stage, const std::complex<double>* sum, RealFft::Work* work,
+                           long long blockIndex);
+    /** The long stage's turn: its input is kept, then both channels transform forward, then
+        back, one step at a time, so no single block carries all four transforms. */
     void startTurn (long long blockIndex);
     void runTurnStep();
-    /** Adds the long stage's partitions 1 to upTo of the next turn into the channel's pending sum. */
-    void sumAhead (int channel, int upTo);
+    /** Adds the long stage's partitions 1 to upTo of the next turn into both channels' pending
+        sums. */
+    void sumAhead (int upTo);
 
     static constexpr int ringSize = 524288;
     static constexpr int ringMask = ringSize - 1;
 
-    std::array<dsp::Fft, 2> ffts;
+    std::array<RealFft, 2> ffts;
     std::array<std::array<StageState, 2>, 2> states; // [channel][stage]
     std::array<std::vector<float>, 2> rings;
-    std::vector<std::complex<double>> scratch;
-    std::vector<std::complex<double>> accumulator;
-    std::array<std::vector<std::complex<double>>, 2> pendingSums; // per channel, long stage
-    std::array<int, 2> pendingDone {};
+    std::vector<RealFft::Work> scratch;
+    std::array<std::vector<std::complex<double>>, 2> accumulators; // per channel, short stage
+    std::array<std::vector<std::complex<double>>, 2> pendingSums;  // per channel, long stage
+    int pendingDone = 0;
     static constexpr int turnSteps = 4;
-    std::array<std::vector<float>, 2> turnInput;                  // per channel, both blocks
-    std::array<std::vector<std::complex<double>>, 2> turnSpectra; // per channel
+    std::array<std::vector<float>, 2> turnInput;           // per channel, both blocks
+    std::array<std::vector<RealFft::Work>, 2> turnSpectra; // per channel
     long long turnBlock = 0;
     int turnStep = turnSteps;
     long long counter = 0;

@@ -10,12 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace corvane::benchmarks
 {
@@ -75,7 +77,9 @@ inline const Sandbox& sandbox()
 }
 
 /** Prepares the product, loads the pack, starts 32 voices one a block, runs past the room's whole
-    length and then measures one block per iteration: x_realtime and worst_block_share. */
+    length and then measures one block per iteration: x_realtime, worst_block_share (the slowest
+    block seen) and worst_place_share (the slowest place in the room's cycle, each place timed by
+    the fastest of its repeats). */
 inline void playThirtyTwoVoices (benchmark::State& state, guitar::Processor& product, int block)
 {
     const auto& made = sandbox();
@@ -99,6 +103,11 @@ inline void playThirtyTwoVoices (benchmark::State& state, guitar::Processor& pro
         product.processBlock (buffer, none);
 
     const juce::ScopedNoDenormals noDenormals;
+    // The chain's work repeats with the room's long partition; a block's cost at each place in
+    // that cycle is taken as the least of its repeats, so a descheduled block does not count.
+    constexpr int roomCycle = 4096;
+    std::vector<double> fastest ((size_t) std::max (1, roomCycle / block), 1e9);
+    long long played = 0;
     double worst = 0.0;
     for (auto _ : state)
     {
@@ -106,10 +115,14 @@ inline void playThirtyTwoVoices (benchmark::State& state, guitar::Processor& pro
         product.processBlock (buffer, none);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         worst = std::max (worst, took.count());
+        auto& least = fastest[(size_t) (played++ % (long long) fastest.size())];
+        least = std::min (least, took.count());
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.counters["voices"] = product.soundingVoices();
     state.counters["worst_block_share"] = worst / (block / voiceRate);
+    state.counters["worst_place_share"] =
+        *std::max_element (fastest.begin(), fastest.end()) / (block / voiceRate);
     reportVoiceRealTime (state, block);
 }
 } // namespace corvane::benchmarks

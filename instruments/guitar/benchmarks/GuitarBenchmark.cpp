@@ -2,8 +2,9 @@
 // effect chain (compressor, drive, chorus, delay, amplifier, a 512-tap cabinet, equaliser, a
 // 200704-sample convolved room, width), stereo at 48 kHz, in blocks of 512 and 64, as x_realtime
 // beside BM_PlainLoop (the same 32 samples interpolated into one pair). Goal: at least 100× real
-// time at 512. worst_block_share is the slowest single block's time over the block's own duration;
-// at 64 the room's long stage must keep it at most 0.1.
+// time at 512. worst_block_share is the slowest single block's time over the block's own duration,
+// descheduling included; worst_place_share the same for the slowest place in the room's cycle, each
+// place timed by its fastest repeat. At 64 the room's long stage must keep it at most 0.1.
 //
 // The impulses are sox-made and stand in the factory library of a sandboxed home; the pack is
 // written to the sandbox's temporary folder. Both are made once per process and removed at exit.

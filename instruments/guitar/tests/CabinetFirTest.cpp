@@ -1,26 +1,17 @@
 #include "instruments/guitar/CabinetFir.h"
 #include "testing/AllocationCounter.h"
 
+#include "instruments/guitar/tests/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace corvane::guitar
 {
 namespace
 {
-std::vector<float> noise (int n, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> v ((size_t) n);
-    for (auto& s : v)
-        s = uniform (random);
-    return v;
-}
-
 /** Σ h·x × 0.841 over the input from its start, the history before it silent. */
 float direct (const std::vector<float>& h, const std::vector<float>& x, int t)
 {

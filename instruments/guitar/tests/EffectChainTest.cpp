@@ -269,3 +269,35 @@ TEST (EffectChain, ALoadedRoomAddsTheConvolvedTailToTheFullDry)
 }
 } // namespace
 } // namespace corvane::guitar
+
+namespace corvane::guitar
+{
+TEST (EffectChain, ADriveToneMovedWhileTheDriveIsOffOrOnReachesItsFilter)
+{
+    // The drive's filters are designed only when its tone moves; a chain brought to tone 90 by
+    // way of other tones, some while the drive was off, sounds as one set to 90 from the start.
+    auto s = allOff();
+    s.driveOn = true;
+    s.driveTone = 90.0;
+    Chain fresh (s);
+    Chain moved (s);
+    for (const auto& [on, tone] :
+         { std::pair { true, 10.0 }, std::pair { false, 40.0 }, std::pair { true, 90.0 } })
+    {
+        auto step = s;
+        step.driveOn = on;
+        step.driveTone = tone;
+        moved.chain.applySettings (step);
+        // Long enough for a switched-off drive to fade out and stop.
+        std::vector<float> silence (1024, 0.0f), other = silence;
+        moved.chain.process (silence.data(), other.data(), (int) silence.size());
+    }
+    moved.chain.reset();
+    fresh.chain.applySettings (s);
+    auto a = sine (2048, 3000.0, 0.5f), b = a, c = a, d = a;
+    fresh.chain.process (a.data(), b.data(), (int) a.size());
+    moved.chain.process (c.data(), d.data(), (int) c.size());
+    EXPECT_EQ (a, c);
+    EXPECT_EQ (b, d);
+}
+} // namespace corvane::guitar

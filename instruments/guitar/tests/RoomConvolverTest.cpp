@@ -1,26 +1,17 @@
 #include "instruments/guitar/RoomConvolver.h"
 #include "testing/AllocationCounter.h"
 
+#include "instruments/guitar/tests/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace corvane::guitar
 {
 namespace
 {
-std::vector<float> noise (int n, unsigned seed, float decay = 0.0f)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> v ((size_t) n);
-    for (int i = 0; i < n; ++i)
-        v[(size_t) i] = uniform (random) * std::exp (-decay * (float) i);
-    return v;
-}
-
 /** Runs the signal through in blocks of the given sizes, in turn. */
 void run (RoomConvolver& convolver, std::vector<float>& left, std::vector<float>& right,
           const std::vector<int>& blocks)
@@ -48,6 +39,7 @@ TEST (RoomConvolver, EqualsDirectConvolutionDelayed)
         { "both stages, stereo, uneven blocks", 20000, 2, { 300, 1, 1024, 4097, 7 } },
         { "a full first stage and one more", 4097, 2, { 512 } },
         { "the long stage's turn spread over small blocks", 13000, 2, { 64, 1, 63 } },
+        { "both stages from a one-channel room", 21000, 1, { 64, 512, 1, 4096 } },
     };
     for (const auto& c : cases)
     {

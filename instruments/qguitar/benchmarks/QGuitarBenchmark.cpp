@@ -3,7 +3,8 @@
 // a 200704-sample convolved room, width), stereo at 48 kHz, in blocks of 512 and 64, as
 // x_realtime beside BM_PlainLoop (the same 32 samples interpolated into one pair). Goal: at least
 // 100× real time at 512. worst_block_share is the slowest single block's time over the block's
-// own duration.
+// own duration; worst_place_share the same for the slowest place in the room's cycle, each place
+// timed by its fastest repeat.
 
 #include "instruments/guitar/benchmarks/GuitarBenchSandbox.h"
 #include "instruments/qguitar/QGuitarProcessor.h"

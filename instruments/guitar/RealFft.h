@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/spectrum/Fft.h"
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace corvane::guitar
+{
+/** A real-input transform of N points (a power of two, at least 4) through one complex transform
+    of N / 2: the even samples ride as real parts, the odd ones as imaginary parts, and one pass
+    untangles the two halves' spectra. Tables are built in prepare; forward and inverse allocate
+    nothing and may run on the audio thread. */
+class RealFft
+{
+public:
+    using Work = std::complex<double>;
+
+    /** Builds the tables for N points. Not on the audio thread. */
+    void prepare (int points);
+
+    int points() const { return 2 * half; }
+
+    /** Bins 0..N/2 of the N samples firstHalf (N/2 samples) then secondHalf (N/2 samples, or zeros
+        when null). work holds N/2 values. */
+    void forward (const float* firstHalf, const float* secondHalf, Work* work,
+                  std::complex<float>* bins) const;
+
+    /** The N real samples of bins 0..N/2 (a real signal's spectrum; the imaginary parts of bins 0
+        and N/2 are taken as 0), scaled by 1 / N, left in work (N/2 values) for sample to read. */
+    void inverse (const std::complex<double>* bins, Work* work) const;
+
+    /** Sample i of the signal inverse left in work. */
+    static double sample (const Work* work, int i)
+    {
+        // The inverse runs as a forward transform of the conjugate, so the odd samples come negated.
+        return (i & 1) != 0 ? -work[i >> 1].imag() : work[i >> 1].real();
+    }
+
+private:
+    dsp::Fft complexFft;
+    int half = 0;
+    std::vector<std::uint32_t> reversed;
+    /** e^(-2 pi i k / N) for k below N / 2, real and imaginary parts apart: read as pairs, they
+        made the compiler pass them through memory. */
+    std::vector<double> cosines, sines;
+};
+} // namespace corvane::guitar

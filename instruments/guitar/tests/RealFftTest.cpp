@@ -1,0 +1,56 @@
+#include "instruments/guitar/RealFft.h"
+
+#include "instruments/guitar/tests/Noise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace corvane::guitar
+{
+TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
+{
+    struct Case
+    {
+        int points;
+        bool secondHalfSilent;
+    };
+    const Case cases[] { { 4, false }, { 16, true }, { 2048, false }, { 8192, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.points);
+        const auto half = c.points / 2;
+        auto signal = noise (c.points, (unsigned) c.points);
+        if (c.secondHalfSilent)
+            std::fill (signal.begin() + half, signal.end(), 0.0f);
+
+        RealFft fft;
+        fft.prepare (c.points);
+        std::vector<RealFft::Work> work ((size_t) half);
+        std::vector<std::complex<float>> bins ((size_t) (half + 1));
+        fft.forward (signal.data(), c.secondHalfSilent ? nullptr : signal.data() + half, work.data(),
+                     bins.data());
+
+        double worst = 0.0;
+        for (int k = 0; k <= half; ++k)
+        {
+            std::complex<double> want;
+            for (int n = 0; n < c.points; ++n)
+                want += (double) signal[(size_t) n] *
+                        std::polar (1.0, -2.0 * M_PI * (double) ((long long) k * n % c.points) / c.points);
+            worst = std::max (worst, std::abs (want - std::complex<double> (bins[(size_t) k])));
+        }
+        // Float bins of sums over N samples of magnitude below 1.
+        EXPECT_LT (worst, 1e-6 * std::sqrt ((double) c.points));
+
+        std::vector<std::complex<double>> spectrum (bins.begin(), bins.end());
+        fft.inverse (spectrum.data(), work.data());
+        double back = 0.0;
+        for (int n = 0; n < c.points; ++n)
+            back = std::max (back, std::abs (RealFft::sample (work.data(), n) - signal[(size_t) n]));
+        EXPECT_LT (back, 1e-6);
+    }
+}
+} // namespace corvane::guitar
