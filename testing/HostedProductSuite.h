@@ -212,10 +212,14 @@ TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
                           p.blockSize, !p.passesAudioUnchanged);
 }
 
-TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMoved)
+/** Every quarter-th parameter from the first, each moved to two settings in turn: the restored
+    state must sound as the saved one. A product with hundreds of parameters loads an instance a
+    few times per setting, so the list is checked in four tests that run side by side. */
+inline void expectRestoredStateSoundsAsSavedWithAnyOneParameterMoved (const HostedProduct& p, size_t first)
 {
-    const auto& p = product();
-    for (const auto& spec : p.parameters)
+    for (size_t i = first; i < p.parameters.size(); i += 4)
+    {
+        const auto& spec = p.parameters[i];
         for (const float normalised : { 0.23f, 0.77f })
         {
             SCOPED_TRACE (spec.id + " at " + juce::String (normalised));
@@ -231,6 +235,27 @@ TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMoved)
             };
             expectRestoredStateSoundsAsSaved ([&p] { return p.load(); }, moved, p.sampleRate, p.blockSize);
         }
+    }
+}
+
+TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMovedQuarter1)
+{
+    expectRestoredStateSoundsAsSavedWithAnyOneParameterMoved (product(), 0);
+}
+
+TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMovedQuarter2)
+{
+    expectRestoredStateSoundsAsSavedWithAnyOneParameterMoved (product(), 1);
+}
+
+TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMovedQuarter3)
+{
+    expectRestoredStateSoundsAsSavedWithAnyOneParameterMoved (product(), 2);
+}
+
+TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMovedQuarter4)
+{
+    expectRestoredStateSoundsAsSavedWithAnyOneParameterMoved (product(), 3);
 }
 
 TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)
