@@ -24,9 +24,10 @@ Editor::Editor (Processor& perk)
 
 Editor::~Editor()
 {
-    editorSize.reset();
-    tooltips.reset();
+    // The settings page holds the size object: the face and its pages go first.
     face.reset();
+    tooltips.reset();
+    editorSize.reset();
     lookAndFeelScope.reset();
 }
 

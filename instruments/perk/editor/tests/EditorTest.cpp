@@ -32,6 +32,26 @@ TEST (PerkEditor, ScalesTheFaceAsAWholeToTheWindow)
     EXPECT_EQ (editor.getFace().getHeight(), 700);
 }
 
+TEST (PerkEditor, TheSettingsTabBuildsItsPageOnceAndItsLabelShowsAsCurrent)
+{
+    fixtures::LoadedPerk rig;
+    auto editor = std::make_unique<Editor> (*rig.perk);
+    auto& f = editor->getFace();
+    EXPECT_EQ (f.pageStack.find (5), nullptr);
+    for (auto& t : f.tabHits)
+        if (t->getTitle() == "Settings tab")
+            testing::click (*t, centreOf (t->getLocalBounds()));
+    ASSERT_EQ (f.pageStack.current, 5);
+    auto* page = f.pageStack.find (5);
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getBounds(), Face::pageArea());
+    f.pageStack.show (0);
+    f.pageStack.show (5);
+    EXPECT_EQ (f.pageStack.find (5), page) << "a page is made once";
+    // Closed while its settings page shows.
+    editor.reset();
+}
+
 TEST (PerkFace, WithoutAHitTheHitControlsAreDisabledAndNoVolumeKnobExists)
 {
     FaceRig r;

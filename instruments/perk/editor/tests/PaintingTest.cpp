@@ -63,13 +63,18 @@ TEST (PerkFacePainting, TheEmptyStateNamesWhyNoTileShows)
     {
         bool pack;
         int category;
+        const char* search;
         const char* message;
-    } cases[] = { { true, 3, "No matching sounds" }, { false, 0, "No instrument loaded" } };
+    } cases[] = { { true, 3, "", "No matching sounds" },
+                  { true, 0, "nothing like this", "No matching sounds" },
+                  { false, 0, "", "No instrument loaded" } };
     for (const auto& c : cases)
     {
         FaceRig r (c.pack);
         fixtures::press (r.face->categoryButtons[(size_t) c.category]);
-        EXPECT_TRUE (r.face->browser.pageFamilies().empty());
+        // The field tells of a typed change asynchronously.
+        r.face->searchField.setText (c.search, true);
+        EXPECT_TRUE (testing::runMessagesUntil ([&] { return r.face->browser.pageFamilies().empty(); }));
         for (auto& tile : r.face->familyTiles)
             EXPECT_FALSE (tile.isVisible());
         const auto missing = testing::textsNotShown (*r.face, { c.message });
