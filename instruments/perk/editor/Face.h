@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/faces/PerkLook.h"
+#include "instrument/faces/PictureCache.h"
 #include "instrument/faces/StepGridControl.h"
 #include "instrument/faces/WheelControl.h"
 #include "instrument/melodic/Editor.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace corvane::perk
@@ -162,6 +164,9 @@ struct Editor::Face : public juce::Component, public juce::Timer
     plugin::EditorSize* editorSize = nullptr;
     /** Knobs and boxes the face set its look on, to clear before the look goes. */
     std::vector<juce::Component*> styled;
+    /** The pictures scaled to their places, so a repaint copies them rather than resampling. */
+    PictureCache<std::tuple<int, int, int>> artPictures { 64 };
+    void drawArt (juce::Graphics& g, int image, juce::Rectangle<float> area);
     /** Counts paint calls, so tests see an idle face stay idle. */
     int paintCount = 0;
     plugin::PageStack pageStack { *this };

@@ -99,6 +99,15 @@ juce::String trimmedOneDecimal (double v)
 }
 } // namespace
 
+void Editor::Face::drawArt (juce::Graphics& g, int image, R area)
+{
+    const std::tuple<int, int, int> key { image, juce::roundToInt (area.getWidth() * 16.0f),
+                                          juce::roundToInt (area.getHeight() * 16.0f) };
+    artPictures.draw (g, key, area,
+                      [&] (juce::Graphics& picture)
+                      { drawCovering (picture, faceArt()[(size_t) image], area.withZeroOrigin()); });
+}
+
 void Editor::Face::paintKnobCaption (juce::Graphics& g, int k)
 {
     const auto& place = knobPlaces()[(size_t) k];
@@ -140,7 +149,7 @@ void Editor::Face::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState s (g);
         g.reduceClipRegion (0, 455, 202, 245);
-        drawCovering (g, faceArt()[1], { 0, 455, 202, 245 });
+        drawArt (g, 1, { 0, 455, 202, 245 });
     }
     {
         juce::Graphics::ScopedSaveState s (g);
@@ -178,7 +187,7 @@ void Editor::Face::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState s (g);
         clipRounded (g, { 203, 47, 669, 168 }, radius);
-        drawCovering (g, faceArt()[0], { 203, 47, 669, 168 });
+        drawArt (g, 0, { 203, 47, 669, 168 });
     }
     paintPanel (g, { 202, 217, 671, 103 }, true, -1.0f);
     const auto& page = browser.pageFamilies();
@@ -192,7 +201,7 @@ void Editor::Face::paint (juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState s (g);
             clipRounded (g, { x + 1, 221, 98, 51 }, 2.0f);
-            drawCovering (g, faceArt()[(size_t) (familyArtBase + family.type)], { x + 1, 221, 98, 51 });
+            drawArt (g, familyArtBase + family.type, { x + 1, 221, 98, 51 });
         }
         else
             fillIcon (g, f, { x + 30, 228, 40, 36 }, ink.muted.withAlpha (0.5f));
@@ -416,6 +425,6 @@ void Editor::Face::paintOverChildren (juce::Graphics& g)
     const auto type = f >= 0 ? browser.families()[(size_t) f].type : -1;
     juce::Graphics::ScopedSaveState s (g);
     clipRounded (g, { 223, 361, 44, 40 }, 3.0f);
-    drawCovering (g, faceArt()[(size_t) (type >= 0 ? familyArtBase + type : 2)], { 223, 361, 44, 40 });
+    drawArt (g, type >= 0 ? familyArtBase + type : 2, { 223, 361, 44, 40 });
 }
 } // namespace corvane::perk
