@@ -2,6 +2,7 @@
 #include "instruments/perk/editor/FaceFormats.h"
 #include "instruments/perk/editor/PatternCells.h"
 #include "instruments/perk/editor/tests/EditorFixtures.h"
+#include "platform/TextInputWindowMark.h"
 #include "plugin/editor/EditorSize.h"
 #include "testing/ParameterGestures.h"
 
@@ -257,6 +258,41 @@ TEST (PerkFace, TheModulationWheelShowsTheValueTheProcessorPlays)
     EXPECT_EQ (f.modWheel.getValue(), 20);
     r.rig.render (64);
     EXPECT_EQ (r.processor().modulation(), 20);
+}
+} // namespace
+} // namespace corvane::perk
+
+namespace corvane::plugin::testing
+{
+void ignoreXErrors();
+}
+
+namespace corvane::perk
+{
+namespace
+{
+/** Runs the message loop until the window's text-input mark is as expected, for at most two
+    seconds: focus changes reach the watcher through the message loop. */
+bool markBecomes (juce::Component& window, bool expected)
+{
+    const auto marked = [&] { return platform::hasTextInputMark (window.getPeer()->getNativeHandle()); };
+    return corvane::testing::runMessagesUntil ([&] { return marked() == expected; }, 2000);
+}
+
+TEST (PerkEditorWindow, TheSearchFieldMarksTheWindowForTypingWhileFocused)
+{
+    plugin::testing::ignoreXErrors();
+    fixtures::LoadedPerk rig;
+    Editor editor (*rig.perk);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_NE (editor.getPeer(), nullptr);
+    auto& f = editor.getFace();
+    f.searchField.grabKeyboardFocus();
+    EXPECT_TRUE (markBecomes (editor, true));
+    f.masterKnob.setWantsKeyboardFocus (true);
+    f.masterKnob.grabKeyboardFocus();
+    EXPECT_TRUE (markBecomes (editor, false));
 }
 } // namespace
 } // namespace corvane::perk
