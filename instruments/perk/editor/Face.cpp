@@ -390,6 +390,8 @@ Editor::Face::~Face()
     stepGrid.isOn = nullptr;
     stepGrid.setCell = nullptr;
     tabHits.clear();
+    for (auto& hint : hints)
+        hint->colour = nullptr;
     pageStack.pageChanged = nullptr;
     volumeAttachment.reset();
     if (volumeKnob != nullptr)
