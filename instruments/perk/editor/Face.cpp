@@ -350,10 +350,7 @@ Editor::Face::Face (Processor& owner)
         }
     }
     suppressRows = false;
-    bool defaults = true;
-    for (int r = 0; r < Processor::sequencerRows; ++r)
-        defaults = defaults && processor.rowKey (r) == Processor::defaultRowKeys[(size_t) r];
-    if (defaults)
+    if (rowsAreDefaults())
         assignSequencerRows();
 
     setSize (designWidth, designHeight);
@@ -398,6 +395,14 @@ Editor::Face::~Face()
         volumeKnob->setLookAndFeel (nullptr);
     for (auto* c : styled)
         c->setLookAndFeel (nullptr);
+}
+
+bool Editor::Face::rowsAreDefaults() const
+{
+    for (int r = 0; r < Processor::sequencerRows; ++r)
+        if (processor.rowKey (r) != Processor::defaultRowKeys[(size_t) r])
+            return false;
+    return true;
 }
 
 float Editor::Face::rawValue (const juce::String& id) const
@@ -494,7 +499,12 @@ void Editor::Face::timerCallback()
 
     const auto status = processor.snapshotStatus();
     if ((std::int64_t) status.generation != cachedToken || status.statusText != cachedStatusText)
+    {
+        // A pack the face did not choose (a restored project's, a host's) keeps the rows a
+        // project or preset set; only the default rows follow its first family.
+        const juce::ScopedValueSetter<bool> keepRows (suppressRows, suppressRows || !rowsAreDefaults());
         rebuildFromPack();
+    }
 
     for (int key = 0; key < 128; ++key)
         keyboard.setKeyActive (key, processor.isKeyDown (key));

@@ -89,6 +89,8 @@ struct Editor::Face : public juce::Component, public juce::Timer
     void loadPatternPreset (int index);
     void refreshPresetName();
     void playSelectedHit();
+    /** Whether the sequencer rows still hold the keys they start with. */
+    bool rowsAreDefaults() const;
     /** The page hides every visible control whose centre lies on it. */
     void hideUnderPage();
     void paintKnobCaption (juce::Graphics& g, int knob);

@@ -225,6 +225,32 @@ TEST (PerkFace, TheSequencerRowsFollowTheFamilyUnlessAPresetSetThem)
     EXPECT_EQ (r.face->browser.selectedFamily(), 4) << "the family holding row 0's key is shown";
 }
 
+TEST (PerkFace, APackLoadedBehindTheFaceKeepsTheRowsAProjectSet)
+{
+    FaceRig r;
+    auto& f = *r.face;
+    const auto other = fixtures::writePerkPack (r.rig.root, "corvane.factory.perk.other");
+    // A project restored while the face is open: its rows, then its pack, loaded in the background.
+    for (int row = 0; row < 4; ++row)
+        r.processor().setRowKey (row, 59 - row);
+    r.processor().requestPack (juce::String (other.string()));
+    EXPECT_TRUE (
+        fixtures::waitFor ([&] { return r.processor().snapshotStatus().packPath.endsWith ("other"); }));
+    f.tick();
+    EXPECT_TRUE (f.browser.pageFamilies().size() == 6) << "the face shows the new pack";
+    EXPECT_EQ (r.processor().keysText(), "59,58,57,56");
+
+    // A pack chosen on the face is a new start: the rows follow its first family.
+    auto menu = f.moreMenu();
+    int seed = -1;
+    for (int i = 0; i < f.packFolders.size(); ++i)
+        if (f.packFolders[i].getFileName() == "corvane.factory.perk.seed")
+            seed = 100 + i;
+    ASSERT_GE (seed, 100);
+    menu.answer (seed);
+    EXPECT_EQ (r.processor().keysText(), "48,49,57,56");
+}
+
 TEST (PerkFace, AnIdleFaceRepaintsNothingAndAChangeRepaintsItsArea)
 {
     FaceRig r;
