@@ -265,6 +265,7 @@ TEST (PerkFace, AnIdleFaceRepaintsNothingAndAChangeRepaintsItsArea)
     fixtures::set (r.processor(), "decay", 400.0f);
     f.tick();
     EXPECT_GT (counter.repaints(), settled);
+    f.setCachedComponentImage (nullptr); // the counter goes before the face
 }
 
 TEST (PerkFace, TheModulationWheelShowsTheValueTheProcessorPlays)
