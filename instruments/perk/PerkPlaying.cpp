@@ -50,6 +50,20 @@ void Processor::applyStageSettings()
         { value (tone) * 0.01, choice (filtertype, 3), (double) value (cutoff), (double) value (resonance) });
 }
 
+void Processor::updateEffects (int)
+{
+    // Only a moved wheel takes over: a host's pitch bend or controller 1 stays until it does.
+    if (const auto p = wheelPitch.load (std::memory_order_relaxed); p != appliedWheelPitch)
+        pendingPitchWheel = appliedWheelPitch = p;
+    if (const auto m = wheelModulation.load (std::memory_order_relaxed); m != appliedWheelModulation)
+        modWheel = appliedWheelModulation = m;
+}
+
+void Processor::afterBlock (int)
+{
+    playedModulation.store (modWheel, std::memory_order_relaxed);
+}
+
 void Processor::resetShaping()
 {
     sequencer.reset();

@@ -4,6 +4,7 @@
 #include "instrument/orchestral/FactoryPacks.h"
 #include "instrument/shell/StepGrid.h"
 #include "instruments/perk/PerkPresets.h"
+#include "instruments/perk/editor/Editor.h"
 
 #include <algorithm>
 
@@ -88,6 +89,11 @@ juce::String Processor::fallbackPackPath (const juce::String& failedFolder)
     // A project from another machine names the pack by a path there; its folder name is the id.
     const auto found = findFactoryPack (orchestral::packFolderName (failedFolder));
     return found == juce::File() ? juce::String() : found.getFullPathName();
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
 }
 
 void Processor::addToSavedState (juce::ValueTree& savedCopy)

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     ~Processor() override;
 
     void setStateInformation (const void* data, int sizeInBytes) override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     /** The folders searched for factory packs, in order; existence is not checked. */
     std::vector<juce::File> factoryLibraryRoots() const;
@@ -66,6 +69,13 @@ public:
     /** Writes "seqPattern" and "seqKeys" into the state tree. */
     void publishPattern();
 
+    // The face's wheels: written on the message thread, taken over by the next block.
+    void setWheelPitch (int value) { wheelPitch.store (std::clamp (value, 0, 16383)); }
+    void setWheelModulation (int value) { wheelModulation.store (std::clamp (value, 0, 127)); }
+    /** The modulation value the last block played with, the host's controller 1 included. Any
+        thread. */
+    int modulation() const { return playedModulation.load(); }
+
     /** The parameter's live value. Any thread. */
     float value (Parameter parameter) const { return table[(std::size_t) parameter]->load(); }
 
@@ -83,6 +93,8 @@ public:
     void resetEffects() override;
     void noteStarted (int note, int& velocity, int& sampleOffset, int samples) override;
     int generateNotes (int samples, melodic::GeneratedNote* notes, int space) override;
+    void updateEffects (int samples) override;
+    void afterBlock (int samples) override;
     void beforeChunk (int start, int length) override;
     void processEffects (const sampler::StereoBus* sources, std::size_t count, float* left, float* right,
                          int length, int start) override;
@@ -109,6 +121,9 @@ private:
     std::array<std::atomic<float>*, sourceCount> pans {};
     std::array<std::atomic<float>*, sourceCount> pitches {};
     std::array<std::atomic<int>, sequencerRows> rowKeys {};
+
+    std::atomic<int> wheelPitch { 8192 }, wheelModulation { 0 }, playedModulation { 0 };
+    int appliedWheelPitch = 8192, appliedWheelModulation = 0; // audio thread
 
     dsp::StepSequencer sequencer;
     std::array<dsp::StepSequencer::Event, 64> stepEvents {};

@@ -14,6 +14,17 @@ struct MenuWithAnswer
     std::function<void (int)> answer;
 };
 
+/** An answer that acts on its owner only while the owner exists and an item was chosen. */
+template <typename Owner>
+std::function<void (int)> answerWhileAlive (Owner& owner, std::function<void (Owner&, int)> act)
+{
+    return [safe = juce::Component::SafePointer<Owner> (&owner), act = std::move (act)] (int result)
+    {
+        if (safe != nullptr && result > 0)
+            act (*safe, result);
+    };
+}
+
 /** Shows the menu asynchronously at the target, in the given look or else the target's, and returns
     at once; the answer runs on the message thread when the menu closes. Message thread. */
 void showMenuAsync (MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel* look = nullptr);

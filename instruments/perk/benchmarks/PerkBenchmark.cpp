@@ -1,9 +1,12 @@
 // qPerk at 48 kHz: the whole block at 32 voices with the sequencer running, humanize, pans, room
 // and filter on, beside the bare engine rendering the same voices; and a pack rebuilt over a
-// library of 50 pack folders.
+// library of 50 pack folders. The face: its rebuild from the pack over that library (the pack list
+// scanned and the families built), a steady timer tick, and a repaint of the whole face once its
+// pictures are warm, beside a plain fill of the same image.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instruments/perk/PerkProcessor.h"
+#include "instruments/perk/editor/Face.h"
 #include "instruments/perk/tests/PerkPack.h"
 
 #include <benchmark/benchmark.h>
@@ -144,5 +147,65 @@ void BM_RebuildFromPack (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RebuildFromPack)->Unit (benchmark::kMillisecond);
+
+/** A face over the seed pack of the 50-folder library. */
+struct FaceOnLibrary
+{
+    FaceOnLibrary()
+    {
+        perk.prepareToPlay (rate, 512);
+        perk.loadPack (juce::String (library().seed().string()));
+        face = std::make_unique<Editor::Face> (perk);
+        face->stopTimer();
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    Processor perk { juce::File (library().root.string()) };
+    std::unique_ptr<Editor::Face> face;
+};
+
+void BM_FaceRebuildFromPack (benchmark::State& state)
+{
+    FaceOnLibrary f;
+    for (auto _ : state)
+        f.face->rebuildFromPack();
+    state.counters["packs"] = f.face->packFolders.size();
+}
+BENCHMARK (BM_FaceRebuildFromPack)->Unit (benchmark::kMillisecond);
+
+void BM_FaceSteadyTick (benchmark::State& state)
+{
+    FaceOnLibrary f;
+    f.face->tick();
+    for (auto _ : state)
+        f.face->tick();
+}
+BENCHMARK (BM_FaceSteadyTick)->Unit (benchmark::kMicrosecond);
+
+void BM_FaceWarmRepaint (benchmark::State& state)
+{
+    FaceOnLibrary f;
+    juce::Image image (juce::Image::ARGB, Editor::designWidth, Editor::designHeight, true);
+    const auto paint = [&]
+    {
+        juce::Graphics g (image);
+        f.face->paintEntireComponent (g, true);
+    };
+    paint();
+    for (auto _ : state)
+        paint();
+}
+BENCHMARK (BM_FaceWarmRepaint)->Unit (benchmark::kMillisecond);
+
+/** The baseline of the repaint: one fill of an image of the face's size. */
+void BM_PlainFill (benchmark::State& state)
+{
+    juce::Image image (juce::Image::ARGB, Editor::designWidth, Editor::designHeight, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::darkgrey);
+    }
+}
+BENCHMARK (BM_PlainFill)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace corvane::perk

@@ -22,6 +22,7 @@ public:
     using Processor::Processor;
     melodic::Engine& melodicEngine() { return engine; }
     void setModulation (int value) { modWheel = value; }
+    bool takeNote (melodic::UiNote& note) { return takeUiNote (note); }
 };
 
 /** A transport the test moves by hand; no position while `known` is off. */

@@ -35,7 +35,7 @@ HostedProduct perkProduct()
     p.category = "Instrument";
     p.acceptsMidi = true;
     p.hasEditor = true;
-    p.editorSize = { 1280, 800 }; // the melodic editor, until the drawn face is in
+    p.editorSize = { 1050, 700 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 48, 100 }, { 0, 53, 90 }, { 700, 53, 0 }, { 1100, 57, 110 } };
