@@ -1,5 +1,7 @@
 #include "dsp/convolution/PartitionedConvolver.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -42,6 +44,44 @@ inline void multiplyInto (const PartitionedConvolver::Complex* a, const Partitio
     }
 #endif
 }
+
+#if CORVANE_DSP_WIDE
+/** multiplyInto two bins per step, without fused multiply-adds, so every lane rounds alike. */
+template <bool accumulate>
+CORVANE_DSP_TARGET_AVX2 void multiplyIntoWide (const PartitionedConvolver::Complex* a,
+                                               const PartitionedConvolver::Complex* b,
+                                               PartitionedConvolver::Complex* acc, std::size_t n)
+{
+    auto* out = reinterpret_cast<double*> (acc);
+    const auto* x = reinterpret_cast<const double*> (a);
+    const auto* y = reinterpret_cast<const double*> (b);
+    std::size_t i = 0;
+    for (; i + 4 <= 2 * n; i += 4)
+    {
+        const __m256d xs = _mm256_loadu_pd (x + i);
+        const __m256d ys = _mm256_loadu_pd (y + i);
+        const __m256d realY = _mm256_movedup_pd (ys), imagY = _mm256_permute_pd (ys, 0xF);
+        const __m256d swapped = _mm256_permute_pd (xs, 0x5);
+        const __m256d product = _mm256_addsub_pd (_mm256_mul_pd (xs, realY), _mm256_mul_pd (swapped, imagY));
+        _mm256_storeu_pd (out + i, accumulate ? _mm256_add_pd (_mm256_loadu_pd (out + i), product) : product);
+    }
+    multiplyInto<accumulate> (a + i / 2, b + i / 2, acc + i / 2, n - i / 2);
+}
+#endif
+
+template <bool accumulate>
+void multiplyAny (const PartitionedConvolver::Complex* a, const PartitionedConvolver::Complex* b,
+                  PartitionedConvolver::Complex* acc, std::size_t n)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+    {
+        multiplyIntoWide<accumulate> (a, b, acc, n);
+        return;
+    }
+#endif
+    multiplyInto<accumulate> (a, b, acc, n);
+}
 } // namespace
 
 void PartitionedResponse::prepare (int partition, int maxLength)
@@ -77,6 +117,7 @@ void PartitionedConvolver::prepare (int partition, int maxLength)
     previous.assign ((std::size_t) size, Complex {});
     current.assign ((std::size_t) size, Complex {});
     work.assign (points, Complex {});
+    partial.assign (points, Complex {});
     older.assign (points, Complex {});
     history.assign ((std::size_t) slots * points, Complex {});
     playing = nullptr;
@@ -130,7 +171,7 @@ void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, 
         // The previous block and the one filling, whose unheard end is still zero. A block's last
         // piece transforms straight into its history slot, which the older partitions read later.
         const auto points = 2 * (std::size_t) size;
-        auto* input = position + n == size ? history.data() + (std::size_t) newest * points : work.data();
+        auto* input = position + n == size ? history.data() + (std::size_t) newest * points : partial.data();
         // Laid out in bit-reversed order as it is copied, sparing the transform its reorder pass.
         const auto* reversed = fft.reversedIndices();
         for (std::size_t i = 0; i < (std::size_t) size; ++i)
@@ -143,13 +184,14 @@ void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, 
         auto* spectrum = work.data();
         const auto* first = playing->spectrum (0);
         const auto* sum = older.data();
+        // Written in bit-reversed order, as the inverse transform wants it.
         for (std::size_t b = 0; b < points; ++b)
         {
             const Complex x = input[b], h = first[b];
-            spectrum[b] = Complex (x.real() * h.real() - x.imag() * h.imag() + sum[b].real(),
-                                   x.real() * h.imag() + x.imag() * h.real() + sum[b].imag());
+            spectrum[reversed[b]] = Complex (x.real() * h.real() - x.imag() * h.imag() + sum[b].real(),
+                                             x.real() * h.imag() + x.imag() * h.real() + sum[b].imag());
         }
-        fft.transform (spectrum, points, true);
+        fft.transformReordered (spectrum, points, true);
         for (int i = 0; i < n; ++i)
         {
             const Complex y = spectrum[(std::size_t) (size + position + i)];
@@ -183,9 +225,9 @@ void PartitionedConvolver::sumOlderPartitions()
         const int slot = ((newest - (k - 1)) % slots + slots) % slots;
         const auto* block = history.data() + (std::size_t) slot * points;
         if (k == 1)
-            multiplyInto<false> (block, playing->spectrum (k), older.data(), points);
+            multiplyAny<false> (block, playing->spectrum (k), older.data(), points);
         else
-            multiplyInto<true> (block, playing->spectrum (k), older.data(), points);
+            multiplyAny<true> (block, playing->spectrum (k), older.data(), points);
     }
 }
 } // namespace corvane::dsp

@@ -187,40 +187,65 @@ void AmpVoicing::processPair (float* left, float* right, int n)
                   tanhBiasLanes = _mm_set1_pd (tanhBias), gainLanes = _mm_set1_pd (outputGain),
                   keepLanes = _mm_set1_pd (dcKeep);
     __m128d dcIn = _mm_set_pd (r.dcIn, l.dcIn), dcOut = _mm_set_pd (r.dcOut, l.dcOut);
+    const auto shape = [&] (int at, double* into, double* lowInto)
+    {
+        __m128d x = _mm_set_pd ((double) right[at], (double) left[at]);
+        __m128d low = _mm_setzero_pd();
+        if (hasClean)
+        {
+            low = cleanLanes.processFlushingTiny (x);
+            x = _mm_sub_pd (x, low);
+        }
+        for (int f = 0; f < used; ++f)
+            x = shapingLanes[(std::size_t) f].processFlushingTiny (x);
+        _mm_store_pd (into, _mm_add_pd (_mm_mul_pd (driveLanes, x), biasLanes));
+        _mm_store_pd (lowInto, low);
+    };
+    const auto finish = [&] (int at, const double* from, const double* lowFrom)
+    {
+        __m128d y = _mm_mul_pd (_mm_sub_pd (_mm_load_pd (from), tanhBiasLanes), gainLanes);
+        y = lowPassLanes.processFlushingTiny (y);
+        const __m128d z = _mm_add_pd (y, _mm_load_pd (lowFrom));
+        dcOut = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (keepLanes, dcOut), z), dcIn);
+        dcIn = z;
+        alignas (16) double out[2];
+        _mm_store_pd (out, dcOut);
+        left[at] = (float) out[0];
+        right[at] = (float) out[1];
+    };
+    // The curve runs a piece at a time, vectorised. A piece's filters after the curve share a loop
+    // with the next piece's filters before it: the two chains do not wait on each other, so their
+    // latencies overlap.
     constexpr int piece = 64;
-    alignas (16) std::array<double, 2 * piece> shaped {};
-    alignas (16) std::array<double, 2 * piece> lows {};
+    alignas (16) std::array<double, 4 * piece> shaped {};
+    alignas (16) std::array<double, 4 * piece> lows {};
+    int count = std::min (piece, n);
+    for (int i = 0; i < count; ++i)
+        shape (i, shaped.data() + 2 * i, lows.data() + 2 * i);
+    dsp::simd::tanhBlock (shaped.data(), 2 * count);
+    std::size_t half = 0;
     for (int start = 0; start < n; start += piece)
     {
-        const int count = std::min (piece, n - start);
-        for (int i = 0; i < count; ++i)
+        const int next = start + piece;
+        const int nextCount = std::clamp (n - next, 0, piece);
+        const double* finishing = shaped.data() + half * 2 * piece;
+        const double* finishingLows = lows.data() + half * 2 * piece;
+        double* coming = shaped.data() + (1 - half) * 2 * piece;
+        double* comingLows = lows.data() + (1 - half) * 2 * piece;
+        const int both = std::min (count, nextCount);
+        for (int i = 0; i < both; ++i)
         {
-            __m128d x = _mm_set_pd ((double) right[start + i], (double) left[start + i]);
-            __m128d low = _mm_setzero_pd();
-            if (hasClean)
-            {
-                low = cleanLanes.processFlushingTiny (x);
-                x = _mm_sub_pd (x, low);
-            }
-            for (int f = 0; f < used; ++f)
-                x = shapingLanes[(std::size_t) f].processFlushingTiny (x);
-            _mm_store_pd (shaped.data() + 2 * i, _mm_add_pd (_mm_mul_pd (driveLanes, x), biasLanes));
-            _mm_store_pd (lows.data() + 2 * i, low);
+            shape (next + i, coming + 2 * i, comingLows + 2 * i);
+            finish (start + i, finishing + 2 * i, finishingLows + 2 * i);
         }
-        dsp::simd::tanhBlock (shaped.data(), 2 * count);
-        for (int i = 0; i < count; ++i)
-        {
-            __m128d y =
-                _mm_mul_pd (_mm_sub_pd (_mm_load_pd (shaped.data() + 2 * i), tanhBiasLanes), gainLanes);
-            y = lowPassLanes.processFlushingTiny (y);
-            const __m128d z = _mm_add_pd (y, _mm_load_pd (lows.data() + 2 * i));
-            dcOut = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (keepLanes, dcOut), z), dcIn);
-            dcIn = z;
-            alignas (16) double out[2];
-            _mm_store_pd (out, dcOut);
-            left[start + i] = (float) out[0];
-            right[start + i] = (float) out[1];
-        }
+        for (int i = both; i < nextCount; ++i)
+            shape (next + i, coming + 2 * i, comingLows + 2 * i);
+        for (int i = both; i < count; ++i)
+            finish (start + i, finishing + 2 * i, finishingLows + 2 * i);
+        if (nextCount > 0)
+            dsp::simd::tanhBlock (coming, 2 * nextCount);
+        count = nextCount;
+        half = 1 - half;
     }
     for (int f = 0; f < used; ++f)
         shapingLanes[(std::size_t) f].store (l.shaping[usedIndex[(std::size_t) f]],
