@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace corvane::qbass
 {
@@ -28,6 +29,13 @@ double percentToUnit (double value)
 double dcBlockerKeep (double rate)
 {
     return 1.0 - twoPi * 7.0 / rate;
+}
+
+/** Calls run with std::integral_constant<std::size_t, k> for the k of the list that equals count. */
+template <std::size_t... k, typename Run>
+void withFixedCount (std::size_t count, const Run& run, std::index_sequence<k...>)
+{
+    ((count == k ? run (std::integral_constant<std::size_t, k> {}) : void()), ...);
 }
 
 // One second is far longer than any cabinet rings, and keeps the convolution's cost bounded.
@@ -257,27 +265,7 @@ void AmpVoicing::processPair (float* left, float* right, int n)
         }
         shapingLanes = lanes;
     };
-    switch (used)
-    {
-        case 0:
-            run (std::integral_constant<std::size_t, 0> {});
-            break;
-        case 1:
-            run (std::integral_constant<std::size_t, 1> {});
-            break;
-        case 2:
-            run (std::integral_constant<std::size_t, 2> {});
-            break;
-        case 3:
-            run (std::integral_constant<std::size_t, 3> {});
-            break;
-        case 4:
-            run (std::integral_constant<std::size_t, 4> {});
-            break;
-        default:
-            run (std::integral_constant<std::size_t, 5> {});
-            break;
-    }
+    withFixedCount ((std::size_t) used, run, std::make_index_sequence<shapingFilters + 1> {});
     for (int f = 0; f < used; ++f)
         shapingLanes[(std::size_t) f].store (l.shaping[usedIndex[(std::size_t) f]],
                                              r.shaping[usedIndex[(std::size_t) f]]);
