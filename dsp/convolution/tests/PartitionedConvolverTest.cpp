@@ -87,17 +87,17 @@ TEST (PartitionedConvolver, MatchesTheDirectSumFromTheFirstSample)
 TEST (PartitionedConvolver, TheWideAndBaselineFormsGiveTheSameBits)
 {
     // Several older partitions, one of them part-filled, and chunks that split partitions.
-    for (const auto [partition, length, chunk] : { Case { 512, 2064, 512 }, Case { 64, 1000, 37 } })
+    for (const Case test : { Case { 512, 2064, 512 }, Case { 64, 1000, 37 } })
     {
-        SCOPED_TRACE (::testing::Message() << partition << " " << length << " " << chunk);
-        const auto h = noise (length, 9u);
+        SCOPED_TRACE (::testing::Message() << test.partition << " " << test.length << " " << test.chunk);
+        const auto h = noise (test.length, 9u);
         const auto render = [&]
         {
-            Playing playing (h, partition, 4096);
+            Playing playing (h, test.partition, 4096);
             auto left = noise (4000, 21u), right = noise (4000, 23u);
-            for (int start = 0; start < (int) left.size(); start += chunk)
+            for (int start = 0; start < (int) left.size(); start += test.chunk)
             {
-                const int n = std::min (chunk, (int) left.size() - start);
+                const int n = std::min (test.chunk, (int) left.size() - start);
                 playing.convolver.process (left.data() + start, right.data() + start, left.data() + start,
                                            right.data() + start, n);
             }
