@@ -1,23 +1,86 @@
 #include "dsp/convolution/PartitionedConvolver.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::dsp
 {
 namespace
 {
-/** acc += a * b, written out: std::complex's product checks for infinities on every call. */
-inline void multiplyAdd (const PartitionedConvolver::Complex* a, const PartitionedConvolver::Complex* b,
-                         PartitionedConvolver::Complex* acc, std::size_t n)
+/** acc = a * b, or acc += a * b, written out: std::complex's product checks for infinities on
+    every call. Both lanes of a bin round as the scalar sum of products does. */
+template <bool accumulate>
+inline void multiplyInto (const PartitionedConvolver::Complex* a, const PartitionedConvolver::Complex* b,
+                          PartitionedConvolver::Complex* acc, std::size_t n)
 {
     auto* out = reinterpret_cast<double*> (acc);
     const auto* x = reinterpret_cast<const double*> (a);
     const auto* y = reinterpret_cast<const double*> (b);
+#if defined(__SSE2__)
+    // (xr yr - xi yi, xi yr + xr yi): the negated product is exact, so this is the same sum.
+    const __m128d flipReal = _mm_set_pd (0.0, -0.0);
     for (std::size_t i = 0; i < 2 * n; i += 2)
     {
-        out[i] += x[i] * y[i] - x[i + 1] * y[i + 1];
-        out[i + 1] += x[i] * y[i + 1] + x[i + 1] * y[i];
+        const __m128d xs = _mm_loadu_pd (x + i);
+        const __m128d ys = _mm_loadu_pd (y + i);
+        const __m128d realY = _mm_unpacklo_pd (ys, ys), imagY = _mm_unpackhi_pd (ys, ys);
+        const __m128d swapped = _mm_shuffle_pd (xs, xs, 1);
+        const __m128d product =
+            _mm_add_pd (_mm_mul_pd (xs, realY), _mm_xor_pd (_mm_mul_pd (swapped, imagY), flipReal));
+        _mm_storeu_pd (out + i, accumulate ? _mm_add_pd (_mm_loadu_pd (out + i), product) : product);
     }
+#else
+    for (std::size_t i = 0; i < 2 * n; i += 2)
+    {
+        const double re = x[i] * y[i] - x[i + 1] * y[i + 1];
+        const double im = x[i] * y[i + 1] + x[i + 1] * y[i];
+        out[i] = accumulate ? out[i] + re : re;
+        out[i + 1] = accumulate ? out[i + 1] + im : im;
+    }
+#endif
+}
+
+#if CORVANE_DSP_WIDE
+/** multiplyInto two bins per step, without fused multiply-adds, so every lane rounds alike. */
+template <bool accumulate>
+CORVANE_DSP_TARGET_AVX2 void multiplyIntoWide (const PartitionedConvolver::Complex* a,
+                                               const PartitionedConvolver::Complex* b,
+                                               PartitionedConvolver::Complex* acc, std::size_t n)
+{
+    auto* out = reinterpret_cast<double*> (acc);
+    const auto* x = reinterpret_cast<const double*> (a);
+    const auto* y = reinterpret_cast<const double*> (b);
+    std::size_t i = 0;
+    for (; i + 4 <= 2 * n; i += 4)
+    {
+        const __m256d xs = _mm256_loadu_pd (x + i);
+        const __m256d ys = _mm256_loadu_pd (y + i);
+        const __m256d realY = _mm256_movedup_pd (ys), imagY = _mm256_permute_pd (ys, 0xF);
+        const __m256d swapped = _mm256_permute_pd (xs, 0x5);
+        const __m256d product = _mm256_addsub_pd (_mm256_mul_pd (xs, realY), _mm256_mul_pd (swapped, imagY));
+        _mm256_storeu_pd (out + i, accumulate ? _mm256_add_pd (_mm256_loadu_pd (out + i), product) : product);
+    }
+    multiplyInto<accumulate> (a + i / 2, b + i / 2, acc + i / 2, n - i / 2);
+}
+#endif
+
+template <bool accumulate>
+void multiplyAny (const PartitionedConvolver::Complex* a, const PartitionedConvolver::Complex* b,
+                  PartitionedConvolver::Complex* acc, std::size_t n)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+    {
+        multiplyIntoWide<accumulate> (a, b, acc, n);
+        return;
+    }
+#endif
+    multiplyInto<accumulate> (a, b, acc, n);
 }
 } // namespace
 
@@ -54,6 +117,7 @@ void PartitionedConvolver::prepare (int partition, int maxLength)
     previous.assign ((std::size_t) size, Complex {});
     current.assign ((std::size_t) size, Complex {});
     work.assign (points, Complex {});
+    partial.assign (points, Complex {});
     older.assign (points, Complex {});
     history.assign ((std::size_t) slots * points, Complex {});
     playing = nullptr;
@@ -104,30 +168,30 @@ void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, 
     }
     else
     {
-        // The previous block and the one filling, whose unheard end is still zero.
+        // The previous block and the one filling, whose unheard end is still zero. A block's last
+        // piece transforms straight into its history slot, which the older partitions read later.
         const auto points = 2 * (std::size_t) size;
+        auto* input = position + n == size ? history.data() + (std::size_t) newest * points : partial.data();
         // Laid out in bit-reversed order as it is copied, sparing the transform its reorder pass.
         const auto* reversed = fft.reversedIndices();
         for (std::size_t i = 0; i < (std::size_t) size; ++i)
         {
-            work[reversed[i]] = previous[i];
-            work[reversed[i + (std::size_t) size]] = current[i];
+            input[reversed[i]] = previous[i];
+            input[reversed[i + (std::size_t) size]] = current[i];
         }
-        fft.transformReordered (work.data(), points, false);
-        if (position + n == size)
-            std::copy (work.begin(), work.end(),
-                       history.begin() + (std::ptrdiff_t) ((std::size_t) newest * points));
-        std::vector<Complex>& sum = older;
+        fft.transformReordered (input, points, false);
         // Spectrum of this block's output: the newest partition now, the older ones summed before.
         auto* spectrum = work.data();
         const auto* first = playing->spectrum (0);
+        const auto* sum = older.data();
+        // Written in bit-reversed order, as the inverse transform wants it.
         for (std::size_t b = 0; b < points; ++b)
         {
-            const Complex x = spectrum[b], h = first[b];
-            spectrum[b] = Complex (x.real() * h.real() - x.imag() * h.imag() + sum[b].real(),
-                                   x.real() * h.imag() + x.imag() * h.real() + sum[b].imag());
+            const Complex x = input[b], h = first[b];
+            spectrum[reversed[b]] = Complex (x.real() * h.real() - x.imag() * h.imag() + sum[b].real(),
+                                             x.real() * h.imag() + x.imag() * h.real() + sum[b].imag());
         }
-        fft.transform (spectrum, points, true);
+        fft.transformReordered (spectrum, points, true);
         for (int i = 0; i < n; ++i)
         {
             const Complex y = spectrum[(std::size_t) (size + position + i)];
@@ -149,16 +213,21 @@ void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, 
 
 void PartitionedConvolver::sumOlderPartitions()
 {
-    std::fill (older.begin(), older.end(), Complex {});
-    if (playing == nullptr)
+    if (playing == nullptr || playing->partitions() < 2)
+    {
+        std::fill (older.begin(), older.end(), Complex {});
         return;
+    }
     const auto points = 2 * (std::size_t) size;
     // Partition k of the next block meets the block that ended k - 1 blocks before this one.
     for (int k = 1; k < playing->partitions(); ++k)
     {
         const int slot = ((newest - (k - 1)) % slots + slots) % slots;
-        multiplyAdd (history.data() + (std::size_t) slot * points, playing->spectrum (k), older.data(),
-                     points);
+        const auto* block = history.data() + (std::size_t) slot * points;
+        if (k == 1)
+            multiplyAny<false> (block, playing->spectrum (k), older.data(), points);
+        else
+            multiplyAny<true> (block, playing->spectrum (k), older.data(), points);
     }
 }
 } // namespace corvane::dsp

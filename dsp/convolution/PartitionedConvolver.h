@@ -69,5 +69,8 @@ private:
     const PartitionedResponse* playing = nullptr;
     int size = 0, slots = 0, position = 0, newest = 0;
     std::vector<Complex> previous, current, work, older, history;
+    /** The input spectrum of a piece that does not end a block; one that does goes straight into
+        its history slot. */
+    std::vector<Complex> partial;
 };
 } // namespace corvane::dsp

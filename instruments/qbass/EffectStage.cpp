@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace corvane::qbass
 {
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
+// 20 / ln 10: decibels from a natural logarithm and back, which cost less than log10 and pow.
+constexpr double decibelsPerLog = 8.685889638065035;
 
 double percentToUnit (double value)
 {
@@ -25,6 +29,13 @@ double percentToUnit (double value)
 double dcBlockerKeep (double rate)
 {
     return 1.0 - twoPi * 7.0 / rate;
+}
+
+/** Calls run with std::integral_constant<std::size_t, k> for the k of the list that equals count. */
+template <std::size_t... k, typename Run>
+void withFixedCount (std::size_t count, const Run& run, std::index_sequence<k...>)
+{
+    ((count == k ? run (std::integral_constant<std::size_t, k> {}) : void()), ...);
 }
 
 // One second is far longer than any cabinet rings, and keeps the convolution's cost bounded.
@@ -187,41 +198,74 @@ void AmpVoicing::processPair (float* left, float* right, int n)
                   tanhBiasLanes = _mm_set1_pd (tanhBias), gainLanes = _mm_set1_pd (outputGain),
                   keepLanes = _mm_set1_pd (dcKeep);
     __m128d dcIn = _mm_set_pd (r.dcIn, l.dcIn), dcOut = _mm_set_pd (r.dcOut, l.dcOut);
-    constexpr int piece = 64;
-    alignas (16) std::array<double, 2 * piece> shaped {};
-    alignas (16) std::array<double, 2 * piece> lows {};
-    for (int start = 0; start < n; start += piece)
+    // The number of filters fixed at compile time, so their states can stay in registers.
+    const auto run = [&] (auto usedCount)
     {
-        const int count = std::min (piece, n - start);
-        for (int i = 0; i < count; ++i)
+        constexpr std::size_t fixed = decltype (usedCount)::value;
+        auto lanes = shapingLanes;
+        const auto shape = [&] (int at, double* into, double* lowInto)
         {
-            __m128d x = _mm_set_pd ((double) right[start + i], (double) left[start + i]);
+            __m128d x = _mm_set_pd ((double) right[at], (double) left[at]);
             __m128d low = _mm_setzero_pd();
             if (hasClean)
             {
                 low = cleanLanes.processFlushingTiny (x);
                 x = _mm_sub_pd (x, low);
             }
-            for (int f = 0; f < used; ++f)
-                x = shapingLanes[(std::size_t) f].processFlushingTiny (x);
-            _mm_store_pd (shaped.data() + 2 * i, _mm_add_pd (_mm_mul_pd (driveLanes, x), biasLanes));
-            _mm_store_pd (lows.data() + 2 * i, low);
-        }
-        dsp::simd::tanhBlock (shaped.data(), 2 * count);
-        for (int i = 0; i < count; ++i)
+            for (std::size_t f = 0; f < fixed; ++f)
+                x = lanes[f].processFlushingTiny (x);
+            _mm_store_pd (into, _mm_add_pd (_mm_mul_pd (driveLanes, x), biasLanes));
+            _mm_store_pd (lowInto, low);
+        };
+        const auto finish = [&] (int at, const double* from, const double* lowFrom)
         {
-            __m128d y =
-                _mm_mul_pd (_mm_sub_pd (_mm_load_pd (shaped.data() + 2 * i), tanhBiasLanes), gainLanes);
+            __m128d y = _mm_mul_pd (_mm_sub_pd (_mm_load_pd (from), tanhBiasLanes), gainLanes);
             y = lowPassLanes.processFlushingTiny (y);
-            const __m128d z = _mm_add_pd (y, _mm_load_pd (lows.data() + 2 * i));
+            const __m128d z = _mm_add_pd (y, _mm_load_pd (lowFrom));
             dcOut = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (keepLanes, dcOut), z), dcIn);
             dcIn = z;
             alignas (16) double out[2];
             _mm_store_pd (out, dcOut);
-            left[start + i] = (float) out[0];
-            right[start + i] = (float) out[1];
+            left[at] = (float) out[0];
+            right[at] = (float) out[1];
+        };
+        // The curve runs a piece at a time, vectorised. A piece's filters after the curve share a loop
+        // with the next piece's filters before it: the two chains do not wait on each other, so their
+        // latencies overlap.
+        constexpr int piece = 64;
+        alignas (16) std::array<double, 4 * piece> shaped {};
+        alignas (16) std::array<double, 4 * piece> lows {};
+        int count = std::min (piece, n);
+        for (int i = 0; i < count; ++i)
+            shape (i, shaped.data() + 2 * i, lows.data() + 2 * i);
+        dsp::simd::tanhBlock (shaped.data(), 2 * count);
+        std::size_t half = 0;
+        for (int start = 0; start < n; start += piece)
+        {
+            const int next = start + piece;
+            const int nextCount = std::clamp (n - next, 0, piece);
+            const double* finishing = shaped.data() + half * 2 * piece;
+            const double* finishingLows = lows.data() + half * 2 * piece;
+            double* coming = shaped.data() + (1 - half) * 2 * piece;
+            double* comingLows = lows.data() + (1 - half) * 2 * piece;
+            const int both = std::min (count, nextCount);
+            for (int i = 0; i < both; ++i)
+            {
+                shape (next + i, coming + 2 * i, comingLows + 2 * i);
+                finish (start + i, finishing + 2 * i, finishingLows + 2 * i);
+            }
+            for (int i = both; i < nextCount; ++i)
+                shape (next + i, coming + 2 * i, comingLows + 2 * i);
+            for (int i = both; i < count; ++i)
+                finish (start + i, finishing + 2 * i, finishingLows + 2 * i);
+            if (nextCount > 0)
+                dsp::simd::tanhBlock (coming, 2 * nextCount);
+            count = nextCount;
+            half = 1 - half;
         }
-    }
+        shapingLanes = lanes;
+    };
+    withFixedCount ((std::size_t) used, run, std::make_index_sequence<shapingFilters + 1> {});
     for (int f = 0; f < used; ++f)
         shapingLanes[(std::size_t) f].store (l.shaping[usedIndex[(std::size_t) f]],
                                              r.shaping[usedIndex[(std::size_t) f]]);
@@ -443,14 +487,14 @@ void EffectStage::runCompressor (float* left, float* right, int n)
             compAmount += (compTarget - compAmount) * glide8;
             const double slope = 1.0 - 1.0 / (4.0 * compAmount + 1.0);
             const double threshold = -6.0 - 24.0 * compAmount;
-            const double over = 20.0 * std::log10 (envelope + 1e-6) - threshold;
+            const double over = decibelsPerLog * std::log (envelope + 1e-6) - threshold;
             double reduction = 0.0;
             if (over >= 3.0)
                 reduction = over * slope;
             else if (over > -3.0)
                 reduction = (over + 3.0) * (over + 3.0) * slope / 12.0;
             const double makeUp = std::max (0.0, (-14.0 - threshold) * 0.4 * slope);
-            compStep = (std::pow (10.0, (makeUp - reduction) / 20.0) - compGain) / 8.0;
+            compStep = (std::exp ((makeUp - reduction) / decibelsPerLog) - compGain) / 8.0;
         }
         compGain += compStep;
         left[i] = (float) (left[i] * compGain);

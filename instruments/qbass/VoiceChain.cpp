@@ -324,7 +324,8 @@ void VoiceChain::runWidth (float* left, float* right, int n)
         widthGlided += (widthTarget - widthGlided) * a20;
         const double d = widthLine[(std::size_t) widthIndex];
         widthLine[(std::size_t) widthIndex] = (left[i] + right[i]) * 0.5f;
-        widthIndex = (widthIndex + 1) % length;
+        if (++widthIndex == length)
+            widthIndex = 0;
         widthL1 += (d - widthL1) * k200;
         widthL2 += ((d - widthL1) - widthL2) * k200;
         const double side = (d - widthL1 - widthL2) * widthGlided * 0.5;

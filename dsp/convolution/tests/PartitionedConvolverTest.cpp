@@ -1,4 +1,5 @@
 #include "dsp/convolution/PartitionedConvolver.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,32 @@ TEST (PartitionedConvolver, MatchesTheDirectSumFromTheFirstSample)
             worst = std::max (
                 { worst, std::abs (outLeft[i] - wantLeft[i]), std::abs (outRight[i] - wantRight[i]) });
         EXPECT_LT (worst, 2e-5);
+    }
+}
+
+TEST (PartitionedConvolver, TheWideAndBaselineFormsGiveTheSameBits)
+{
+    // Several older partitions, one of them part-filled, and chunks that split partitions.
+    for (const Case test : { Case { 512, 2064, 512 }, Case { 64, 1000, 37 } })
+    {
+        SCOPED_TRACE (::testing::Message() << test.partition << " " << test.length << " " << test.chunk);
+        const auto h = noise (test.length, 9u);
+        const auto render = [&]
+        {
+            Playing playing (h, test.partition, 4096);
+            auto left = noise (4000, 21u), right = noise (4000, 23u);
+            for (int start = 0; start < (int) left.size(); start += test.chunk)
+            {
+                const int n = std::min (test.chunk, (int) left.size() - start);
+                playing.convolver.process (left.data() + start, right.data() + start, left.data() + start,
+                                           right.data() + start, n);
+            }
+            left.insert (left.end(), right.begin(), right.end());
+            return left;
+        };
+        const auto wide = render();
+        const simd::ScopedBaselineKernels baseline;
+        EXPECT_EQ (render(), wide);
     }
 }
 
