@@ -73,18 +73,24 @@ def banner(u, v):
     for k in range(5):
         cx = 0.5 + k * 0.12
         d = math.hypot((u - cx) * 3.0, (v - 0.55) * 1.2)
-        if 0.34 < d < 0.38 and v < 0.6:
-            colour = mix(colour, GOLD, 0.35 * (1.0 - abs(d - 0.36) / 0.02))
+        fade = max(0.0, min(1.0, (0.62 - v) / 0.12))
+        if 0.34 < d < 0.38:
+            colour = mix(colour, GOLD, 0.35 * fade * (1.0 - abs(d - 0.36) / 0.02))
     glow = max(0.0, 0.5 - math.hypot((u - 0.75) * 1.6, (v - 0.2) * 1.4))
     colour = mix(colour, GOLD, glow)
-    for row, (cy, r, count) in enumerate(((0.62, 0.05, 16), (0.76, 0.06, 13), (0.92, 0.07, 11))):
+    # Rows of singers from the back: a head over robed shoulders, each row nearer and larger.
+    for row, (cy, r, count) in enumerate(((0.56, 0.045, 16), (0.7, 0.055, 13), (0.86, 0.065, 11))):
         step = 0.55 / count
         if u > 0.42:
             k = math.floor((u - 0.42) / step)
-            cx = 0.42 + (k + 0.5) * step
+            cx = 0.42 + (k + 0.5 + 0.15 * math.sin(k * 2.3 + row)) * step
+            shade = 0.3 + 0.2 * row
+            robe = math.hypot((u - cx) * 4.4 / 1.9, (v - cy - 2.6 * r) / 1.5)
+            if robe < r and v > cy + 1.2 * r:
+                colour = mix(mix(PALE, SLATE, 0.55 - 0.1 * row), colour, (robe / r) ** 4)
             d = math.hypot((u - cx) * 4.4, v - cy)
             if d < r:
-                colour = mix(PALE, colour, (d / r) ** 3 * (0.3 + 0.2 * row))
+                colour = mix(PALE, colour, (d / r) ** 3 * shade)
     return colour
 
 

@@ -15,8 +15,6 @@ const std::array<const char*, Editor::Face::cardCount> Editor::Face::cardNames {
 
 namespace
 {
-using R = juce::Rectangle<int>;
-
 struct KnobRow
 {
     Parameter parameter;
