@@ -107,36 +107,67 @@ TEST (ChoirFacePainting, ADisabledKnobDrawsItsArcMuted)
         }
 }
 
-TEST (ChoirFacePainting, APointerOverAKnobRingsItsDome)
+/** Moves the display's pointer to the screen point and reports the move to the editor's window
+    (no window manager forwards it there), until the component is under it or not, as asked. */
+bool pointAt (juce::Component& editor, juce::Component& component, juce::Point<int> target, bool over)
+{
+    for (int attempt = 0; attempt < 100 && component.isMouseOver() != over; ++attempt)
+    {
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (target.toFloat());
+        if (auto* peer = editor.getPeer())
+            peer->handleMouseEvent (
+                juce::MouseInputSource::InputSourceType::mouse,
+                (target - editor.getScreenPosition()).toFloat(), {}, juce::MouseInputSource::defaultPressure,
+                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        testing::runMessages (20);
+    }
+    return component.isMouseOver() == over;
+}
+
+TEST (ChoirFacePainting, APointerOverAKnobOrTheComboOutlinesIt)
 {
     FaceRig rig;
     rig.editor->setTopLeftPosition (40, 40);
     rig.editor->addToDesktop (0);
     rig.editor->setVisible (true);
-    auto& knob = rig.face().knobs[1]; // Vibrato, at 0
-    const auto below = along (knob, 17.5f, 3.14159f);
-    for (bool over : { false, true })
+    struct Case
     {
-        const auto target = over ? knob.getScreenBounds().getCentre()
-                                 : rig.editor->getScreenBounds().getTopLeft().translated (5, 5);
-        for (int attempt = 0; attempt < 100 && knob.isMouseOver() != over; ++attempt)
+        juce::Component& control;
+        juce::Point<int> outline; ///< a pixel of the hover outline, in the editor
+    };
+    // Vibrato stands at 0, so below its dome only the ring can be; the combo's outline runs along
+    // its left edge, above its text.
+    const Case cases[] = { { rig.face().knobs[1], along (rig.face().knobs[1], 17.5f, 3.14159f) },
+                           { rig.face().spaceBox, { 689, 430 } } };
+    const auto away = rig.editor->getScreenBounds().getTopLeft().translated (5, 5);
+    // How far the outline's pixel is from "--value-arc", on its farthest channel: a thin stroke
+    // shades its pixels, so the hovered pixel is compared with the same pixel unhovered.
+    const auto distance = [] (const juce::Image& image, juce::Point<int> at)
+    {
+        const auto a = image.getPixelAt (at.x, at.y), b = perk::faceColour ("--value-arc");
+        return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                           std::abs (a.getBlue() - b.getBlue()) });
+    };
+    for (const auto& c : cases)
+    {
+        std::array<std::array<int, 3>, 2> seen {};
+        for (bool over : { true, false })
         {
-            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (target.toFloat());
-            if (auto* peer = rig.editor->getPeer())
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                        (target - rig.editor->getScreenPosition()).toFloat(), {},
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
-            testing::runMessages (20);
+            ASSERT_TRUE (
+                pointAt (*rig.editor, c.control, over ? c.control.getScreenBounds().getCentre() : away, over))
+                << c.control.getTitle();
+            for (auto theme : testing::allThemes)
+            {
+                const auto image = testing::paintInTheme (*rig.editor, theme);
+                const testing::ScopedTheme scoped (theme);
+                seen[over ? 1 : 0][(std::size_t) theme] = distance (image, c.outline);
+            }
         }
-        ASSERT_EQ (knob.isMouseOver(), over);
         for (auto theme : testing::allThemes)
         {
-            const auto image = testing::paintInTheme (*rig.editor, theme);
-            const testing::ScopedTheme scoped (theme);
-            EXPECT_EQ (anyNear (image, below, perk::faceColour ("--value-arc"), 30), over)
-                << "theme " << theme << (over ? " hovered" : " away");
+            const auto what = c.control.getTitle() + " theme " + juce::String (theme);
+            EXPECT_LT (seen[1][(std::size_t) theme], 60) << what;
+            EXPECT_GT (seen[0][(std::size_t) theme], seen[1][(std::size_t) theme] + 60) << what;
         }
     }
 }
