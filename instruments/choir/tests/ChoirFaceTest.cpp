@@ -356,22 +356,52 @@ TEST (ChoirFace, HeldKeysLightAndAPackChangeReleasesTheMouseNote)
     EXPECT_FALSE (face.keyboard.isKeyLit (62));
 }
 
-TEST (ChoirFace, AnIdleFaceRepaintsNothingAndAChangeOnlyItsArea)
+/** A see-through component over the whole editor: it is painted with every area the window
+    repaints, and keeps each one's clip. */
+struct PaintSpy : juce::Component
+{
+    PaintSpy() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics& g) override { clips.push_back (g.getClipBounds()); }
+    std::vector<juce::Rectangle<int>> clips;
+};
+
+TEST (ChoirFace, AnIdleFacePaintsNothingAndAChangeOnlyTheSections)
 {
     FaceRig rig;
     auto& face = rig.face();
-    std::vector<juce::Rectangle<int>> areas;
-    face.repainted = [&areas] (juce::Rectangle<int> area) { areas.push_back (area); };
-    for (int i = 0; i < 5; ++i)
+    PaintSpy spy;
+    rig.editor->addAndMakeVisible (spy);
+    spy.setBounds (rig.editor->getLocalBounds());
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    // The first paints, then quiet: nothing asked for between two runs of the loop.
+    ASSERT_TRUE (testing::runMessagesUntil ([&] { return !spy.clips.empty(); }));
+    for (std::size_t seen = 0; seen != spy.clips.size();)
+    {
+        seen = spy.clips.size();
         face.tick();
-    EXPECT_TRUE (areas.empty());
+        testing::runMessages (60);
+    }
 
+    spy.clips.clear();
+    for (int i = 0; i < 5; ++i)
+    {
+        face.tick();
+        testing::runMessages (30);
+    }
+    EXPECT_TRUE (spy.clips.empty()) << spy.clips.size() << " paints, the first at "
+                                    << spy.clips.front().toString();
+
+    std::vector<juce::Rectangle<int>> named;
+    face.repainted = [&named] (juce::Rectangle<int> area) { named.push_back (area); };
     fixtures::set (*rig.choir, "delay", 20.0f);
     face.tick();
-    ASSERT_EQ (areas.size(), 1u);
-    EXPECT_EQ (areas[0], juce::Rectangle<int> (177, 376, 730, 176));
-    face.tick();
-    EXPECT_EQ (areas.size(), 1u);
+    ASSERT_TRUE (testing::runMessagesUntil ([&] { return !spy.clips.empty(); }));
+    testing::runMessages (60);
+    EXPECT_EQ (named, (std::vector<juce::Rectangle<int>> { { 177, 376, 730, 176 } }));
+    for (const auto& clip : spy.clips)
+        EXPECT_TRUE (juce::Rectangle<int> (177, 376, 730, 176).contains (clip)) << clip.toString();
+    rig.editor->removeChildComponent (&spy);
 }
 
 TEST (ChoirFace, TheSearchFieldMarksItsWindowWhileFocused)
