@@ -2,6 +2,8 @@
 #include "platform/TextInputWindowMark.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace corvane::choir
 {
@@ -435,6 +437,52 @@ TEST (ChoirFace, ItsSizeStretchesTheFaceWithinTheLimits)
         EXPECT_NEAR (corner.x, (float) c[2], 1e-3);
         EXPECT_NEAR (corner.y, (float) c[3], 1e-3);
     }
+}
+} // namespace
+} // namespace corvane::choir
+
+namespace corvane::choir
+{
+namespace
+{
+TEST (ChoirFace, OpensWorksAndClosesWhileAudioRuns)
+{
+    FaceRig rig;
+    rig.editor.reset();
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int b = 0; running.load(); ++b)
+            {
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + b % 24, (juce::uint8) 90), 0);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (b + 12) % 24), 128);
+                rig.choir->processBlock (buffer, midi);
+                blocks.fetch_add (1);
+            }
+        });
+    for (int round = 0; round < 3; ++round)
+    {
+        const int before = blocks.load();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.choir->createEditor());
+        auto& face = dynamic_cast<Editor&> (*editor).getFace();
+        face.selectCard (round + 1);
+        testing::mouseDown (face.pitchWheel, { 9, 27 });
+        testing::mouseDrag (face.pitchWheel, { 9, 27 }, { 9, 10 });
+        face.levelSliders[0].setValue (-3.0 * round, juce::sendNotificationSync);
+        EXPECT_TRUE (testing::runMessagesUntil (
+            [&]
+            {
+                face.tick();
+                return blocks.load() > before + 20;
+            }));
+    }
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 60);
 }
 } // namespace
 } // namespace corvane::choir
