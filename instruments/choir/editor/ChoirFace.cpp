@@ -68,7 +68,6 @@ Editor::Face::Face (Processor& choir)
     for (auto* c : lookChildren())
         c->setLookAndFeel (&look);
 
-    // Cards.
     for (int i = 0; i < cardCount; ++i)
     {
         auto& card = cards[(std::size_t) i];

@@ -131,7 +131,6 @@ void strokeOpen (juce::Graphics& g, std::initializer_list<juce::Point<float>> po
 }
 
 constexpr std::array<const char*, 5> articulationSymbols { "~", "^", "o", ">", "|||" };
-constexpr std::array<float, Editor::Face::cardCount> cardXs { 177, 258, 340, 422, 503, 584, 666, 748, 829 };
 } // namespace
 
 void drawSidebarIcon (juce::Graphics& g, int kind, R area, juce::Colour ink)
@@ -309,7 +308,7 @@ void Editor::Face::paintBannerAndCards (juce::Graphics& g)
     perk::paintPanel (g, { 177, 276, 729, 91 }, false, -1.0f);
     for (int i = 0; i < cardCount; ++i)
     {
-        const float x = cardXs[(std::size_t) i];
+        const auto x = (float) cards[(std::size_t) i].getX();
         const bool selected = isCardSelected (i);
         const bool enabled = cards[(std::size_t) i].isEnabled();
         const R card (x, 276, 76, 91);
