@@ -24,8 +24,8 @@ void Editor::Face::showMenu (plugin::MenuWithAnswer menu, juce::Component& ancho
 {
     if (menuShower)
         menuShower (std::move (menu), anchor);
-    else
-        plugin::showMenuAsync (std::move (menu), anchor);
+    else // in the suite's look, not the controls' own
+        plugin::showMenuAsync (std::move (menu), anchor, &getLookAndFeel());
 }
 
 plugin::MenuWithAnswer Editor::Face::choosePresetMenu()
