@@ -358,52 +358,50 @@ TEST (ChoirFace, HeldKeysLightAndAPackChangeReleasesTheMouseNote)
     EXPECT_FALSE (face.keyboard.isKeyLit (62));
 }
 
-/** A see-through component over the whole editor: it is painted with every area the window
-    repaints, and keeps each one's clip. */
-struct PaintSpy : juce::Component
+/** Stands in for the editor's cached image: told of every area repainted anywhere in the
+    editor, in the editor's coordinates, as it travels up to the window. Paints nothing. */
+struct RepaintLog : juce::CachedComponentImage
 {
-    PaintSpy() { setInterceptsMouseClicks (false, false); }
-    void paint (juce::Graphics& g) override { clips.push_back (g.getClipBounds()); }
-    std::vector<juce::Rectangle<int>> clips;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.push_back ({ 0, 0, Editor::designWidth, Editor::designHeight });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+    std::vector<juce::Rectangle<int>> areas;
 };
 
-TEST (ChoirFace, AnIdleFacePaintsNothingAndAChangeOnlyTheSections)
+TEST (ChoirFace, AnIdleFaceRepaintsNothingAndAChangeOnlyTheSections)
 {
     FaceRig rig;
     auto& face = rig.face();
-    PaintSpy spy;
-    rig.editor->addAndMakeVisible (spy);
-    spy.setBounds (rig.editor->getLocalBounds());
-    rig.editor->addToDesktop (0);
     rig.editor->setVisible (true);
-    // The first paints, then quiet: nothing asked for between two runs of the loop.
-    ASSERT_TRUE (testing::runMessagesUntil ([&] { return !spy.clips.empty(); }));
-    for (std::size_t seen = 0; seen != spy.clips.size();)
-    {
-        seen = spy.clips.size();
-        face.tick();
-        testing::runMessages (60);
-    }
-
-    spy.clips.clear();
+    auto* log = new RepaintLog();
+    rig.editor->setCachedComponentImage (log);
+    log->areas.clear(); // installing it repaints once
     for (int i = 0; i < 5; ++i)
-    {
         face.tick();
-        testing::runMessages (30);
-    }
-    EXPECT_TRUE (spy.clips.empty()) << spy.clips.size() << " paints, the first at "
-                                    << spy.clips.front().toString();
+    testing::runMessages (50);
+    EXPECT_TRUE (log->areas.empty()) << log->areas.size() << " repaints, the first of "
+                                     << log->areas.front().toString();
 
     std::vector<juce::Rectangle<int>> named;
     face.repainted = [&named] (juce::Rectangle<int> area) { named.push_back (area); };
     fixtures::set (*rig.choir, "delay", 20.0f);
     face.tick();
-    ASSERT_TRUE (testing::runMessagesUntil ([&] { return !spy.clips.empty(); }));
-    testing::runMessages (60);
+    // The knob follows on its attachment's own timer.
+    EXPECT_TRUE (
+        testing::runMessagesUntil ([&] { return std::abs (face.knobs[6].getValue() - 20.0) < 1e-3; }));
     EXPECT_EQ (named, (std::vector<juce::Rectangle<int>> { { 177, 376, 730, 176 } }));
-    for (const auto& clip : spy.clips)
-        EXPECT_TRUE (juce::Rectangle<int> (177, 376, 730, 176).contains (clip)) << clip.toString();
-    rig.editor->removeChildComponent (&spy);
+    ASSERT_FALSE (log->areas.empty());
+    for (const auto& area : log->areas)
+        EXPECT_TRUE (juce::Rectangle<int> (177, 376, 730, 176).contains (area)) << area.toString();
 }
 
 TEST (ChoirFace, TheSearchFieldMarksItsWindowWhileFocused)
