@@ -111,7 +111,7 @@ std::vector<KeyRect> KeyboardStrip::keyLayout() const
                           roundHalfEven ((j + 1) * width) - left, area.getHeight(), false });
     }
     const int blackWidth = juce::jmax (roundHalfEven (0.6 * width), 1);
-    const int blackHeight = (6 * area.getHeight()) / 10;
+    const int blackHeight = (blackKeyHeight * area.getHeight()) / 1000;
     for (int j = 0; j + 1 < count; ++j)
     {
         const int v = whiteNotes[(size_t) j] + 1;

@@ -39,6 +39,8 @@ public:
 
     bool showWheels = true;
     bool darkBackground = false;
+    /** The black keys' height in thousandths of the white keys'. */
+    int blackKeyHeight = 600;
     std::vector<KeyZone> zones;
 
     int getLowKey() const { return lowKey; }

@@ -3,6 +3,7 @@
 #include "instrument/melodic/PresetName.h"
 #include "instrument/orchestral/FactoryPacks.h"
 #include "instruments/choir/ChoirResources.h"
+#include "instruments/choir/editor/ChoirEditor.h"
 #include "sampler/packs/PackProducts.h"
 
 #include <algorithm>
@@ -265,6 +266,11 @@ void Processor::applyRegisterLevels (const std::array<float, registerCount>& lev
         if (auto* gain = parameterState().getParameter (melodic::sourceGainId (s)))
             gain->setValueNotifyingHost (gain->convertTo0to1 (levels[(std::size_t) r]));
     }
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
 }
 
 void Processor::addToSavedState (juce::ValueTree& savedCopy)

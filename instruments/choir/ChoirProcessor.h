@@ -30,6 +30,8 @@ public:
     ~Processor() override;
 
     void setStateInformation (const void* data, int sizeInBytes) override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     /** Loader thread: the pack of the failed folder's name, searched afresh; else empty. */
     juce::String fallbackPackPath (const juce::String& failedFolder) override;
@@ -78,6 +80,8 @@ public:
     // Written by the editor, read by the audio thread.
     void setModulationWheel (int value) { modWheel = std::clamp (value, 0, 127); }
     void setScreenPitchWheel (int value) { pendingPitchWheel = std::clamp (value, 0, 16383); }
+    int modulationWheel() const { return modWheel; }
+    int screenPitchWheel() const { return pendingPitchWheel; }
 
     static inline const juce::String packPrefix { "corvane.factory.choir." };
 

@@ -35,9 +35,8 @@ HostedProduct choirProduct()
     p.name = "qChoir";
     p.category = "Instrument";
     p.acceptsMidi = true;
-    // The melodic base's editor until the choir face is in.
     p.hasEditor = true;
-    p.editorSize = { 1280, 800 };
+    p.editorSize = { 933, 700 };
     p.bypassId = {};
     p.offline = true;
     p.notes = { { 0, 60, 100 }, { 0, 64, 90 }, { 700, 64, 0 }, { 1100, 72, 110 } };
