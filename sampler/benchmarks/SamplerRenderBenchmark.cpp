@@ -7,7 +7,8 @@
 // has the time it has in real time (an offline loop would outrun it and time silence). A
 // resident sampler renders the same voices in the same iterations, taking turns to go first.
 // Counter residentRatio = streaming render time / resident render time; target at most 1.5,
-// with no underruns.
+// with no underruns. frameByFrame:1 renders both in the frame-by-frame form, so the underruns of
+// the two forms can be set side by side (--benchmark_enable_random_interleaving alternates them).
 //
 // The same 32 voices in blocks of 512 and 64 are timed beside themselves rendered frame by frame
 // (the form the engine's runs across frames replace), in alternating runs in the same process:
@@ -264,6 +265,8 @@ void BM_SamplerStreaming (benchmark::State& state)
     Sampler streaming, resident;
     const auto samples = startVoices (streaming, true);
     startVoices (resident, false);
+    streaming.renderFrameByFrame (state.range (0) != 0);
+    resident.renderFrameByFrame (state.range (0) != 0);
     std::vector<float> left (block), right (block);
     const StereoBus bus { left.data(), right.data() };
     using Clock = std::chrono::steady_clock;
@@ -296,5 +299,10 @@ void BM_SamplerStreaming (benchmark::State& state)
     reportRealTime (state);
 }
 // 4 s of audio, rendered in as much wall time.
-BENCHMARK (BM_SamplerStreaming)->UseManualTime()->Iterations (375);
+BENCHMARK (BM_SamplerStreaming)
+    ->ArgName ("frameByFrame")
+    ->Arg (0)
+    ->Arg (1)
+    ->UseManualTime()
+    ->Iterations (375);
 } // namespace

@@ -239,13 +239,32 @@ TEST (SamplerRuns, GiveTheFrameByFrameBitsInEveryCase)
     }
 }
 
-TEST (SamplerRuns, StreamingVoiceGivesTheFrameByFrameBits)
+TEST (SamplerRuns, StreamingVoiceGivesTheFrameByFrameBitsAndUnderruns)
 {
-    // The worker is serviced by hand before each block, so nothing arrives late and both forms
-    // read the same frames; the voice crosses the preload and many blocks read in place.
+    // The worker is serviced by hand before each chunk: fully, so nothing arrives late, or with a
+    // few blocks only, so the voice outruns it. Runs must ask for blocks when frame by frame does
+    // and read only blocks that have arrived: the same bits and the same underruns, chunk by chunk.
+    struct Starving
+    {
+        const char* name;
+        int note;
+        int blocksPerChunk; ///< blocks the worker reads before each chunk; -1 for all asked for
+        int everyChunks;
+    };
+    const Starving starving[] = {
+        { "worker keeping up", 65, -1, 1 },
+        { "an octave up, one block a chunk", 77, 1, 1 },
+        { "one block every other chunk", 65, 1, 2 },
+        { "two octaves up, two blocks every third chunk", 89, 2, 3 },
+    };
     const auto path = freshFolder ("runs-stream") / "long.wav";
     countingWav (path, 40000, 2);
-    const auto render = [&] (bool frameByFrame)
+    struct Heard
+    {
+        std::vector<float> out;
+        std::vector<std::uint64_t> underruns; ///< after each chunk
+    };
+    const auto render = [&] (const Starving& c, bool frameByFrame)
     {
         auto owned = std::make_unique<StreamingSample> (path);
         auto* sample = owned.get();
@@ -254,23 +273,37 @@ TEST (SamplerRuns, StreamingVoiceGivesTheFrameByFrameBits)
         Sampler sampler;
         sampler.prepare (std::move (instrument), 48000.0, 4, 512, false);
         sampler.renderFrameByFrame (frameByFrame);
-        play (sampler, { 0 }, 65);
-        std::vector<float> out, left (512), right (512);
+        play (sampler, { 0 }, c.note);
+        Heard heard;
+        std::vector<float> left (512), right (512);
         const StereoBus bus { left.data(), right.data() };
         for (int b = 0; b < 80; ++b)
         {
-            while (sample->service())
-            {
-            }
+            if (b % c.everyChunks == 0)
+                for (int read = 0; (c.blocksPerChunk < 0 || read < c.blocksPerChunk) && sample->service();
+                     ++read)
+                {
+                }
             sampler.render (&bus, 1, 512);
-            out.insert (out.end(), left.begin(), left.end());
-            out.insert (out.end(), right.begin(), right.end());
+            heard.out.insert (heard.out.end(), left.begin(), left.end());
+            heard.out.insert (heard.out.end(), right.begin(), right.end());
+            heard.underruns.push_back (sample->underruns());
         }
-        EXPECT_EQ (sample->underruns(), 0u);
         EXPECT_EQ (sampler.activeVoices(), 0) << "the voice plays to the end";
-        return out;
+        return heard;
     };
-    EXPECT_EQ (firstDifference (render (false), render (true)), -1);
+    for (const auto& c : starving)
+    {
+        SCOPED_TRACE (c.name);
+        const auto runs = render (c, false);
+        const auto frameByFrame = render (c, true);
+        EXPECT_EQ (firstDifference (runs.out, frameByFrame.out), -1);
+        EXPECT_EQ (runs.underruns, frameByFrame.underruns);
+        if (c.blocksPerChunk < 0)
+            EXPECT_EQ (runs.underruns.back(), 0u);
+        else
+            EXPECT_GT (runs.underruns.back(), 0u) << "the worker falls behind";
+    }
 }
 
 TEST (SamplerRuns, PositionsAreThoseRepeatedAdditionReaches)
