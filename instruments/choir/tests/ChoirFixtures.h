@@ -55,14 +55,15 @@ inline bool loadPreset (Processor& choir, const juce::String& name)
     return false;
 }
 
-/** Ticks the register timer until nothing waits, as the message thread would. */
+/** Ticks the register timer until nothing waits and the pack is in, as the message thread would. */
 inline bool tickUntilApplied (Choir& choir)
 {
     return waitFor (
         [&choir]
         {
             choir.timerCallback();
-            return !choir.registersPending();
+            // The pack is published a moment before its swap ends; blocks in between are silent.
+            return !choir.registersPending() && !choir.isLoadPending();
         });
 }
 
