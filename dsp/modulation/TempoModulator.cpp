@@ -278,7 +278,6 @@ void TempoModulator::process (float* left, float* right, int count, const double
     double* const lineData[2] = { lines[0].data(), lines[1].data() };
     const double lineSpan = (double) length;
     const auto lastIndex = (std::int64_t) length - 1;
-    const bool mono = right == nullptr;
     if (target.shape != sine)
         lastShape = target.shape;
     if (target.character != clean)
@@ -309,17 +308,8 @@ void TempoModulator::process (float* left, float* right, int count, const double
             weightsSettled = moveWeights();
         const Values& v = smoothed;
 
-        const double inLeft = left[n];
-        const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
-        double x1 = x0;
-        if (!mono)
-        {
-            const double inRight = right[n];
-            x1 = std::isfinite (inRight) ? inRight : 0.0;
-        }
-        const double dry[2] = { x0 * v[inputGain], x1 * v[inputGain] };
-        lineData[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
-        lineData[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
+        double dry[2];
+        takeFrame (left, right, n, dry);
 
         const double writePosition = (double) write;
         const double depthSamples = std::min (v[depthMs], v[delayMs] - minimumDelayMs) * samplesPerMs;
@@ -461,21 +451,11 @@ int TempoModulator::processSteadyRun (float* left, float* right, int start, int 
         }
     }
 
-    const bool mono = right == nullptr;
     for (int i = 0; i < frames; ++i)
     {
         const int n = start + i;
-        const double inLeft = left[n];
-        const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
-        double x1 = x0;
-        if (!mono)
-        {
-            const double inRight = right[n];
-            x1 = std::isfinite (inRight) ? inRight : 0.0;
-        }
-        const double dry[2] = { x0 * v[inputGain], x1 * v[inputGain] };
-        lines[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
-        lines[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
+        double dry[2];
+        takeFrame (left, right, n, dry);
         double wet[2] = { wetSums[0][(std::size_t) i] * inverseWeightSum,
                           wetSums[1][(std::size_t) i] * inverseWeightSum };
         double out[2];
@@ -483,6 +463,23 @@ int TempoModulator::processSteadyRun (float* left, float* right, int start, int 
         finishFrame (out, left, right, n);
     }
     return frames;
+}
+
+void TempoModulator::takeFrame (const float* left, const float* right, int n, double* dry)
+{
+    const Values& v = smoothed;
+    const double inLeft = left[n];
+    const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
+    double x1 = x0;
+    if (right != nullptr)
+    {
+        const double inRight = right[n];
+        x1 = std::isfinite (inRight) ? inRight : 0.0;
+    }
+    dry[0] = x0 * v[inputGain];
+    dry[1] = x1 * v[inputGain];
+    lines[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
+    lines[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
 }
 
 void TempoModulator::finishWet (double* wet, const double* dry, double* out)

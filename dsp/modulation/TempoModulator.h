@@ -143,6 +143,9 @@ private:
         phase is internal; the taps of a run are read before its frames are written. Returns the
         frames done. */
     int processSteadyRun (float* left, float* right, int start, int count);
+    /** Frame n's input, sanitised and scaled by the input gain, into dry and (with the feedback)
+        into the lines at the write position. */
+    void takeFrame (const float* left, const float* right, int n, double* dry);
     /** The averaged wet of a frame through feedback, tone, character and width, mixed with the dry. */
     void finishWet (double* wet, const double* dry, double* out);
     /** process while the wet is faded out and feeds nothing back. */
