@@ -40,6 +40,22 @@ inline double sinTurns (double p)
     return t * (1.0 - t2 * sum);
 }
 
+/** A line's sample `delay` behind writePosition, linearly interpolated. */
+inline double readLine (const double* line, double writePosition, double delay, double span,
+                        std::int64_t lastIndex)
+{
+    double position = writePosition - delay;
+    if (position < 0.0)
+        position += span;
+    // Signed conversions: the unsigned ones cost a branch each on x86-64.
+    auto index = (std::int64_t) position;
+    const double fraction = position - (double) index;
+    // A position a hair below zero rounds up to the span itself: that is the first sample.
+    index = index > lastIndex ? 0 : index;
+    const std::int64_t next = index == lastIndex ? 0 : index + 1;
+    return line[index] + (line[next] - line[index]) * fraction;
+}
+
 /** Marsaglia's xorshift32. */
 std::uint32_t xorshift (std::uint32_t x)
 {
@@ -262,7 +278,6 @@ void TempoModulator::process (float* left, float* right, int count, const double
     double* const lineData[2] = { lines[0].data(), lines[1].data() };
     const double lineSpan = (double) length;
     const auto lastIndex = (std::int64_t) length - 1;
-    const bool mono = right == nullptr;
     if (target.shape != sine)
         lastShape = target.shape;
     if (target.character != clean)
@@ -280,23 +295,21 @@ void TempoModulator::process (float* left, float* right, int count, const double
 
     for (int n = 0; n < count; ++n)
     {
+        // Settled on the sine under the internal phase: the rest of the block runs in runs.
+        if (settled && weightsSettled && hostPhases == nullptr && smoothed[shapeActive] == 0.0)
+        {
+            while (n < count)
+                n += processSteadyRun (left, right, n, count - n);
+            return;
+        }
         if (!settled)
             settled = smoothTowards (goal);
         if (!weightsSettled)
             weightsSettled = moveWeights();
         const Values& v = smoothed;
 
-        const double inLeft = left[n];
-        const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
-        double x1 = x0;
-        if (!mono)
-        {
-            const double inRight = right[n];
-            x1 = std::isfinite (inRight) ? inRight : 0.0;
-        }
-        const double dry[2] = { x0 * v[inputGain], x1 * v[inputGain] };
-        lineData[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
-        lineData[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
+        double dry[2];
+        takeFrame (left, right, n, dry);
 
         const double writePosition = (double) write;
         const double depthSamples = std::min (v[depthMs], v[delayMs] - minimumDelayMs) * samplesPerMs;
@@ -344,15 +357,8 @@ void TempoModulator::process (float* left, float* right, int count, const double
             if (shaping)
                 s +=
                     (shapeValue (voiceStates[at], base + offsets[at].cycles, lastShape) - s) * v[shapeActive];
-            double position = writePosition - std::max (1.0, s * depthSamples + centreSamples);
-            if (position < 0.0)
-                position += lineSpan;
-            // Signed conversions: the unsigned ones cost a branch each on x86-64.
-            const auto index = (std::int64_t) position;
-            const double fraction = position - (double) index;
-            const std::int64_t next = index == lastIndex ? 0 : index + 1;
-            const double* line = lineData[k];
-            return line[index] + (line[next] - line[index]) * fraction;
+            return readLine (lineData[k], writePosition, std::max (1.0, s * depthSamples + centreSamples),
+                             lineSpan, lastIndex);
         };
         double wetLeft = 0.0, wetRight = 0.0;
         // Voices past the audible ones add nothing; only a shape's state or host phases visit them.
@@ -372,60 +378,164 @@ void TempoModulator::process (float* left, float* right, int count, const double
             wetRight += tap (1, slot (u, 1)) * weight;
         }
         double wet[2] = { wetLeft * inverseWeightSum, wetRight * inverseWeightSum };
-        feedbackSamples = { wet[0], wet[1] };
-
-        if (v[toneActive] > 0.0)
-        {
-            if (v[toneHz] != toneCoefficientFor)
-            {
-                toneCoefficientFor = v[toneHz];
-                toneCoefficient = 1.0 - std::exp (-twoPi * v[toneHz] / rate);
-            }
-            for (int k = 0; k < 2; ++k)
-            {
-                toneStates[(std::size_t) k] += (wet[k] - toneStates[(std::size_t) k]) * toneCoefficient;
-                wet[k] += (toneStates[(std::size_t) k] - wet[k]) * v[toneActive];
-            }
-        }
-
-        if (v[characterActive] > 0.0)
-        {
-            const double w = (v[colourAmount] * 0.65 + 0.35) * v[characterActive];
-            for (int k = 0; k < 2; ++k)
-            {
-                const auto c = (std::size_t) k;
-                switch (lastCharacter)
-                {
-                    case warm:
-                        wet[k] += (std::tanh (1.4 * wet[k]) / 1.4 - wet[k]) * w;
-                        break;
-                    case vintage:
-                        vintageStates[c] += (std::tanh (1.8 * wet[k]) / 1.8 - vintageStates[c]) * 0.35;
-                        wet[k] += (vintageStates[c] - wet[k]) * w;
-                        break;
-                    case shimmer:
-                        shimmerStates[c] += (wet[k] - shimmerStates[c]) * 0.6;
-                        wet[k] += w * 1.1 * (wet[k] - shimmerStates[c]);
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
-
-        if (v[widthActive] > 0.0)
-        {
-            const double side = (wet[0] - wet[1]) / 2.0 * v[widthAmount];
-            const double mid = (wet[0] + wet[1]) / 2.0;
-            wet[0] += (mid + side - wet[0]) * v[widthActive];
-            wet[1] += (mid - side - wet[1]) * v[widthActive];
-        }
-
-        double out[2] = { dry[0] + (wet[0] - dry[0]) * v[mixShare],
-                          dry[1] + (wet[1] - dry[1]) * v[mixShare] };
-
+        double out[2];
+        finishWet (wet, dry, out);
         finishFrame (out, left, right, n);
     }
+}
+
+int TempoModulator::processSteadyRun (float* left, float* right, int start, int count)
+{
+    const Values& v = smoothed;
+    const std::size_t length = lines[0].size();
+    const double samplesPerMs = rate / 1000.0, minimumDelayMs = 1000.0 / rate;
+    const double depthSamples = std::min (v[depthMs], v[delayMs] - minimumDelayMs) * samplesPerMs;
+    const double centreSamples = v[delayMs] * samplesPerMs;
+    // Every tap of the run reads frames written before it: a run stays shorter than the nearest tap.
+    const auto nearest = (int) (centreSamples - std::abs (depthSamples) * 1.000001) - 1;
+    const int frames = std::clamp (std::min (nearest, count), 1, steadyRun);
+    if (v[spreadCycles] != offsetsSpread || v[phaseDegrees] != offsetsPhase)
+        takeOffsets (v[spreadCycles], v[phaseDegrees]);
+
+    // The LFO's sine and cosine for each frame: the rotation, started afresh every 256 samples.
+    std::array<double, steadyRun> baseSin, baseCos, writePositions;
+    double p = phase;
+    std::size_t w = write;
+    const double step = v[lfoRate] / rate;
+    for (int n = 0; n < frames; ++n)
+    {
+        if (rotationLeft > 0)
+        {
+            --rotationLeft;
+            baseSin[(std::size_t) n] = rotationSin;
+            baseCos[(std::size_t) n] = rotationCos;
+        }
+        else
+        {
+            baseSin[(std::size_t) n] = sinTurns (p);
+            baseCos[(std::size_t) n] = sinTurns (p + 0.25);
+            stepSin = sinTurns (step);
+            stepCos = sinTurns (step + 0.25);
+            rotationLeft = 255;
+        }
+        rotationSin = baseSin[(std::size_t) n] * stepCos + baseCos[(std::size_t) n] * stepSin;
+        rotationCos = baseCos[(std::size_t) n] * stepCos - baseSin[(std::size_t) n] * stepSin;
+        writePositions[(std::size_t) n] = (double) w;
+        p += step;
+        if (p >= 1.0)
+            p -= 1.0;
+        w = w + 1 == length ? 0 : w + 1;
+    }
+
+    // The voices' taps, one voice and channel at a time, summed in voice order.
+    std::array<std::array<double, steadyRun>, 2> wetSums {};
+    const double lineSpan = (double) length;
+    const auto lastIndex = (std::int64_t) length - 1;
+    for (int u = 0; u < audibleVoices; ++u)
+    {
+        const double weight = weights[(std::size_t) u];
+        if (weight == 0.0)
+            continue;
+        for (int k = 0; k < 2; ++k)
+        {
+            const Offset& offset = offsets[slot (u, k)];
+            const double* line = lines[(std::size_t) k].data();
+            auto& sums = wetSums[(std::size_t) k];
+            for (std::size_t n = 0; n < (std::size_t) frames; ++n)
+            {
+                const double s = baseSin[n] * offset.cosine + baseCos[n] * offset.sine;
+                sums[n] += readLine (line, writePositions[n],
+                                     std::max (1.0, s * depthSamples + centreSamples), lineSpan, lastIndex) *
+                           weight;
+            }
+        }
+    }
+
+    for (int i = 0; i < frames; ++i)
+    {
+        const int n = start + i;
+        double dry[2];
+        takeFrame (left, right, n, dry);
+        double wet[2] = { wetSums[0][(std::size_t) i] * inverseWeightSum,
+                          wetSums[1][(std::size_t) i] * inverseWeightSum };
+        double out[2];
+        finishWet (wet, dry, out);
+        finishFrame (out, left, right, n);
+    }
+    return frames;
+}
+
+void TempoModulator::takeFrame (const float* left, const float* right, int n, double* dry)
+{
+    const Values& v = smoothed;
+    const double inLeft = left[n];
+    const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
+    double x1 = x0;
+    if (right != nullptr)
+    {
+        const double inRight = right[n];
+        x1 = std::isfinite (inRight) ? inRight : 0.0;
+    }
+    dry[0] = x0 * v[inputGain];
+    dry[1] = x1 * v[inputGain];
+    lines[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
+    lines[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
+}
+
+void TempoModulator::finishWet (double* wet, const double* dry, double* out)
+{
+    const Values& v = smoothed;
+    feedbackSamples = { wet[0], wet[1] };
+
+    if (v[toneActive] > 0.0)
+    {
+        if (v[toneHz] != toneCoefficientFor)
+        {
+            toneCoefficientFor = v[toneHz];
+            toneCoefficient = 1.0 - std::exp (-twoPi * v[toneHz] / rate);
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            toneStates[(std::size_t) k] += (wet[k] - toneStates[(std::size_t) k]) * toneCoefficient;
+            wet[k] += (toneStates[(std::size_t) k] - wet[k]) * v[toneActive];
+        }
+    }
+
+    if (v[characterActive] > 0.0)
+    {
+        const double w = (v[colourAmount] * 0.65 + 0.35) * v[characterActive];
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto c = (std::size_t) k;
+            switch (lastCharacter)
+            {
+                case warm:
+                    wet[k] += (std::tanh (1.4 * wet[k]) / 1.4 - wet[k]) * w;
+                    break;
+                case vintage:
+                    vintageStates[c] += (std::tanh (1.8 * wet[k]) / 1.8 - vintageStates[c]) * 0.35;
+                    wet[k] += (vintageStates[c] - wet[k]) * w;
+                    break;
+                case shimmer:
+                    shimmerStates[c] += (wet[k] - shimmerStates[c]) * 0.6;
+                    wet[k] += w * 1.1 * (wet[k] - shimmerStates[c]);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    if (v[widthActive] > 0.0)
+    {
+        const double side = (wet[0] - wet[1]) / 2.0 * v[widthAmount];
+        const double mid = (wet[0] + wet[1]) / 2.0;
+        wet[0] += (mid + side - wet[0]) * v[widthActive];
+        wet[1] += (mid - side - wet[1]) * v[widthActive];
+    }
+
+    out[0] = dry[0] + (wet[0] - dry[0]) * v[mixShare];
+    out[1] = dry[1] + (wet[1] - dry[1]) * v[mixShare];
 }
 
 void TempoModulator::processDryOnly (float* left, float* right, int count)

@@ -117,6 +117,7 @@ private:
         smoothedCount
     };
     using Values = std::array<double, smoothedCount>;
+    static constexpr int steadyRun = 128;
 
     struct VoiceState
     {
@@ -138,6 +139,15 @@ private:
     bool moveWeights();
     double shapeValue (VoiceState& state, double p, int shape);
     void takeOffsets (double spread, double degrees);
+    /** Up to steadyRun frames from start once every value has settled, the shape is the sine and the
+        phase is internal; the taps of a run are read before its frames are written. Returns the
+        frames done. */
+    int processSteadyRun (float* left, float* right, int start, int count);
+    /** Frame n's input, sanitised and scaled by the input gain, into dry and (with the feedback)
+        into the lines at the write position. */
+    void takeFrame (const float* left, const float* right, int n, double* dry);
+    /** The averaged wet of a frame through feedback, tone, character and width, mixed with the dry. */
+    void finishWet (double* wet, const double* dry, double* out);
     /** process while the wet is faded out and feeds nothing back. */
     void processDryOnly (float* left, float* right, int count);
     /** A frame's output through the equaliser and the output gain into the buffers at n (the left

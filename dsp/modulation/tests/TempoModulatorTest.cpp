@@ -304,6 +304,28 @@ TEST (TempoModulator, DepthAboveTheDelayNeverReadsLessThanOneSampleBack)
     }
 }
 
+TEST (TempoModulator, ADelayAHairAboveWholeSamplesWrapsToTheFirstSampleOfTheLine)
+{
+    // The read position lands a rounding error below zero, which wraps to the line's length itself.
+    for (const double rate : { 8000.0, 48000.0, 96000.0 })
+    {
+        auto settings = plainWetVoice();
+        settings.depth = 0.0;
+        settings.delay = std::nextafter (1.0, 2.0);
+        auto modulator = prepared (settings, rate);
+        const auto behind = (std::size_t) (rate / 1000.0);
+        Stereo audio (4 * behind);
+        audio.left[0] = audio.right[0] = 1.0f;
+        run (modulator, audio);
+        for (std::size_t i = 0; i < audio.left.size(); ++i)
+        {
+            const float expected = i == behind ? 1.0f : 0.0f;
+            EXPECT_NEAR (audio.left[i], expected, 1e-6) << rate << " at " << i;
+            EXPECT_NEAR (audio.right[i], expected, 1e-6) << rate << " at " << i;
+        }
+    }
+}
+
 TEST (TempoModulator, HostPhasesReplaceTheInternalLfo)
 {
     auto settings = plainWetVoice();
