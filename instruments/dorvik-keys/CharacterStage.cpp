@@ -72,6 +72,9 @@ void CharacterStage::prepare (double rate, int maximumBlockSize, const Character
     saturator.prepare (sampleRate);
     lfo.prepare (sampleRate);
     chorus.prepare (sampleRate);
+    // Enough for any replay a neutral stretch needs (see catchUpChorus).
+    historyLeft.assign ((std::size_t) chorus.lineLength() * 2, 0.0f);
+    historyRight.assign (historyLeft.size(), 0.0f);
     dsp::FdnReverb::Settings room;
     room.decay = 1.8;
     room.size = 0.85;
@@ -94,9 +97,11 @@ void CharacterStage::prepare (double rate, int maximumBlockSize, const Character
 
 void CharacterStage::setSettings (const CharacterSettings& settings)
 {
+    // Called every block: the shelves' designs (powers and sines) only when a target moved.
     const auto next = sanitise (settings);
-    if (next != target)
-        settled = false;
+    if (next == target)
+        return;
+    settled = false;
     target = next;
     designShelves();
 }
@@ -132,6 +137,9 @@ void CharacterStage::applySettingsNow (const CharacterSettings& settings)
     chorusMotionFor = chorusModulationFor = -1.0;
     updateChorus (0.0);
     chorus.reset();
+    chorusFedSamples = 0;
+    chorusSkipped = 0;
+    historyWrite = 0;
     lfo.reset();
     reverb.reset();
 }
@@ -485,6 +493,52 @@ void CharacterStage::toneSteady (int n)
 }
 #endif
 
+std::int64_t CharacterStage::chorusLandingSamples() const
+{
+    // The chorus's values glide with a 20 ms time constant and land within 1e-12 in under 30 of
+    // them from anything the macros set; a second is 50.
+    return (std::int64_t) sampleRate;
+}
+
+void CharacterStage::remember (const float* left, const float* right, int n)
+{
+    const auto size = (int) historyLeft.size();
+    for (int done = 0; done < n;)
+    {
+        const int run = std::min (n - done, size - historyWrite);
+        std::copy_n (left + done, run, historyLeft.data() + historyWrite);
+        std::copy_n (right + done, run, historyRight.data() + historyWrite);
+        historyWrite = historyWrite + run == size ? 0 : historyWrite + run;
+        done += run;
+    }
+    chorusSkipped += n;
+}
+
+void CharacterStage::catchUpChorus()
+{
+    if (chorusSkipped == 0)
+        return;
+    // A landed chorus with its wet at 0 only writes its input into its lines, one slot on per
+    // sample: replaying the last lineLength samples, and as many more as put the write position where
+    // every skipped sample would have, leaves lines and position as they would have been.
+    const auto line = (std::int64_t) chorus.lineLength();
+    const auto size = (std::int64_t) historyLeft.size();
+    auto replay = chorusSkipped < line ? chorusSkipped : line + chorusSkipped % line;
+    auto read = ((std::int64_t) historyWrite - replay + size) % size;
+    float* const wl = workLeft.data();
+    float* const wr = workRight.data();
+    while (replay > 0)
+    {
+        const int run = (int) std::min ({ replay, (std::int64_t) maximumBlock, size - read });
+        std::copy_n (historyLeft.data() + read, run, wl);
+        std::copy_n (historyRight.data() + read, run, wr);
+        chorus.process (wl, wr, run);
+        read = read + run == size ? 0 : read + run;
+        replay -= run;
+    }
+    chorusSkipped = 0;
+}
+
 void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sourceCount, float* left,
                               float* right, int count)
 {
@@ -502,17 +556,26 @@ void CharacterStage::process (const sampler::StereoBus* sources, std::size_t sou
                          modulation == 0.0 && modulationGoal == 0.0 && tailSamples <= 0;
     if (neutral)
     {
-        // The chorus and LFO keep their course on a copy, so leaving neutral never jumps.
+        // The chorus and LFO keep their course, so leaving neutral never jumps.
         if (!settled)
             for (int k = 0; k < n; ++k)
                 smoothParameters();
-        std::copy_n (left, n, wl);
-        std::copy_n (right != nullptr ? right : left, n, wr);
         lfo.run (phase, n);
-        chorus.process (wl, wr, n, phase);
+        if (chorusFedSamples < chorusLandingSamples())
+        {
+            // Until its own glides have landed the chorus runs on a copy.
+            std::copy_n (left, n, wl);
+            std::copy_n (right != nullptr ? right : left, n, wr);
+            chorus.process (wl, wr, n, phase);
+            chorusFedSamples += n;
+        }
+        else
+            remember (left, right != nullptr ? right : left, n);
         return;
     }
 
+    chorusFedSamples = 0;
+    catchUpChorus();
     updateChorus (modulationGoal);
     saturator.setParameters (0.004 * target[warmth] * target[warmth], 1.0, 0.0);
     const bool twoSources = sources != nullptr && sourceCount >= 2;

@@ -94,6 +94,12 @@ private:
                        const float* right, int n);
     void shapeSteady (const sampler::StereoBus* sources, bool twoSources, bool warm, const float* left,
                       const float* right, int n);
+    /** Samples a neutral stretch feeds the chorus before it stands still. */
+    std::int64_t chorusLandingSamples() const;
+    /** Keeps a neutral block's input for catchUpChorus instead of running the chorus over it. */
+    void remember (const float* left, const float* right, int n);
+    /** Brings the chorus to where running it over every remembered sample would have. */
+    void catchUpChorus();
     /** The tone shelves over the work buffers. */
     void toneGliding (int n);
     void toneSteady (int n);
@@ -121,6 +127,10 @@ private:
     int maximumBlock = 512;
     std::vector<float> workLeft, workRight, reverbLeft, reverbRight, gainLeft, gainRight, send;
     std::vector<double> phases;
+    // A neutral stretch's input once the chorus stood still: enough of it to replay on leaving.
+    std::vector<float> historyLeft, historyRight;
+    int historyWrite = 0;
+    std::int64_t chorusFedSamples = 0, chorusSkipped = 0;
     // What the per-sample powers and sines of the active path gave for the smoothed values they
     // were last computed from: settled values cost none.
     double blendFor = -1.0, blendGain1 = 1.0, blendGain2 = 1.0;

@@ -90,6 +90,69 @@ TEST (CharacterStage, NeutralMacrosLeaveTheAudioBitForBit)
     }
 }
 
+TEST (CharacterStage, LeavingALongNeutralStretchSoundsAsLeavingAShortOne)
+{
+    // At 2^15 Hz the neutral LFO's steps are exact and repeat every 2^16 samples, so a stretch one
+    // LFO cycle longer leaves the same phase; what differs is only how much of the stretch the
+    // chorus was run over rather than remembered. The tails (the samples after the shared head)
+    // straddle the chorus line's length in every way its replay must count them.
+    constexpr double exactRate = 32768.0;
+    constexpr int cycle = 65536;
+    struct Case
+    {
+        int tail;
+        bool mono;
+    };
+    for (const auto c : { Case { 420, false }, Case { 1734, false }, Case { 1735, false },
+                          Case { 20000, false }, Case { 1000, true } })
+    {
+        std::mt19937 random ((unsigned) c.tail);
+        std::uniform_real_distribution<float> level (-0.5f, 0.5f);
+        std::vector<float> inputLeft ((std::size_t) (cycle + c.tail)), inputRight (inputLeft.size());
+        for (std::size_t k = 0; k < inputLeft.size(); ++k)
+        {
+            inputLeft[k] = level (random);
+            inputRight[k] = level (random);
+        }
+        const auto feed = [&] (CharacterStage& stage, std::size_t from)
+        {
+            for (auto at = from; at < inputLeft.size(); at += 512)
+            {
+                const auto n = std::min<std::size_t> (512, inputLeft.size() - at);
+                Segment segment ((int) n);
+                std::copy_n (inputLeft.begin() + (std::ptrdiff_t) at, n, segment.left.begin());
+                std::copy_n (inputRight.begin() + (std::ptrdiff_t) at, n, segment.right.begin());
+                const auto left = segment.left, right = segment.right;
+                segment.run (stage, c.mono);
+                ASSERT_EQ (segment.left, left) << "neutral at " << at;
+                ASSERT_EQ (segment.right, right) << "neutral at " << at;
+            }
+        };
+        CharacterStage longer, shorter;
+        longer.prepare (exactRate, 512, neutral());
+        shorter.prepare (exactRate, 512, neutral());
+        feed (longer, 0);
+        feed (shorter, (std::size_t) cycle);
+
+        longer.setModulation (1.0);
+        shorter.setModulation (1.0);
+        std::mt19937 after (3);
+        Segment a (512), b (512);
+        for (int block = 0; block < 6; ++block)
+        {
+            a.fillNoise (after);
+            b = a;
+            a.run (longer, c.mono);
+            b.run (shorter, c.mono);
+            for (std::size_t k = 0; k < 512; ++k)
+            {
+                ASSERT_NEAR (a.left[k], b.left[k], 1e-5) << c.tail << ", block " << block << " at " << k;
+                ASSERT_NEAR (a.right[k], b.right[k], 1e-5) << c.tail << ", block " << block << " at " << k;
+            }
+        }
+    }
+}
+
 TEST (CharacterStage, UnpreparedItPassesAudioUntouched)
 {
     CharacterSettings loud;
