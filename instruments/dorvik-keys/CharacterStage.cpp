@@ -496,8 +496,8 @@ void CharacterStage::toneSteady (int n)
 std::int64_t CharacterStage::chorusLandingSamples() const
 {
     // The chorus's values glide with a 20 ms time constant and land within 1e-12 in under 30 of
-    // them from anything the macros set; a second is 50.
-    return (std::int64_t) sampleRate;
+    // them from anything the macros set; a second at the chorus's own rate is 50.
+    return (std::int64_t) chorus.sampleRate();
 }
 
 void CharacterStage::remember (const float* left, const float* right, int n)
