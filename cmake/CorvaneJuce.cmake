@@ -46,6 +46,25 @@ function(_corvane_write_generated path content)
   configure_file("${path}.in" "${path}" COPYONLY)
 endfunction()
 
+# Replaces each FROM text with its TO text in the variable named text_var; the arguments after
+# the two names come in FROM TO pairs, each kept whole (JUCE's sources hold semicolons). found_var
+# says whether every FROM text was there.
+function(_corvane_replace_texts text_var found_var)
+  set(text "${${text_var}}")
+  set(found TRUE)
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 2 ${last} 2)
+    math(EXPR j "${i} + 1")
+    string(FIND "${text}" "${ARGV${i}}" at)
+    if(at EQUAL -1)
+      set(found FALSE)
+    endif()
+    string(REPLACE "${ARGV${i}}" "${ARGV${j}}" text "${text}")
+  endforeach()
+  set(${text_var} "${text}" PARENT_SCOPE)
+  set(${found_var} ${found} PARENT_SCOPE)
+endfunction()
+
 # When the JACK server shuts a client down (it drops one that falls behind on a loaded machine),
 # JUCE 7.0.5's device forgets the client without closing it: the client's notification thread
 # keeps calling back into the device, and once the device is deleted it writes into freed memory.
@@ -62,21 +81,13 @@ function(_corvane_jack_device_fix out_source)
   endif()
   file(READ "${jack_file}" text)
   set(fixed "${text}")
-  set(all_found TRUE)
-  foreach(pair
-      "    jack_client_t* client = nullptr;\n|    jack_client_t* client = nullptr;\n    std::atomic<jack_client_t*> shutDownClient { nullptr };\n"
-      "            device->client = nullptr;\n            device->close();|            device->shutDownClient.store (device->client);\n            device->client = nullptr;\n            device->close();"
-      "    ~JackAudioIODevice() override\n    {\n        close();\n|    ~JackAudioIODevice() override\n    {\n        close();\n        if (auto* gone = shutDownClient.exchange (nullptr))\n            juce::jack_client_close (gone);\n")
-    string(FIND "${pair}" "|" bar)
-    string(SUBSTRING "${pair}" 0 ${bar} from)
-    math(EXPR after "${bar} + 1")
-    string(SUBSTRING "${pair}" ${after} -1 to)
-    string(FIND "${fixed}" "${from}" at)
-    if(at EQUAL -1)
-      set(all_found FALSE)
-    endif()
-    string(REPLACE "${from}" "${to}" fixed "${fixed}")
-  endforeach()
+  _corvane_replace_texts(fixed all_found
+    "    jack_client_t* client = nullptr;\n"
+    "    jack_client_t* client = nullptr;\n    std::atomic<jack_client_t*> shutDownClient { nullptr };\n"
+    "            device->client = nullptr;\n            device->close();"
+    "            device->shutDownClient.store (device->client);\n            device->client = nullptr;\n            device->close();"
+    "    ~JackAudioIODevice() override\n    {\n        close();\n"
+    "    ~JackAudioIODevice() override\n    {\n        close();\n        if (auto* gone = shutDownClient.exchange (nullptr))\n            juce::jack_client_close (gone);\n")
   if(NOT all_found)
     return()
   endif()

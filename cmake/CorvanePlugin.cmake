@@ -34,27 +34,16 @@ static bool validateMainLayout (Iterator first, Iterator last, const std::vector
 ]=])
   set(mapper_class "template <typename FloatType>\nclass ClientBufferMapperData")
   set(side_bus_text "${text}")
-  set(all_found TRUE)
-  foreach(pair
-      "MAPPER|${mapper_class}"
-      "if (! validateLayouts<FloatType> (data.inputs, data.inputs + vstInputs, inputMap))|if (! validateMainLayout<FloatType> (data.inputs, data.inputs + vstInputs, inputMap))"
-      "if (mapping.isHostActive() && busIndex < vstInputs)|if (mapping.isHostActive() && busIndex < vstInputs && busMatchesMapping<FloatType> (data.inputs[busIndex], mapping))"
-      "if (validateLayouts<FloatType> (data.outputs, data.outputs + vstOutputs, *outputMap))|if (validateMainLayout<FloatType> (data.outputs, data.outputs + vstOutputs, *outputMap))"
-      "if (mapping.isHostActive() && i < vstOutputs)|if (mapping.isHostActive() && i < vstOutputs && busMatchesMapping<FloatType> (data.outputs[i], mapping))")
-    string(FIND "${pair}" "|" bar)
-    string(SUBSTRING "${pair}" 0 ${bar} from)
-    math(EXPR after "${bar} + 1")
-    string(SUBSTRING "${pair}" ${after} -1 to)
-    if(from STREQUAL "MAPPER")
-      set(from "${mapper_class}")
-      set(to "${side_bus_checks}${mapper_class}")
-    endif()
-    string(FIND "${side_bus_text}" "${from}" at)
-    if(at EQUAL -1)
-      set(all_found FALSE)
-    endif()
-    string(REPLACE "${from}" "${to}" side_bus_text "${side_bus_text}")
-  endforeach()
+  _corvane_replace_texts(side_bus_text all_found
+    "${mapper_class}" "${side_bus_checks}${mapper_class}"
+    "if (! validateLayouts<FloatType> (data.inputs, data.inputs + vstInputs, inputMap))"
+    "if (! validateMainLayout<FloatType> (data.inputs, data.inputs + vstInputs, inputMap))"
+    "if (mapping.isHostActive() && busIndex < vstInputs)"
+    "if (mapping.isHostActive() && busIndex < vstInputs && busMatchesMapping<FloatType> (data.inputs[busIndex], mapping))"
+    "if (validateLayouts<FloatType> (data.outputs, data.outputs + vstOutputs, *outputMap))"
+    "if (validateMainLayout<FloatType> (data.outputs, data.outputs + vstOutputs, *outputMap))"
+    "if (mapping.isHostActive() && i < vstOutputs)"
+    "if (mapping.isHostActive() && i < vstOutputs && busMatchesMapping<FloatType> (data.outputs[i], mapping))")
   # The side-bus changes go in together or not at all.
   if(all_found)
     set(text "${side_bus_text}")
