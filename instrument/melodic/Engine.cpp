@@ -363,6 +363,14 @@ bool Engine::isKeyDown (int key) const
     return false;
 }
 
+void Engine::keysDown (std::array<std::uint8_t, 128>& down) const
+{
+    down.fill (0);
+    for (const auto& row : keyDown)
+        for (std::size_t key = 0; key < down.size(); ++key)
+            down[key] |= row[key];
+}
+
 void Engine::setSourceGain (std::size_t slot, float gain)
 {
     if (slot >= maxSources || !std::isfinite (gain))

@@ -140,6 +140,8 @@ public:
     void setRoundRobin (bool on);
 
     bool isKeyDown (int key) const;
+    /** Every key at once: 1 where any channel holds it down. */
+    void keysDown (std::array<std::uint8_t, 128>& down) const;
     /** Ignored above slot 15 or for a gain that is not finite; clamped to 0..4. */
     void setSourceGain (std::size_t slot, float gain);
     void setSourceEnabled (std::size_t slot, bool on);

@@ -290,13 +290,18 @@ void Processor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     for (std::size_t c = 0; c < Engine::maxSources; ++c)
         publishedMeters[c].store (c < capacity ? blockMeters[c] : 0.0f);
-    for (int key = 0; key < 128; ++key)
+    // Whole rows at once and relaxed stores: the editor only shows these, and 256 ordered stores
+    // a block were a large share of a short block's cost.
+    std::array<std::uint8_t, 128> down;
+    engine.keysDown (down);
+    std::array<std::uint8_t, 128> held {};
+    for (const auto& row : heldNotes)
+        for (std::size_t key = 0; key < held.size(); ++key)
+            held[key] |= (std::uint8_t) row[key];
+    for (std::size_t key = 0; key < 128; ++key)
     {
-        publishedKeys[(std::size_t) key].store (engine.isKeyDown (key));
-        bool held = false;
-        for (const auto& row : heldNotes)
-            held = held || row[(std::size_t) key];
-        publishedHeld[(std::size_t) key].store (held);
+        publishedKeys[key].store (down[key] != 0, std::memory_order_relaxed);
+        publishedHeld[key].store (held[key] != 0, std::memory_order_relaxed);
     }
     publishedVoices.store (engine.activeVoiceCount());
 }
