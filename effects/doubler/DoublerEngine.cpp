@@ -46,6 +46,17 @@ bool isActive (const Settings& settings, std::size_t k)
 }
 } // namespace
 
+double autoGainTarget (double inputPower, double outputPower) noexcept
+{
+    // A ratio the clamp takes whole needs no root, which the divider spends most of a frame on:
+    // in >= out gives a ratio of 1 or more, in <= out / 2 one of 0.5 or less, however they round.
+    if (inputPower < 1e-16 || outputPower < 1e-16 || inputPower >= outputPower)
+        return 1.0;
+    if (inputPower <= 0.5 * outputPower)
+        return sqrtHalf;
+    return std::clamp (std::sqrt (inputPower / outputPower), sqrtHalf, 1.0);
+}
+
 double Engine::DbGain::operator() (double value) noexcept
 {
     if (!valid || value != db)
@@ -385,10 +396,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         }
         for (int j = start; j < end; ++j)
         {
-            const double root = std::sqrt (inputPowers[j] / outputPowers[j]);
-            const double to =
-                inputPowers[j] < 1e-16 || outputPowers[j] < 1e-16 ? 1.0 : std::clamp (root, sqrtHalf, 1.0);
-            glide (gain, to, gainCoefficient);
+            glide (gain, autoGainTarget (inputPowers[j], outputPowers[j]), gainCoefficient);
             gains[j] = gain;
         }
     }

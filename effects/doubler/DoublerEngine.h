@@ -11,6 +11,10 @@
 
 namespace corvane::doubler
 {
+/** The auto gain's target from the smoothed input and output powers (mean squares): the root of
+    their ratio, clamped to -3.01 dB .. 0 dB, or 1 where either power is below 1e-16. */
+double autoGainTarget (double inputPower, double outputPower) noexcept;
+
 /** Up to eight delayed, slightly detuned copies of the input's mid, read from one shared line and
     mixed mostly into the side so the source widens without cancelling in mono. Settings glide over
     20 ms; the voices' tone filters and the auto gain (at most 3.01 dB down) act on the doubled

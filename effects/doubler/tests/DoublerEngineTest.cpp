@@ -337,6 +337,41 @@ TEST (DoublerEngine, AutoGainOnlyLowersAndByAtMostThreeDecibels)
     EXPECT_NEAR (lowest, std::sqrt (0.5), 0.01); // a loud doubling meets the floor
 }
 
+TEST (DoublerEngine, AutoGainTargetIsTheClampedRootOfThePowersToTheBit)
+{
+    // The target skips the root where the clamp takes the ratio whole: on either side of both
+    // bounds, and at them, it must give what the root and the clamp give.
+    const auto plainTarget = [] (double in, double out)
+    { return in < 1e-16 || out < 1e-16 ? 1.0 : std::clamp (std::sqrt (in / out), std::sqrt (0.5), 1.0); };
+    const auto below = [] (double x) { return std::nextafter (x, 0.0); };
+    const auto above = [] (double x) { return std::nextafter (x, 1e300); };
+    const double out = 0.37;
+    const struct
+    {
+        const char* name;
+        double in, out;
+    } cases[] = {
+        { "equal", out, out },
+        { "just under equal", below (out), out },
+        { "just over equal", above (out), out },
+        { "half", 0.5 * out, out },
+        { "just under half", below (0.5 * out), out },
+        { "just over half", above (0.5 * out), out },
+        { "a hair over half", 0.5 * out * (1.0 + 1e-9), out },
+        { "a hair under equal", out * (1.0 - 1e-9), out },
+        { "between", 0.7 * out, out },
+        { "far below", 1e-3 * out, out },
+        { "far above", 40.0 * out, out },
+        { "tiny input", 0.9e-16, 1e-15 },
+        { "tiny output", 1e-15, 0.9e-16 },
+        { "both at the floor", 1e-16, 1e-16 },
+        { "half at the floor", 1e-16, 2e-16 },
+        { "loud", 1e23, 1.3e23 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (autoGainTarget (c.in, c.out), plainTarget (c.in, c.out)) << c.name;
+}
+
 TEST (DoublerEngine, HighCutAboveTheUsableBandFiltersAtItsEdge)
 {
     auto s = Settings();
