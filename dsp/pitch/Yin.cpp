@@ -76,28 +76,30 @@ void Yin::Correlation::prepare (std::size_t points)
     folded = std::move (nextFolded);
 }
 
-const double* Yin::Correlation::run (const float* x, std::size_t window, std::size_t frame, bool wide)
+const double* Yin::Correlation::run (const float* x, std::size_t windowLength, std::size_t signalLength,
+                                     bool useWide)
 {
-    return run (x, window, frame, wide, folded.data());
+    return run (x, windowLength, signalLength, useWide, folded.data());
 }
 
-const double* Yin::Correlation::run (const float* x, std::size_t window, std::size_t frame, bool wide,
-                                     FastFft::Complex* out)
+const double* Yin::Correlation::run (const float* x, std::size_t windowLength, std::size_t signalLength,
+                                     bool useWide, FastFft::Complex* out)
 {
     const std::size_t points = packed.size();
-    // Two real signals in one transform: the window in the real part, the whole frame in the
+    // Two real signals in one transform: the window in the real part, the whole signal in the
     // imaginary part, separated again by the spectrum's conjugate symmetry. Each point goes
     // straight to its bit-reversed place, which saves the transform its permutation.
     const std::size_t* reversed = fft.reversedIndices();
-    if (wide && points >= 4)
-        wide::spreadPairs (x, reversed, reinterpret_cast<double*> (packed.data()), window, frame, points);
+    if (useWide && points >= 4)
+        wide::spreadPairs (x, reversed, reinterpret_cast<double*> (packed.data()), windowLength, signalLength,
+                           points);
     else
     {
-        for (std::size_t j = 0; j < window; ++j)
+        for (std::size_t j = 0; j < windowLength; ++j)
             packed[reversed[j]] = { (double) x[j], (double) x[j] };
-        for (std::size_t j = window; j < frame; ++j)
+        for (std::size_t j = windowLength; j < signalLength; ++j)
             packed[reversed[j]] = { 0.0, (double) x[j] };
-        for (std::size_t j = frame; j < points; ++j)
+        for (std::size_t j = signalLength; j < points; ++j)
             packed[reversed[j]] = {};
     }
     fft.transformReordered (packed.data(), points, false);
@@ -114,9 +116,10 @@ const double* Yin::Correlation::run (const float* x, std::size_t window, std::si
         cross[k] = { ar * br + ai * bi, ar * bi - ai * br };
     };
     crossBin (0); // its own mirror
-    for (std::size_t k = wide ? wide::crossSpectrum (reinterpret_cast<const double*> (packed.data()), points,
-                                                     reinterpret_cast<double*> (cross.data()), 1, half + 1)
-                              : 1;
+    for (std::size_t k = useWide
+                             ? wide::crossSpectrum (reinterpret_cast<const double*> (packed.data()), points,
+                                                    reinterpret_cast<double*> (cross.data()), 1, half + 1)
+                             : 1;
          k <= half; ++k)
         crossBin (k);
 
@@ -127,10 +130,10 @@ const double* Yin::Correlation::run (const float* x, std::size_t window, std::si
     // exp (-2 pi i k / N) for k below N/2: the forward transform's last stage holds exactly these.
     const FastFft::Complex* foldTwiddles = fft.stageTwiddles (half);
     const std::size_t foldFrom =
-        wide ? wide::foldSpectrum (reinterpret_cast<const double*> (cross.data()), half,
-                                   reinterpret_cast<const double*> (foldTwiddles), halfReversed,
-                                   reinterpret_cast<double*> (out), 0, half)
-             : 0;
+        useWide ? wide::foldSpectrum (reinterpret_cast<const double*> (cross.data()), half,
+                                      reinterpret_cast<const double*> (foldTwiddles), halfReversed,
+                                      reinterpret_cast<double*> (out), 0, half)
+                : 0;
     for (std::size_t k = foldFrom; k < half; ++k)
     {
         const auto s = cross[k];

@@ -65,11 +65,11 @@ private:
     struct Correlation
     {
         void prepare (std::size_t points);
-        /** Reads `frame` samples of x, window <= frame <= points; the result holds r(0 ...
-            points - 1), valid up to lag frame - window. */
-        const double* run (const float* x, std::size_t window, std::size_t frame, bool wide);
+        /** Reads signalLength samples of x (windowLength <= signalLength <= points); the result
+            holds r(0 ... points - 1), valid up to lag signalLength - windowLength. */
+        const double* run (const float* x, std::size_t windowLength, std::size_t signalLength, bool useWide);
         /** The same with the inverse worked in `out`, points / 2 values. */
-        const double* run (const float* x, std::size_t window, std::size_t frame, bool wide,
+        const double* run (const float* x, std::size_t windowLength, std::size_t signalLength, bool useWide,
                            FastFft::Complex* out);
 
         FastFft fft;
