@@ -104,7 +104,7 @@ double extraWave (int waveform, double p, double held) noexcept
 /** A stretch of the still sweep, each channel's values in a row of its own. */
 struct StillRows
 {
-    static constexpr int longest = 64;
+    static constexpr int longest = 128;
     double x[2][longest], dry[2][longest], in[2][longest], wet[2][longest], fraction[2][longest];
     int whole[2][longest], next[2][longest];
 };
@@ -686,7 +686,7 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
     double peakL = 0.0, peakR = 0.0;
     const double throughZero = blends.throughZero, cross = blends.cross, aH = aHigh, aL = aLow;
 
-    constexpr int stretch = 64;
+    constexpr int stretch = 128;
     double delays[2][stretch], sines[stretch];
 #if defined(__SSE2__)
     StillRows rows;
