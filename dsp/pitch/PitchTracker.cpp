@@ -82,7 +82,7 @@ void PitchTracker::prepare (const Settings& s)
         throw std::invalid_argument ("PitchTracker::prepare: need at least one threshold");
 
     Yin nextYin;
-    nextYin.prepare ({ s.sampleRate, s.minHz, s.maxHz, s.windowSize });
+    nextYin.prepare ({ s.sampleRate, s.minHz, s.maxHz, s.windowSize, s.hopSize });
 
     const auto nextBins = (std::size_t) std::ceil (1200.0 * std::log2 (s.maxHz / s.minHz) / s.binCents) + 1;
     const std::size_t stateCount = 2 * nextBins;

@@ -25,6 +25,7 @@ public:
         double stickiness = 0.99;            ///< chance of keeping the voicing from hop to hop
         double gateDb = -60.0;               ///< frames below this RMS have no candidates
         std::size_t thresholdCount = 100;    ///< YIN thresholds in the prior
+        std::size_t hopSize = 0;             ///< samples between hops' frames, 0 when unrelated
     };
 
     struct Estimate

@@ -446,6 +446,24 @@ CORVANE_WIDE std::size_t differences (const double* e, const double* r, std::siz
     return tau;
 }
 
+CORVANE_WIDE std::size_t sumRows (const double* const* rows, std::size_t count, double* out,
+                                  std::size_t first, std::size_t last)
+{
+    std::size_t tau = first;
+    for (; tau + 8 <= last; tau += 8)
+    {
+        __m256d low = load (rows[0] + tau), high = load (rows[0] + tau + 4);
+        for (std::size_t m = 1; m < count; ++m)
+        {
+            low = _mm256_add_pd (low, load (rows[m] + tau));
+            high = _mm256_add_pd (high, load (rows[m] + tau + 4));
+        }
+        store (out + tau, low);
+        store (out + tau + 4, high);
+    }
+    return tau;
+}
+
 CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last)
 {
     const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0);
@@ -515,6 +533,11 @@ std::size_t nextDip (const double*, double, std::size_t first, std::size_t)
 }
 
 std::size_t normalise (const double*, double*, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t sumRows (const double* const*, std::size_t, double*, std::size_t first, std::size_t)
 {
     return first;
 }

@@ -75,6 +75,11 @@ std::size_t squareQuarterSums (const float* x, std::size_t span, double* sums, d
                                std::size_t first);
 std::size_t quarterSums (const double* t, std::size_t span, double* sums, double* out, std::size_t first);
 
+/** out[tau] = rows[0][tau] + rows[1][tau] + ... + rows[count - 1][tau], added in that order, for
+    tau = first ... last - 1 (count at least 1). Returns the first tau it leaves to the caller. */
+std::size_t sumRows (const double* const* rows, std::size_t count, double* out, std::size_t first,
+                     std::size_t last);
+
 /** n[tau] = tau * d[tau] / n[tau] where n[tau], a running sum, is positive, else 1, for tau =
     first ... last - 1. Returns the first tau it leaves to the caller. */
 std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last);

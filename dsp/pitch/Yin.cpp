@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace corvane::dsp
@@ -52,73 +53,55 @@ bool parabolicOffset (const std::vector<double>& n, std::size_t i, double& delta
     delta = (n[i - 1] - n[i + 1]) * 0.5 / den;
     return std::abs (delta) <= 1.0;
 }
+
+std::size_t powerOfTwoAtLeast (std::size_t value)
+{
+    std::size_t points = 1;
+    while (points < value)
+        points <<= 1;
+    return points;
+}
 } // namespace
 
-void Yin::prepare (const Settings& settings)
+void Yin::Correlation::prepare (std::size_t points)
 {
-    const double usableRate =
-        checkedPitchRange ("Yin::prepare", settings.sampleRate, settings.minHz, settings.maxHz);
-    if (settings.windowSize < 64)
-        throw std::invalid_argument ("Yin::prepare: window is too short to be periodic");
-
-    const auto lags = periodRange (usableRate, settings.minHz, settings.maxHz);
-    const std::size_t frame = settings.windowSize + lags.longest;
-    std::size_t points = 1;
-    while (points < frame)
-        points <<= 1;
-
     FastFft nextFft, nextHalfFft;
     nextFft.prepare (points);
     nextHalfFft.prepare (points / 2);
-    std::vector<double> nextDifferences (lags.longest + 1, 0.0);
-    std::vector<double> nextNormalised (lags.longest + 1, 1.0);
-    std::vector<double> nextEnergy (frame + 1, 0.0);
     std::vector<FastFft::Complex> nextPacked (points), nextCross (points / 2 + 1), nextFolded (points / 2);
-
-    rate = usableRate;
-    window = settings.windowSize;
-    shortestLag = lags.shortest;
-    longestLag = lags.longest;
     fft = std::move (nextFft);
     halfFft = std::move (nextHalfFft);
-    folded = std::move (nextFolded);
-    differences = std::move (nextDifferences);
-    normalisedDifferences = std::move (nextNormalised);
-    energy = std::move (nextEnergy);
     packed = std::move (nextPacked);
     cross = std::move (nextCross);
-    level = 0.0;
-    wide = wide::supported();
+    folded = std::move (nextFolded);
 }
 
-void Yin::analyse (const float* x)
+const double* Yin::Correlation::run (const float* x, std::size_t windowLength, std::size_t signalLength,
+                                     bool useWide)
 {
-    const std::size_t frame = frameLength();
-    const std::size_t points = packed.size();
-    if (points == 0)
-        return;
+    return run (x, windowLength, signalLength, useWide, folded.data());
+}
 
-    // Two real signals in one transform: the window in the real part, the whole frame in the
+const double* Yin::Correlation::run (const float* x, std::size_t windowLength, std::size_t signalLength,
+                                     bool useWide, FastFft::Complex* out)
+{
+    const std::size_t points = packed.size();
+    // Two real signals in one transform: the window in the real part, the whole signal in the
     // imaginary part, separated again by the spectrum's conjugate symmetry. Each point goes
     // straight to its bit-reversed place, which saves the transform its permutation.
-    energy[0] = 0.0;
-    runningSums (
-        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1,
-        [this, x] (std::size_t span, double* sums, double* out)
-        { return wide ? wide::squareQuarterSums (x, span, sums, out, 0) : 0; });
     const std::size_t* reversed = fft.reversedIndices();
-    if (wide && points >= 4)
-        wide::spreadPairs (x, reversed, reinterpret_cast<double*> (packed.data()), window, frame, points);
+    if (useWide && points >= 4)
+        wide::spreadPairs (x, reversed, reinterpret_cast<double*> (packed.data()), windowLength, signalLength,
+                           points);
     else
     {
-        for (std::size_t j = 0; j < window; ++j)
+        for (std::size_t j = 0; j < windowLength; ++j)
             packed[reversed[j]] = { (double) x[j], (double) x[j] };
-        for (std::size_t j = window; j < frame; ++j)
+        for (std::size_t j = windowLength; j < signalLength; ++j)
             packed[reversed[j]] = { 0.0, (double) x[j] };
-        for (std::size_t j = frame; j < points; ++j)
+        for (std::size_t j = signalLength; j < points; ++j)
             packed[reversed[j]] = {};
     }
-    level = std::sqrt (energy[window] / (double) window);
     fft.transformReordered (packed.data(), points, false);
 
     // a and b are real, so S[N - k] = conj (S[k]): bins 0 ... N/2 hold the whole cross-spectrum.
@@ -133,9 +116,10 @@ void Yin::analyse (const float* x)
         cross[k] = { ar * br + ai * bi, ar * bi - ai * br };
     };
     crossBin (0); // its own mirror
-    for (std::size_t k = wide ? wide::crossSpectrum (reinterpret_cast<const double*> (packed.data()), points,
-                                                     reinterpret_cast<double*> (cross.data()), 1, half + 1)
-                              : 1;
+    for (std::size_t k = useWide
+                             ? wide::crossSpectrum (reinterpret_cast<const double*> (packed.data()), points,
+                                                    reinterpret_cast<double*> (cross.data()), 1, half + 1)
+                             : 1;
          k <= half; ++k)
         crossBin (k);
 
@@ -146,10 +130,10 @@ void Yin::analyse (const float* x)
     // exp (-2 pi i k / N) for k below N/2: the forward transform's last stage holds exactly these.
     const FastFft::Complex* foldTwiddles = fft.stageTwiddles (half);
     const std::size_t foldFrom =
-        wide ? wide::foldSpectrum (reinterpret_cast<const double*> (cross.data()), half,
-                                   reinterpret_cast<const double*> (foldTwiddles), halfReversed,
-                                   reinterpret_cast<double*> (folded.data()), 0, half)
-             : 0;
+        useWide ? wide::foldSpectrum (reinterpret_cast<const double*> (cross.data()), half,
+                                      reinterpret_cast<const double*> (foldTwiddles), halfReversed,
+                                      reinterpret_cast<double*> (out), 0, half)
+                : 0;
     for (std::size_t k = foldFrom; k < half; ++k)
     {
         const auto s = cross[k];
@@ -158,13 +142,114 @@ void Yin::analyse (const float* x)
         const double dr = 0.5 * (s.real() - t.real()), di = 0.5 * (s.imag() - t.imag());
         const auto w = foldTwiddles[k];
         const double orr = dr * w.real() + di * w.imag(), oi = di * w.real() - dr * w.imag();
-        folded[halfReversed[k]] = { er - oi, ei + orr };
+        out[halfReversed[k]] = { er - oi, ei + orr };
     }
-    halfFft.transformReordered (folded.data(), half, true);
+    halfFft.transformReordered (out, half, true);
+    // std::complex is laid out as two doubles, so the folded points read as r[0], r[1], ...
+    return reinterpret_cast<const double*> (out);
+}
+
+void Yin::prepare (const Settings& settings)
+{
+    const double usableRate =
+        checkedPitchRange ("Yin::prepare", settings.sampleRate, settings.minHz, settings.maxHz);
+    if (settings.windowSize < 64)
+        throw std::invalid_argument ("Yin::prepare: window is too short to be periodic");
+
+    const auto lags = periodRange (usableRate, settings.minHz, settings.maxHz);
+    const std::size_t frame = settings.windowSize + lags.longest;
+    const std::size_t points = powerOfTwoAtLeast (frame);
+
+    // Blocks pay when a hop divides the window and one block's transform is shorter than the
+    // whole frame's: each slide then costs one short transform instead of one long one.
+    const std::size_t hop = settings.hopSize;
+    const std::size_t blockPoints = hop > 0 ? powerOfTwoAtLeast (hop + lags.longest) : 0;
+    const bool useBlocks =
+        hop > 0 && hop < settings.windowSize && settings.windowSize % hop == 0 && blockPoints < points;
+    const std::size_t nextBlocks = useBlocks ? settings.windowSize / hop : 0;
+
+    Correlation nextWhole, nextBlockPart;
+    nextWhole.prepare (points);
+    if (useBlocks)
+        nextBlockPart.prepare (blockPoints);
+    std::vector<double> nextDifferences (lags.longest + 1, 0.0);
+    std::vector<double> nextNormalised (lags.longest + 1, 1.0);
+    std::vector<double> nextEnergy (frame + 1, 0.0);
+    std::vector<FastFft::Complex> nextRows (nextBlocks * blockPoints / 2);
+    std::vector<double> nextSummed (useBlocks ? lags.longest + 1 : 0, 0.0);
+    std::vector<float> nextLastFrame (useBlocks ? frame : 0, 0.0f);
+    std::vector<const double*> nextRowOrder (nextBlocks, nullptr);
+
+    rate = usableRate;
+    window = settings.windowSize;
+    shortestLag = lags.shortest;
+    longestLag = lags.longest;
+    whole = std::move (nextWhole);
+    blockPart = std::move (nextBlockPart);
+    differences = std::move (nextDifferences);
+    normalisedDifferences = std::move (nextNormalised);
+    energy = std::move (nextEnergy);
+    block = useBlocks ? hop : 0;
+    blocks = nextBlocks;
+    blockRows = std::move (nextRows);
+    summed = std::move (nextSummed);
+    lastFrame = std::move (nextLastFrame);
+    rowOrder = std::move (nextRowOrder);
+    oldestRow = 0;
+    rowsKnown = false;
+    level = 0.0;
+    wide = wide::supported();
+}
+
+const double* Yin::blockCorrelation (const float* x)
+{
+    const std::size_t frame = frameLength(), lags = longestLag + 1;
+    const std::size_t rowPoints = blockPart.folded.size();
+    // Each block's row depends only on its own samples, so rows kept from the last frame hold
+    // exactly what working them out again would give.
+    std::size_t fromBlock = 0;
+    if (rowsKnown && std::memcmp (x, lastFrame.data() + block, (frame - block) * sizeof (float)) == 0)
+    {
+        oldestRow = (oldestRow + 1) % blocks;
+        fromBlock = blocks - 1;
+    }
+    for (std::size_t m = fromBlock; m < blocks; ++m)
+        blockPart.run (x + m * block, block, block + longestLag, wide,
+                       blockRows.data() + ((oldestRow + m) % blocks) * rowPoints);
+    std::copy_n (x, frame, lastFrame.data());
+    rowsKnown = true;
+
+    // Summed oldest block first, whatever the rows' places in the ring.
+    for (std::size_t m = 0; m < blocks; ++m)
+        rowOrder[m] =
+            reinterpret_cast<const double*> (blockRows.data() + ((oldestRow + m) % blocks) * rowPoints);
+    double* sum = summed.data();
+    for (std::size_t tau = wide ? wide::sumRows (rowOrder.data(), blocks, sum, 0, lags) : 0; tau < lags;
+         ++tau)
+    {
+        double total = rowOrder[0][tau];
+        for (std::size_t m = 1; m < blocks; ++m)
+            total += rowOrder[m][tau];
+        sum[tau] = total;
+    }
+    return sum;
+}
+
+void Yin::analyse (const float* x)
+{
+    const std::size_t frame = frameLength();
+    if (whole.packed.empty())
+        return;
+
+    energy[0] = 0.0;
+    runningSums (
+        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1,
+        [this, x] (std::size_t span, double* sums, double* out)
+        { return wide ? wide::squareQuarterSums (x, span, sums, out, 0) : 0; });
+    level = std::sqrt (energy[window] / (double) window);
+    const double* r = block > 0 ? blockCorrelation (x) : whole.run (x, window, frame, wide);
 
     // d(tau) = sum over the window of (x[j] - x[j + tau])^2, from energies and the correlation.
-    // std::complex is laid out as two doubles, so the folded points read as r[0], r[1], ...
-    const double* r = reinterpret_cast<const double*> (folded.data());
     const double* e = energy.data();
     double* d = differences.data();
     const double windowEnergy = e[window];

@@ -101,8 +101,36 @@ double extraWave (int waveform, double p, double held) noexcept
 }
 
 #if defined(__SSE2__)
-/** The still sweep's per-frame loop with the left channel in the low lane and the right in the
-    high one: every step is the scalar loop's, in the same order, so the same bits. */
+/** A stretch of the still sweep, each channel's values in a row of its own. */
+struct StillRows
+{
+    static constexpr int longest = 128;
+    double x[2][longest], dry[2][longest], in[2][longest], wet[2][longest], fraction[2][longest];
+    int whole[2][longest], next[2][longest];
+};
+
+/** Ring slots (at + k) mod length for k below count into out, or out's values into the slots. */
+template <bool fromRing>
+void ringSpan (double* ring, int length, int at, double* out, int count) noexcept
+{
+    const int first = std::min (count, length - at);
+    if (fromRing)
+    {
+        std::copy (ring + at, ring + at + first, out);
+        std::copy (ring, ring + (count - first), out + first);
+    }
+    else
+    {
+        std::copy (out, out + first, ring + at);
+        std::copy (out + first, out + count, ring);
+    }
+}
+
+/** The still sweep with the work that carries nothing from frame to frame taken out of the frame
+    loop: inputs, the dry lines and the taps' places for a whole stretch first, the output mix
+    after it, each as a loop of its own that vectorises. The feedback filters and line writes run
+    the left channel in the low lane and the right in the high one. Every value goes through the
+    scalar loop's steps in the same order, so the bits are the same. */
 struct StillLanes
 {
     int length;
@@ -112,73 +140,94 @@ struct StillLanes
     template <typename State>
     void run (float* left, float* right, int count, const double* leftDelays, const double* rightDelays,
               double* const (&wetLines)[2], double* const (&dryData)[2], int dryLength, State (&state)[2],
-              int& write, int& dryWrite, double& peakL, double& peakR) const noexcept
+              int& write, int& dryWrite, double& peakL, double& peakR, StillRows& rows) const noexcept
     {
-        const __m128d ends = _mm_set1_pd ((double) length);
-        const __m128d hpGain = _mm_set1_pd ((1.0 + aHigh) / 2.0), hpFeedback = _mm_set1_pd (aHigh);
-        const __m128d lpGain = _mm_set1_pd ((1.0 - aLow) / 2.0), lpFeedback = _mm_set1_pd (aLow);
-        const __m128d zeroWay = _mm_set1_pd (throughZero), crossed = _mm_set1_pd (cross),
-                      feedback = _mm_set1_pd (fbEff), low = _mm_set1_pd (-4.0), high = _mm_set1_pd (4.0);
-        const __m128d wetPart = _mm_set1_pd (wetShare), dryPart = _mm_set1_pd (dryShare),
-                      output = _mm_set1_pd (gain), sides = _mm_set1_pd (sideGain), two = _mm_set1_pd (2.0);
+        const float* inputs[2] = { left, right != nullptr ? right : left };
         const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
         const __m128d largest = _mm_set1_pd (std::numeric_limits<double>::max());
-        const __m128d flipSide = _mm_set_pd (-0.0, 0.0);
+        for (int c = 0; c < 2; ++c)
+        {
+            // A value that is not finite fails the comparison and enters as 0.
+            const auto sanitised = [&] (__m128d raw)
+            { return _mm_and_pd (raw, _mm_cmple_pd (_mm_and_pd (raw, magnitude), largest)); };
+            int k = 0;
+            for (; k + 2 <= count; k += 2)
+                _mm_storeu_pd (rows.x[c] + k, sanitised (_mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (
+                                                  reinterpret_cast<const double*> (inputs[c] + k))))));
+            if (k < count)
+                _mm_store_sd (rows.x[c] + k, sanitised (_mm_cvtps_pd (_mm_load_ss (inputs[c] + k))));
+        }
+
+        // The dry read of a frame is the slot after its write, which the stretch reaches only
+        // after a line's length less one frames: pieces that short read before they write.
+        for (int done = 0, d = dryWrite; done < count;)
+        {
+            const int piece = std::min (count - done, dryLength - 1);
+            const int read = d + 1 == dryLength ? 0 : d + 1;
+            for (int c = 0; c < 2; ++c)
+            {
+                ringSpan<true> (dryData[c], dryLength, read, rows.dry[c] + done, piece);
+                ringSpan<false> (dryData[c], dryLength, d, rows.x[c] + done, piece);
+            }
+            done += piece;
+            d = (d + piece) % dryLength;
+            dryWrite = d;
+        }
+
+        const double ends = (double) length;
+        const double* delays[2] = { leftDelays, rightDelays };
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int k = 0; k < count; ++k)
+                rows.in[c][k] = rows.dry[c][k] + (rows.x[c][k] - rows.dry[c][k]) * throughZero;
+            for (int k = 0; k < count; ++k)
+            {
+                const int at = write + k < length ? write + k : write + k - length;
+                double q = (double) at - delays[c][k];
+                q += q < 0.0 ? ends : 0.0;
+                int i = (int) q;
+                rows.fraction[c][k] = q - (double) i;
+                // A position a hair below 0 rounds up to the length once it is added: the start.
+                i = i == length ? 0 : i;
+                rows.whole[c][k] = i;
+                rows.next[c][k] = i + 1 == length ? 0 : i + 1;
+            }
+        }
+
+        const __m128d hpGain = _mm_set1_pd ((1.0 + aHigh) / 2.0), hpFeedback = _mm_set1_pd (aHigh);
+        const __m128d lpGain = _mm_set1_pd ((1.0 - aLow) / 2.0), lpFeedback = _mm_set1_pd (aLow);
+        const __m128d crossed = _mm_set1_pd (cross), feedback = _mm_set1_pd (fbEff), low = _mm_set1_pd (-4.0),
+                      high = _mm_set1_pd (4.0);
         __m128d hpIn = _mm_set_pd (state[1].hpIn, state[0].hpIn),
                 hpOut = _mm_set_pd (state[1].hpOut, state[0].hpOut);
         __m128d lpIn = _mm_set_pd (state[1].lpIn, state[0].lpIn),
                 lpOut = _mm_set_pd (state[1].lpOut, state[0].lpOut);
-        __m128d peaks = _mm_set_pd (peakR, peakL);
-        int w = write, d = dryWrite;
-        // A run of frames whose taps all lie behind what the run writes takes its reads, its
-        // feedback filters and line writes, and its output mix as three loops: only the middle one
-        // carries a value from frame to frame, so it runs short.
-        constexpr int longest = 16;
-        __m128d xs[longest], drys[longest], wets[longest];
+        int w = write;
+        // A run of frames whose taps all lie behind what the run writes reads all its taps before
+        // its feedback filters and line writes, which alone carry a value from frame to frame.
+        constexpr int longestRun = 16;
+        __m128d taps[longestRun];
         for (int start = 0; start < count;)
         {
             // Frame k of the run reads at most k + 1 samples behind the run's first write when its
             // delay is at least k + 2.
             int run = 1;
-            while (run < longest && start + run < count &&
+            while (run < longestRun && start + run < count &&
                    std::min (leftDelays[start + run], rightDelays[start + run]) >= run + 2.0)
                 ++run;
 
-            for (int k = 0, at = w; k < run; ++k)
+            for (int k = 0; k < run; ++k)
             {
                 const int n = start + k;
-                // A value that is not finite fails the comparison and enters as 0.
-                const float inR = right != nullptr ? right[n] : left[n];
-                const __m128d raw = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, inR, left[n]));
-                const __m128d x = _mm_and_pd (raw, _mm_cmple_pd (_mm_and_pd (raw, magnitude), largest));
-                const int dryRead = d + 1 == dryLength ? 0 : d + 1;
-                _mm_storel_pd (dryData[0] + d, x);
-                _mm_storeh_pd (dryData[1] + d, x);
-                xs[k] = x;
-                drys[k] = _mm_set_pd (dryData[1][dryRead], dryData[0][dryRead]);
-                if (++d == dryLength)
-                    d = 0;
-
-                __m128d q =
-                    _mm_sub_pd (_mm_set1_pd ((double) at), _mm_set_pd (rightDelays[n], leftDelays[n]));
-                q = _mm_add_pd (q, _mm_and_pd (_mm_cmplt_pd (q, _mm_setzero_pd()), ends));
-                const __m128i whole = _mm_cvttpd_epi32 (q);
-                // A position a hair below 0 rounds up to the length once it is added: the line's start.
-                int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-                i0 = i0 == length ? 0 : i0;
-                i1 = i1 == length ? 0 : i1;
-                const int n0 = i0 + 1 == length ? 0 : i0 + 1, n1 = i1 + 1 == length ? 0 : i1 + 1;
-                const __m128d a = _mm_set_pd (wetLines[1][i1], wetLines[0][i0]);
-                const __m128d b = _mm_set_pd (wetLines[1][n1], wetLines[0][n0]);
-                wets[k] =
-                    _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_sub_pd (q, _mm_cvtepi32_pd (whole))));
-                if (++at == length)
-                    at = 0;
+                const __m128d a = _mm_set_pd (wetLines[1][rows.whole[1][n]], wetLines[0][rows.whole[0][n]]);
+                const __m128d b = _mm_set_pd (wetLines[1][rows.next[1][n]], wetLines[0][rows.next[0][n]]);
+                taps[k] = _mm_add_pd (
+                    a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_set_pd (rows.fraction[1][n], rows.fraction[0][n])));
             }
 
             for (int k = 0; k < run; ++k)
             {
-                const __m128d wet = wets[k];
+                const __m128d wet = taps[k];
                 const __m128d y =
                     _mm_add_pd (_mm_mul_pd (hpGain, _mm_sub_pd (wet, hpIn)), _mm_mul_pd (hpFeedback, hpOut));
                 hpIn = wet;
@@ -188,47 +237,55 @@ struct StillLanes
                     _mm_add_pd (_mm_mul_pd (lpGain, _mm_add_pd (f, lpIn)), _mm_mul_pd (lpFeedback, lpOut));
                 lpIn = f;
                 lpOut = v;
-                const __m128d in = _mm_add_pd (drys[k], _mm_mul_pd (_mm_sub_pd (xs[k], drys[k]), zeroWay));
-
+                const int n = start + k;
+                const __m128d in = _mm_set_pd (rows.in[1][n], rows.in[0][n]);
                 const __m128d swapped = _mm_shuffle_pd (v, v, 1);
                 const __m128d line = _mm_add_pd (
                     _mm_mul_pd (_mm_add_pd (v, _mm_mul_pd (_mm_sub_pd (swapped, v), crossed)), feedback), in);
                 const __m128d limited = _mm_min_pd (high, _mm_max_pd (low, line));
                 _mm_storel_pd (wetLines[0] + w, limited);
                 _mm_storeh_pd (wetLines[1] + w, limited);
+                _mm_storel_pd (rows.wet[0] + n, wet);
+                _mm_storeh_pd (rows.wet[1] + n, wet);
                 if (++w == length)
                     w = 0;
             }
-
-            for (int k = 0; k < run; ++k)
-            {
-                const int n = start + k;
-                const __m128d wet = wets[k], dry = drys[k];
-                __m128d out = dry;
-                if (!bypassed)
-                {
-                    const __m128d other = _mm_shuffle_pd (wet, wet, 1);
-                    const __m128d mid = _mm_div_pd (_mm_add_pd (wet, other), two);
-                    // The low lane's difference is the side; the high lane's its negation, as mid - side.
-                    const __m128d side =
-                        _mm_xor_pd (_mm_mul_pd (_mm_div_pd (_mm_sub_pd (_mm_unpacklo_pd (wet, wet),
-                                                                        _mm_unpackhi_pd (wet, wet)),
-                                                            two),
-                                                sides),
-                                    flipSide);
-                    out = _mm_mul_pd (
-                        _mm_add_pd (_mm_mul_pd (wetPart, _mm_add_pd (_mm_unpacklo_pd (mid, mid), side)),
-                                    _mm_mul_pd (dryPart, dry)),
-                        output);
-                }
-                peaks = _mm_max_pd (_mm_and_pd (out, magnitude), peaks);
-                const __m128 narrow = _mm_cvtpd_ps (out);
-                left[n] = _mm_cvtss_f32 (narrow);
-                if (right != nullptr)
-                    right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (narrow, narrow, 1));
-            }
             start += run;
         }
+
+        // The output mix: mid and side of the two taps, then the shares of wet and dry.
+        double outs[2][StillRows::longest];
+        for (int k = 0; k < count; ++k)
+        {
+            const double wetL = rows.wet[0][k], wetR = rows.wet[1][k];
+            const double mid = (wetL + wetR) / 2.0;
+            const double side = (wetL - wetR) / 2.0 * sideGain;
+            const double dryL = rows.dry[0][k], dryR = rows.dry[1][k];
+            outs[0][k] = bypassed ? dryL : (wetShare * (mid + side) + dryShare * dryL) * gain;
+            outs[1][k] = bypassed ? dryR : (wetShare * (mid - side) + dryShare * dryR) * gain;
+        }
+        // Four maxima side by side per channel: the largest is the same in any order.
+        float* outputs[2] = { left, right };
+        double* peaks[2] = { &peakL, &peakR };
+        for (int c = 0; c < 2; ++c)
+        {
+            __m128d top[2] = { _mm_set1_pd (*peaks[c]), _mm_set1_pd (*peaks[c]) };
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+                for (int h = 0; h < 2; ++h)
+                    top[h] = _mm_max_pd (top[h], _mm_and_pd (_mm_loadu_pd (outs[c] + k + 2 * h), magnitude));
+            double lanes[4];
+            _mm_storeu_pd (lanes, top[0]);
+            _mm_storeu_pd (lanes + 2, top[1]);
+            double peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+            for (; k < count; ++k)
+                peak = std::max (peak, std::abs (outs[c][k]));
+            *peaks[c] = peak;
+            if (outputs[c] != nullptr)
+                for (k = 0; k < count; ++k)
+                    outputs[c][k] = (float) outs[c][k];
+        }
+
         // Each lane back to its channel's field.
         const auto store = [&state] (__m128d both, double State::*field)
         {
@@ -239,12 +296,7 @@ struct StillLanes
         store (hpOut, &State::hpOut);
         store (lpIn, &State::lpIn);
         store (lpOut, &State::lpOut);
-        double out[2];
-        _mm_storeu_pd (out, peaks);
-        peakL = out[0];
-        peakR = out[1];
         write = w;
-        dryWrite = d;
     }
 };
 #endif
@@ -634,8 +686,11 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
     double peakL = 0.0, peakR = 0.0;
     const double throughZero = blends.throughZero, cross = blends.cross, aH = aHigh, aL = aLow;
 
-    constexpr int stretch = 64;
+    constexpr int stretch = 128;
     double delays[2][stretch], sines[stretch];
+#if defined(__SSE2__)
+    StillRows rows;
+#endif
     for (int start = 0; start < count; start += stretch)
     {
         const int todo = std::min (stretch, count - start);
@@ -653,7 +708,7 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
         const StillLanes lanes { length, throughZero, cross, fbEff, wetShare,  1.0 - mix,
                                  g,      sideGain,    aH,    aL,    lowCutOff, bypassed };
         lanes.run (left + start, right == nullptr ? nullptr : right + start, todo, delays[0], delays[1],
-                   wetLines, dryData, dryLength, state, write, dryWrite, peakL, peakR);
+                   wetLines, dryData, dryLength, state, write, dryWrite, peakL, peakR, rows);
         continue;
 #endif
         for (int i = 0; i < todo; ++i)

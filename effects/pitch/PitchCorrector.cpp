@@ -47,6 +47,8 @@ void PitchCorrector::prepare (const Settings& settings)
     trackerSettings.stickiness = 0.99;
     trackerSettings.gateDb = -60.0;
     trackerSettings.thresholdCount = 100;
+    // The analysis frames slide along the ring one hop at a time.
+    trackerSettings.hopSize = settings.hopSize;
     pitchTracker.prepare (trackerSettings);
 
     std::vector<dsp::PsolaShifter> made (std::max<std::size_t> (1, settings.channels));

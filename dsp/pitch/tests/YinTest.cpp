@@ -79,6 +79,76 @@ TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
         });
 }
 
+/** A stream slid along in hops: each analysis must give, bit for bit, what the same settings give
+    for that frame alone, and stay within rounding of the whole-window correlation. Between the
+    slides come a jump and a frame changed in one sample of the overlap, whose kept rows would be
+    stale. */
+TEST (Yin, SlidingFramesGiveTheResultsOfEachFrameAlone)
+{
+    struct Case
+    {
+        double sampleRate, minHz;
+        std::size_t window, hop, expectedBlock;
+    };
+    const Case cases[] = {
+        { 48000, 55, 1024, 128, 128 }, // the Pitch effect's detector
+        { 96000, 55, 1024, 128, 128 }, { 48000, 55, 1024, 64, 64 },
+        { 48000, 55, 1024, 256, 0 }, // one block's transform would be as long as the whole frame's
+        { 48000, 65, 960, 128, 0 },  // a hop that does not divide the window
+    };
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<float> noise (-0.05f, 0.05f);
+    auto stream = pitch_test::sawtooth (211.7, 16384, 0.4);
+    for (auto& x : stream)
+        x += noise (generator);
+
+    simd_test::forEachKernelForm (
+        [&]
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (::testing::Message()
+                              << c.sampleRate << " Hz, window " << c.window << ", hop " << c.hop);
+                Yin sliding;
+                sliding.prepare ({ c.sampleRate, c.minHz, 1200.0, c.window, c.hop });
+                ASSERT_EQ (sliding.blockLength(), c.expectedBlock);
+                const std::size_t length = sliding.frameLength();
+                // Offsets of the frames in the stream: slides, a jump, slides again.
+                std::vector<std::size_t> offsets;
+                for (std::size_t k = 0; k < 10; ++k)
+                    offsets.push_back (k * c.hop);
+                for (std::size_t k = 0; k < 4; ++k)
+                    offsets.push_back (3000 + c.hop / 2 + k * c.hop);
+                std::vector<float> frame (length);
+                for (std::size_t at = 0; at < offsets.size(); ++at)
+                {
+                    std::copy_n (stream.begin() + (std::ptrdiff_t) offsets[at], length, frame.begin());
+                    if (at == 6)
+                        frame[length / 2] += 0.25f; // still a slide everywhere else
+                    sliding.analyse (frame.data());
+
+                    Yin alone, whole;
+                    alone.prepare ({ c.sampleRate, c.minHz, 1200.0, c.window, c.hop });
+                    whole.prepare ({ c.sampleRate, c.minHz, 1200.0, c.window, 0 });
+                    alone.analyse (frame.data());
+                    whole.analyse (frame.data());
+                    const double largest =
+                        *std::max_element (whole.difference().begin(), whole.difference().end());
+                    for (std::size_t tau = 0; tau <= sliding.maxLag(); ++tau)
+                    {
+                        ASSERT_EQ (sliding.difference()[tau], alone.difference()[tau])
+                            << "frame " << at << ", lag " << tau;
+                        ASSERT_EQ (sliding.normalised()[tau], alone.normalised()[tau])
+                            << "frame " << at << ", lag " << tau;
+                        ASSERT_NEAR (sliding.difference()[tau], whole.difference()[tau], 1e-11 * largest)
+                            << "frame " << at << ", lag " << tau;
+                    }
+                    EXPECT_EQ (sliding.rms(), whole.rms());
+                }
+            }
+        });
+}
+
 TEST (Yin, FindLagMeetsThePeriodOfSinesAndSawtooths)
 {
     auto yin = preparedYin (48000, 50, 1000, 1024);
@@ -199,22 +269,28 @@ TEST (Yin, RefusalsComeInOrderAndKeepThePreviousSettings)
 
 TEST (Yin, AnalysisAndItsReadersAllocateNothing)
 {
-    auto yin = preparedYin (48000, 50, 1000, 1024);
-    const auto frame = pitch_test::sawtooth (200.0, yin.frameLength());
-    std::vector<Yin::Trough> troughs;
-    troughs.reserve (yin.maxLag() + 1);
-    testing::CountingScope scope;
-    double lags = 0.0;
-    for (int i = 0; i < 4; ++i)
+    // Without blocks, and with the blocks of frames slid one hop along.
+    for (const std::size_t hop : { 0, 128 })
     {
-        yin.analyse (frame.data());
-        lags += yin.findLag (0.15);
-        yin.troughs (1.0, troughs);
+        SCOPED_TRACE (::testing::Message() << "hop " << hop);
+        Yin yin;
+        yin.prepare ({ 48000, 50, 1000, 1024, hop });
+        const auto stream = pitch_test::sawtooth (200.0, yin.frameLength() + 4 * 128);
+        std::vector<Yin::Trough> troughs;
+        troughs.reserve (yin.maxLag() + 1);
+        testing::CountingScope scope;
+        double lags = 0.0;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            yin.analyse (stream.data() + i * 128);
+            lags += yin.findLag (0.15);
+            yin.troughs (1.0, troughs);
+        }
+        EXPECT_EQ (scope.counts().allocations, 0);
+        EXPECT_EQ (scope.counts().locks, 0);
+        EXPECT_GT (lags, 0.0);
+        EXPECT_FALSE (troughs.empty());
     }
-    EXPECT_EQ (scope.counts().allocations, 0);
-    EXPECT_EQ (scope.counts().locks, 0);
-    EXPECT_GT (lags, 0.0);
-    EXPECT_FALSE (troughs.empty());
 }
 } // namespace
 } // namespace corvane::dsp

@@ -1,4 +1,5 @@
 #include "effects/flanger/FlangerEngine.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "effects/flanger/tests/FlangerTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,11 @@ struct Output
 };
 
 /** Noise through a fresh engine in blocks of blockSize; a mono run passes a null right channel. */
-Output run (Settings settings, int length, int blockSize = 512, bool mono = false)
+Output run (Settings settings, int length, int blockSize = 512, bool mono = false, double rate = sampleRate)
 {
     Engine engine;
     engine.setParameters (settings);
-    engine.prepare (sampleRate);
+    engine.prepare (rate);
     Output out { noise (length, 1), mono ? std::vector<float> ((size_t) length, 7.0f) : noise (length, 2) };
     for (int start = 0; start < length; start += blockSize)
         engine.process (out.left.data() + start, mono ? nullptr : out.right.data() + start,
@@ -271,20 +272,25 @@ TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
     // it; in one long block it never checks. Both must give the same samples, also where the taps
     // come within a few samples of the writer (a short comb ringing hard, and the shortest delay at
     // full depth, which sweeps down to one sample).
+    // At 8 kHz the dry line is shorter than the stretch the still sweep works through at once;
+    // in mono the right line is fed from the left. Every kernel form must agree.
     struct Case
     {
         const char* what;
         Settings settings;
+        double rate = sampleRate;
+        bool mono = false;
     };
+    const Settings shortComb = test::with (
+        [] (Settings& s)
+        {
+            s.manual = 0.5;
+            s.feedback = 0.8;
+            s.throughZero = false;
+        });
     const Case cases[] = {
         { "defaults", {} },
-        { "short comb", test::with (
-                            [] (Settings& s)
-                            {
-                                s.manual = 0.5;
-                                s.feedback = 0.8;
-                                s.throughZero = false;
-                            }) },
+        { "short comb", shortComb },
         { "shortest delay", test::with (
                                 [] (Settings& s)
                                 {
@@ -294,15 +300,29 @@ TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
                                     s.feedback = -0.95;
                                     s.stereoOffset = 1.0;
                                 }) },
+        { "short comb at 8 kHz", shortComb, 8000.0 },
+        { "defaults in mono", {}, sampleRate, true },
+        { "cross feedback, all dry, no low cut", test::with (
+                                                     [] (Settings& s)
+                                                     {
+                                                         s.stereoMode = 2;
+                                                         s.mix = 0.0;
+                                                         s.lowCut = 0.0;
+                                                     }) },
     };
     constexpr int length = 16384;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto still = run (c.settings, length, 64), moving = run (c.settings, length, length);
-        EXPECT_EQ (still.left, moving.left);
-        EXPECT_EQ (still.right, moving.right);
-    }
+    dsp::simd_test::forEachKernelForm (
+        [&]
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.what);
+                const auto still = run (c.settings, length, 64, c.mono, c.rate),
+                           moving = run (c.settings, length, length, c.mono, c.rate);
+                EXPECT_EQ (still.left, moving.left);
+                EXPECT_EQ (still.right, moving.right);
+            }
+        });
 
     // Settled, then the feedback moves: the change must be heard, gliding in from the old value.
     const auto render = [] (bool change)
