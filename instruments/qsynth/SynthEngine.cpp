@@ -501,30 +501,21 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscilla
     return _mm256_and_pd (value, o.audible);
 }
 
-/** advance in four lanes; `belowOne` when every step is: a phase past 1 is then below 2, and
-    less 1 it is exactly what less its floor would be. */
-template <bool belowOne = false>
+/** advance in four lanes. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, __m256d step)
 {
-    const __m256d one = _mm256_set1_pd (1.0);
     phase = _mm256_add_pd (phase, step);
-    const __m256d past = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
-    if constexpr (belowOne)
-        return _mm256_sub_pd (phase, _mm256_and_pd (past, one));
+    const __m256d past = _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ);
     return _mm256_blendv_pd (phase, _mm256_sub_pd (phase, _mm256_floor_pd (phase)), past);
 }
 
 /** The table read of wideSample for lanes that all read tables or are silent, from the points
-    with their slopes: the same value as from the table's two points. `heard` when every lane is:
-    their phases then stay below 1 and nothing is masked. */
-template <bool heard>
+    with their slopes: the same value as from the table's two points. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOscillator& o,
                                                                     const double* points, __m256d phase)
 {
     const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
-    __m128i i = _mm256_cvttpd_epi32 (position);
-    if constexpr (!heard)
-        i = _mm_min_epi32 (i, _mm_set1_epi32 (Engine::tableSize - 1));
+    const __m128i i = _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
     const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_add_epi32 (i, i));
     const auto point = [points] (int k) CORVANE_DSP_ALWAYS_INLINE
     { return _mm_loadu_pd (points + (unsigned) k); };
@@ -536,18 +527,62 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOs
     const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
     const __m256d value = _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
                                          _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), fraction));
-    if constexpr (heard)
-        return value;
     return _mm256_and_pd (value, o.audible);
 }
 
-/** How a group's oscillators read: any way, from tables with some lanes silent, or from tables in
-    every lane heard (whose steps are then all below 0.45). */
+/** Where four heard lanes read: each lane's first point (two doubles a point) from its table's
+    offset and its position's whole part, and the fraction past it. A position times the table size
+    is exactly the phase's, so these are the phase's index and fraction to the bit. */
+struct WideRead
+{
+    unsigned at[Lanes::width];
+    __m256d fraction;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideRead wideRead (__m128i pointOffsets, __m256d position)
+{
+    const __m128i i = _mm256_cvttpd_epi32 (position);
+    const __m128i at = _mm_add_epi32 (pointOffsets, _mm_add_epi32 (i, i));
+    // Two lanes' offsets per move out of the vector, split apart in the integer unit.
+    const auto low = (std::uint64_t) _mm_cvtsi128_si64 (at), high = (std::uint64_t) _mm_extract_epi64 (at, 1);
+    WideRead r;
+    r.at[0] = (unsigned) low;
+    r.at[1] = (unsigned) (low >> 32);
+    r.at[2] = (unsigned) high;
+    r.at[3] = (unsigned) (high >> 32);
+    // A position is never negative, so its floor is its whole part.
+    r.fraction =
+        _mm256_sub_pd (position, _mm256_round_pd (position, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    return r;
+}
+
+/** The four lanes' interpolated points of the tables at `points`, read where `r` says. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideReadAt (const WideRead& r, const double* points)
+{
+    // Lanes 0 and 2, 1 and 3 side by side; their unpacking puts the points and slopes in lane order.
+    const __m256d even = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (points + r.at[0])),
+                                               _mm_loadu_pd (points + r.at[2]), 1);
+    const __m256d odd = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (points + r.at[1])),
+                                              _mm_loadu_pd (points + r.at[3]), 1);
+    return _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
+                          _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), r.fraction));
+}
+
+/** A heard lane's position moved on by its step below 0.45 of the table: one past the table's end
+    is less than twice it, so less the table size it is exactly where less the floor of the phase
+    would put it. The difference's sign picks: it is negative while the position is inside. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideWrap (__m256d position, __m256d step)
+{
+    position = _mm256_add_pd (position, step);
+    const __m256d past = _mm256_sub_pd (position, _mm256_set1_pd (Engine::tableSize));
+    return _mm256_blendv_pd (past, position, past);
+}
+
+/** How a group's oscillators read: any way, or from tables with some lanes silent. */
 enum class Reads
 {
     general,
-    tables,
-    heardTables
+    tables
 };
 
 // The passes on four lanes at once: the same operations in the same order without fused
@@ -564,10 +599,10 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
     for (int i = 0, n = s.n; i < n; ++i)
     {
         __m256d one, two;
-        if constexpr (reads != Reads::general)
+        if constexpr (reads == Reads::tables)
         {
-            one = wideTableSample<reads == Reads::heardTables> (osc1, points, phase1);
-            two = wideTableSample<reads == Reads::heardTables> (osc2, points, phase2);
+            one = wideTableSample (osc1, points, phase1);
+            two = wideTableSample (osc2, points, phase2);
         }
         else
         {
@@ -576,11 +611,48 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
         }
         _mm256_storeu_pd (waves[i].data(),
                           _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
-        phase1 = wideAdvance<reads == Reads::heardTables> (phase1, step1);
-        phase2 = wideAdvance<reads == Reads::heardTables> (phase2, step2);
+        phase1 = wideAdvance (phase1, step1);
+        phase2 = wideAdvance (phase2, step2);
     }
     _mm256_storeu_pd (l.phase1, phase1);
     _mm256_storeu_pd (l.phase2, phase2);
+}
+
+/** Every lane heard and reading tables: the phases run as positions in the table, so a read needs
+    no scaling. `unison` when each lane's two oscillators share phase and step, as two oscillators
+    tuned alike do from the note's start: then they share their positions too, and the second reads
+    its table `offset` points' doubles past the first's. */
+template <bool unison>
+CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
+                                                      const WideOscillator& osc2, std::ptrdiff_t offset)
+{
+    const __m256d size = _mm256_set1_pd (Engine::tableSize);
+    __m256d position1 = _mm256_mul_pd (_mm256_loadu_pd (l.phase1), size);
+    __m256d position2 = _mm256_mul_pd (_mm256_loadu_pd (l.phase2), size);
+    const __m256d step1 = _mm256_mul_pd (_mm256_loadu_pd (l.step1), size);
+    const __m256d step2 = _mm256_mul_pd (_mm256_loadu_pd (l.step2), size);
+    const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
+    const double* const points = s.points;
+    std::array<double, Lanes::width>* const waves = l.waves;
+    for (int i = 0, n = s.n; i < n; ++i)
+    {
+        const WideRead read1 = wideRead (osc1.pointOffsets, position1);
+        const __m256d one = wideReadAt (read1, points);
+        __m256d two;
+        if constexpr (unison)
+            two = wideReadAt (read1, points + offset);
+        else
+            two = wideReadAt (wideRead (osc2.pointOffsets, position2), points);
+        _mm256_storeu_pd (waves[i].data(),
+                          _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
+        position1 = wideWrap (position1, step1);
+        if constexpr (!unison)
+            position2 = wideWrap (position2, step2);
+    }
+    // Dividing by a power of two is exact: these are the phases the steps would have reached.
+    const __m256d back = _mm256_set1_pd (1.0 / Engine::tableSize);
+    _mm256_storeu_pd (l.phase1, _mm256_mul_pd (position1, back));
+    _mm256_storeu_pd (l.phase2, _mm256_mul_pd (unison ? position1 : position2, back));
 }
 
 CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
@@ -588,11 +660,27 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
     const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
     // A silent lane still reads its table, masked: only a sine needs the general read.
     if (osc1.allTables && osc2.allTables)
-        runOscillatorsAvx2<Reads::heardTables> (l, s, osc1, osc2);
+    {
+        int offsets1[Lanes::width], offsets2[Lanes::width];
+        _mm_storeu_si128 ((__m128i*) offsets1, osc1.pointOffsets);
+        _mm_storeu_si128 ((__m128i*) offsets2, osc2.pointOffsets);
+        bool unison = true;
+        for (int q = 0; q < Lanes::width; ++q)
+            unison = unison && l.phase1[q] == l.phase2[q] && l.step1[q] == l.step2[q] &&
+                     offsets2[q] - offsets1[q] == offsets2[0] - offsets1[0];
+        if (unison)
+            runHeardOscillatorsAvx2<true> (l, s, osc1, osc2, offsets2[0] - offsets1[0]);
+        else
+            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2, 0);
+    }
     else if (!osc1.sine && !osc2.sine)
+    {
         runOscillatorsAvx2<Reads::tables> (l, s, osc1, osc2);
+    }
     else
+    {
         runOscillatorsAvx2<Reads::general> (l, s, osc1, osc2);
+    }
 }
 
 /** The filters of `groups` groups in registers, their chains overlapping. */
