@@ -753,6 +753,131 @@ void runFiltersAvx2 (Lanes* l, int groupCount, const Shared& s)
 #endif
 } // namespace
 
+namespace
+{
+/** A glide's values over a chunk. One whose next step leaves it where it is stays there for the
+    whole chunk: every step is the same sum. */
+void glideRow (float& value, float target, float glide, float* row, int n)
+{
+    if (value + (target - value) * glide == value)
+    {
+        std::fill (row, row + n, value);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        value += (target - value) * glide;
+        row[i] = value;
+    }
+}
+
+/** A channel's filter rows over a chunk: the gliding cutoffs, the powers of two that move them and
+    then the coefficients, and the clamped frequencies and then each sample's 1 / D. */
+struct ChunkRows
+{
+    const float* cutoffs;
+    double* g;
+    double* scale;
+    int n;
+};
+
+// Plain element-wise loops, so each form the compiler makes of them rounds as the other does.
+
+/** Each sample's cutoff frequency into `scale`; true when any differs from `last`. */
+CORVANE_DSP_INLINE bool clampedCutoffs (const ChunkRows& r, double top, double last)
+{
+    bool moved = false;
+    for (int i = 0; i < r.n; ++i)
+    {
+        const double f = std::clamp ((double) r.cutoffs[i] * r.g[i], 20.0, top);
+        moved |= f != last;
+        r.scale[i] = f;
+    }
+    return moved;
+}
+
+CORVANE_DSP_INLINE void anglesOf (const ChunkRows& r, double sampleRate)
+{
+    for (int i = 0; i < r.n; ++i)
+        r.g[i] = pi * r.scale[i] / sampleRate;
+}
+
+CORVANE_DSP_INLINE void scalesOf (const ChunkRows& r, double damping)
+{
+    for (int i = 0; i < r.n; ++i)
+        r.scale[i] = 1.0 / (1.0 + r.g[i] * (r.g[i] + damping));
+}
+
+/** Each sample's four lane sums in lane order, times its gain. */
+CORVANE_DSP_INLINE void lanesSummed (const std::array<double, 4>* sums, const float* gains, double* out,
+                                     int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (double) gains[i] * (((sums[i][0] + sums[i][1]) + sums[i][2]) + sums[i][3]);
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 bool clampedCutoffsAvx2 (const ChunkRows& r, double top, double last)
+{
+    return clampedCutoffs (r, top, last);
+}
+
+CORVANE_DSP_TARGET_AVX2 void anglesOfAvx2 (const ChunkRows& r, double sampleRate)
+{
+    anglesOf (r, sampleRate);
+}
+
+CORVANE_DSP_TARGET_AVX2 void scalesOfAvx2 (const ChunkRows& r, double damping)
+{
+    scalesOf (r, damping);
+}
+
+CORVANE_DSP_TARGET_AVX2 void lanesSummedAvx2 (const std::array<double, 4>* sums, const float* gains,
+                                              double* out, int n)
+{
+    lanesSummed (sums, gains, out, n);
+}
+#endif
+
+bool clampCutoffs (const ChunkRows& r, double top, double last)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return clampedCutoffsAvx2 (r, top, last);
+#endif
+    return clampedCutoffs (r, top, last);
+}
+
+/** The frequencies in `scale` as angles into `g`, for their tangents. */
+void scaleToAngles (const ChunkRows& r, double sampleRate)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return anglesOfAvx2 (r, sampleRate);
+#endif
+    anglesOf (r, sampleRate);
+}
+
+/** 1 / D of each sample's coefficient g into `scale`. */
+void filterScales (const ChunkRows& r, double damping)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return scalesOfAvx2 (r, damping);
+#endif
+    scalesOf (r, damping);
+}
+
+void sumLanes (const std::array<double, 4>* sums, const float* gains, double* out, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return lanesSummedAvx2 (sums, gains, out, n);
+#endif
+    lanesSummed (sums, gains, out, n);
+}
+} // namespace
+
 void Engine::render (float* out, int count)
 {
     for (int done = 0; done < count; done += chunkSize)
@@ -764,24 +889,25 @@ void Engine::renderChunk (float* out, int n)
     const auto& s = settings;
     const float glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
     // What every voice shares, sample by sample: the gliding gain and cutoff and the LFO.
+    glideRow (smoothedGain, s.outputGain, glide, gains.data(), n);
+    glideRow (smoothedCutoff, s.cutoff, glide, cutoffs.data(), n);
     const bool sineLfo = s.lfoEnabled && s.lfoWave == 0;
     const double lfoAmount = (double) s.lfoDepth * (double) s.lfoFilter;
+    const double lfoStep = (double) s.lfoRate / rate;
+    double phase = lfoPhase;
     for (int i = 0; i < n; ++i)
     {
-        smoothedGain += (s.outputGain - smoothedGain) * glide;
-        smoothedCutoff += (s.cutoff - smoothedCutoff) * glide;
-        gains[(std::size_t) i] = smoothedGain;
-        cutoffs[(std::size_t) i] = smoothedCutoff;
         // A sine LFO keeps its angle here and takes the sines of the chunk at once below.
         lfoOctaves[(std::size_t) i] = !s.lfoEnabled ? 0.0
-                                      : sineLfo     ? twoPi * lfoPhase
-                                                    : (1.0 - 4.0 * std::abs (lfoPhase - 0.5)) * lfoAmount;
-        lfoPhase += (double) s.lfoRate / rate;
+                                      : sineLfo     ? twoPi * phase
+                                                    : (1.0 - 4.0 * std::abs (phase - 0.5)) * lfoAmount;
+        phase += lfoStep;
         // Inside 0..1 the floor is 0: only a phase that left it needs the call.
-        if (lfoPhase < 0.0 || lfoPhase >= 1.0)
-            lfoPhase -= std::floor (lfoPhase);
-        laneSums[(std::size_t) i].fill (0.0);
+        if (phase < 0.0 || phase >= 1.0)
+            phase -= std::floor (phase);
     }
+    lfoPhase = phase;
+    std::fill (laneSums.begin(), laneSums.begin() + n, std::array<double, 4> {});
     if (sineLfo)
     {
         applyInPlace (lfoOctaves.data(), n, Wide::sine);
@@ -809,19 +935,11 @@ void Engine::renderChunk (float* out, int n)
                 applyInPlace (filterG.data(), n, Wide::powerOfTwo);
             else
                 std::fill (filterG.begin(), filterG.begin() + n, applyOne (wheelOctaves, Wide::powerOfTwo));
-            bool moved = false;
-            for (int i = 0; i < n; ++i)
-            {
-                const double f = std::clamp ((double) cutoffs[(std::size_t) i] * filterG[(std::size_t) i],
-                                             20.0, 0.4 * rate);
-                moved = moved || f != lastFrequency;
-                filterScale[(std::size_t) i] = f;
-            }
+            const ChunkRows rows { cutoffs.data(), filterG.data(), filterScale.data(), n };
             // A steady cutoff keeps its coefficient; a moving one takes the chunk's tangents at once.
-            if (moved)
+            if (clampCutoffs (rows, 0.4 * rate, lastFrequency))
             {
-                for (int i = 0; i < n; ++i)
-                    filterG[(std::size_t) i] = pi * filterScale[(std::size_t) i] / rate;
+                scaleToAngles (rows, rate);
                 applyInPlace (filterG.data(), n, Wide::tangent);
                 lastFrequency = filterScale[(std::size_t) n - 1];
                 lastG = filterG[(std::size_t) n - 1];
@@ -830,21 +948,12 @@ void Engine::renderChunk (float* out, int n)
             {
                 std::fill (filterG.begin(), filterG.begin() + n, lastG);
             }
-            for (int i = 0; i < n; ++i)
-            {
-                const double g = filterG[(std::size_t) i];
-                filterScale[(std::size_t) i] = 1.0 / (1.0 + g * (g + damping));
-            }
+            filterScales (rows, damping);
         }
         renderChannel (c, n, damping);
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& lane = laneSums[(std::size_t) i];
-        outputs[(std::size_t) i] =
-            (double) gains[(std::size_t) i] * (((lane[0] + lane[1]) + lane[2]) + lane[3]);
-    }
+    sumLanes (laneSums.data(), gains.data(), outputs.data(), n);
     applyInPlace (outputs.data(), n, Wide::hyperbolicTangent);
     for (int i = 0; i < n; ++i)
         out[i] = (float) outputs[(std::size_t) i];
