@@ -399,6 +399,14 @@ void runOscillators (Lanes& l, const Shared& s)
 
 /** The second pass, every group of the channel sample by sample: the filters and the sum, each
     lane's contributions added in group order. */
+/** 2 × (s2 + g × band), the low-pass output doubled, as 2 × s2 + (2 × g) × band: doubling is
+    exact, so outside the subnormal range this is the same value, and the filter's longest chain
+    from one sample's s2 to the next no longer waits for the low-pass sum before the doubling. */
+CORVANE_DSP_INLINE double twiceLow (double s2, double g, double band)
+{
+    return 2.0 * s2 + (2.0 * g) * band;
+}
+
 void runFilters (Lanes* groups, int groupCount, const Shared& s)
 {
     for (int i = 0; i < s.n; ++i)
@@ -417,7 +425,7 @@ void runFilters (Lanes* groups, int groupCount, const Shared& s)
                     const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
                     const double low = l.s2[q] + g * band;
                     l.s1[q] = 2.0 * band - l.s1[q];
-                    l.s2[q] = 2.0 * low - l.s2[q];
+                    l.s2[q] = twiceLow (l.s2[q], g, band) - l.s2[q];
                     y = s.lowPass ? low : x - s.damping * band - low;
                 }
                 s.sums[i][(std::size_t) q] += l.e[i * l.eStride][(std::size_t) q] * y * l.gain[q];
@@ -698,6 +706,7 @@ CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
     for (int i = 0; i < s.n; ++i)
     {
         const __m256d g = _mm256_set1_pd (s.g[i]), scale = _mm256_set1_pd (s.scale[i]);
+        const __m256d twiceG = _mm256_set1_pd (2.0 * s.g[i]);
         double* sum = s.sums[i].data();
         __m256d total = _mm256_loadu_pd (sum);
         for (int k = 0; k < groups; ++k)
@@ -709,8 +718,10 @@ CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
                 const __m256d band =
                     _mm256_mul_pd (_mm256_add_pd (s1[k], _mm256_mul_pd (g, _mm256_sub_pd (x, s2[k]))), scale);
                 const __m256d low = _mm256_add_pd (s2[k], _mm256_mul_pd (g, band));
+                const __m256d twiceLow =
+                    _mm256_add_pd (_mm256_mul_pd (two, s2[k]), _mm256_mul_pd (twiceG, band));
                 s1[k] = _mm256_sub_pd (_mm256_mul_pd (two, band), s1[k]);
-                s2[k] = _mm256_sub_pd (_mm256_mul_pd (two, low), s2[k]);
+                s2[k] = _mm256_sub_pd (twiceLow, s2[k]);
                 y = lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
             }
             const __m256d e = _mm256_loadu_pd (l[k].e[i * l[k].eStride].data());
