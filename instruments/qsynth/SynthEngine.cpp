@@ -229,18 +229,15 @@ void Engine::prepare (double sampleRate)
     }
     // Two floats' difference is exact in double, so a point plus its slope times the fraction is
     // the interpolation of the two points to the bit.
-    points.resize ((std::size_t) (2 * tableLevels * tableSize * 2));
-    for (std::size_t t = 0; t < tables.size(); ++t)
-        for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
-        {
-            const auto& from = tables[t][level];
-            double* const to = points.data() + (t * (std::size_t) tableLevels + level) * tableSize * 2;
-            for (std::size_t k = 0; k < (std::size_t) tableSize; ++k)
-            {
-                to[2 * k] = from[k];
-                to[2 * k + 1] = (double) from[k + 1] - (double) from[k];
-            }
-        }
+    points.resize ((std::size_t) (tableLevels * tableSize));
+    for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
+    {
+        const auto &saw = tables[0][level], &square = tables[1][level];
+        for (std::size_t k = 0; k < (std::size_t) tableSize; ++k)
+            points[level * (std::size_t) tableSize + k] = { saw[k], (double) saw[k + 1] - (double) saw[k],
+                                                            square[k],
+                                                            (double) square[k + 1] - (double) square[k] };
+    }
     prepared = true;
     clearVoices();
     applyEnvelopes();
@@ -379,7 +376,8 @@ struct Shared
     std::array<double, Lanes::width>* sums; ///< per sample, what each lane has summed
     int n;
     const float* tables;  ///< the first table: every lane's table lies in the same block
-    const double* points; ///< every table's points with their slopes, as Engine::points
+    const double* points; ///< every table's points with their slopes, as Engine::points: a point's
+                          ///< value of table t at level l lies 4 × (l × tableSize + k) + 2 × t in
 };
 
 constexpr int groupLimit = Engine::voiceCount / Lanes::width;
@@ -439,7 +437,7 @@ void runFilters (Lanes* groups, int groupCount, const Shared& s)
     it is heard, and whether it is a sine or reads a table at all. */
 struct WideOscillator
 {
-    __m128i offsets, pointOffsets; ///< into the tables, and into the points (each point two doubles)
+    __m128i offsets, pointOffsets; ///< into the tables, and into the points (four doubles a point)
     __m256d audible;
     bool sine, anyTable, allTables; ///< allTables: every lane heard, reading a table
 };
@@ -457,7 +455,10 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
     {
         const auto& r = reads[q];
         offsets[q] = r.table != nullptr ? (int) (r.table - tables) : 0;
-        pointOffsets[q] = offsets[q] / (Engine::tableSize + 1) * Engine::tableSize * 2;
+        // Table t at level l starts at tables + (t × levels + l) × (tableSize + 1).
+        const int table = offsets[q] / (Engine::tableSize + 1);
+        pointOffsets[q] =
+            table % Engine::tableLevels * Engine::tableSize * 4 + table / Engine::tableLevels * 2;
         audible[q] = r.silent ? 0.0 : 1.0;
         o.sine = o.sine || (r.table == nullptr && !r.silent);
         o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
@@ -524,7 +525,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOs
 {
     const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
     const __m128i i = _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
-    const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_add_epi32 (i, i));
+    const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_slli_epi32 (i, 2));
     const auto point = [points] (int k) CORVANE_DSP_ALWAYS_INLINE
     { return _mm_loadu_pd (points + (unsigned) k); };
     // Lanes 0 and 2, 1 and 3 side by side; their unpacking puts the points and slopes in lane order.
@@ -538,7 +539,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOs
     return _mm256_and_pd (value, o.audible);
 }
 
-/** Where four heard lanes read: each lane's first point (two doubles a point) from its table's
+/** Where four heard lanes read: each lane's first point (four doubles a point) from its table's
     offset and its position's whole part, and the fraction past it. A position times the table size
     is exactly the phase's, so these are the phase's index and fraction to the bit. */
 struct WideRead
@@ -550,7 +551,7 @@ struct WideRead
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideRead wideRead (__m128i pointOffsets, __m256d position)
 {
     const __m128i i = _mm256_cvttpd_epi32 (position);
-    const __m128i at = _mm_add_epi32 (pointOffsets, _mm_add_epi32 (i, i));
+    const __m128i at = _mm_add_epi32 (pointOffsets, _mm_slli_epi32 (i, 2));
     // Two lanes' offsets per move out of the vector, split apart in the integer unit.
     const auto low = (std::uint64_t) _mm_cvtsi128_si64 (at), high = (std::uint64_t) _mm_extract_epi64 (at, 1);
     WideRead r;
@@ -626,13 +627,36 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
     _mm256_storeu_pd (l.phase2, phase2);
 }
 
+/** Both tables' interpolated points in four lanes at once, read where `r` says from the points'
+    start (an offset of 0 or 2 there picks the table): each lane's one load holds both tables'
+    point and slope, four loads turned into rows of each. */
+struct BothTables
+{
+    __m256d saw, square;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BothTables wideReadBoth (const WideRead& r, const double* points)
+{
+    const __m256d lane0 = _mm256_load_pd (points + r.at[0]), lane1 = _mm256_load_pd (points + r.at[1]);
+    const __m256d lane2 = _mm256_load_pd (points + r.at[2]), lane3 = _mm256_load_pd (points + r.at[3]);
+    // Points of lanes 0 and 1 with the square's beside them, then their slopes; the same of 2 and 3.
+    const __m256d points01 = _mm256_unpacklo_pd (lane0, lane1), slopes01 = _mm256_unpackhi_pd (lane0, lane1);
+    const __m256d points23 = _mm256_unpacklo_pd (lane2, lane3), slopes23 = _mm256_unpackhi_pd (lane2, lane3);
+    const __m256d sawPoints = _mm256_permute2f128_pd (points01, points23, 0x20);
+    const __m256d sawSlopes = _mm256_permute2f128_pd (slopes01, slopes23, 0x20);
+    const __m256d squarePoints = _mm256_permute2f128_pd (points01, points23, 0x31);
+    const __m256d squareSlopes = _mm256_permute2f128_pd (slopes01, slopes23, 0x31);
+    return { _mm256_add_pd (sawPoints, _mm256_mul_pd (sawSlopes, r.fraction)),
+             _mm256_add_pd (squarePoints, _mm256_mul_pd (squareSlopes, r.fraction)) };
+}
+
 /** Every lane heard and reading tables: the phases run as positions in the table, so a read needs
-    no scaling. `unison` when each lane's two oscillators share phase and step, as two oscillators
-    tuned alike do from the note's start: then they share their positions too, and the second reads
-    its table `offset` points' doubles past the first's. */
+    no scaling. `unison` when each lane's two oscillators share phase, step and table level, as two
+    oscillators tuned alike do from the note's start: then they share their positions too, and one
+    load a lane gives both tables' points; `squares` says which table each oscillator reads. */
 template <bool unison>
 CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
-                                                      const WideOscillator& osc2, std::ptrdiff_t offset)
+                                                      const WideOscillator& osc2, bool square1, bool square2)
 {
     const __m256d size = _mm256_set1_pd (Engine::tableSize);
     __m256d position1 = _mm256_mul_pd (_mm256_loadu_pd (l.phase1), size);
@@ -640,17 +664,26 @@ CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s,
     const __m256d step1 = _mm256_mul_pd (_mm256_loadu_pd (l.step1), size);
     const __m256d step2 = _mm256_mul_pd (_mm256_loadu_pd (l.step2), size);
     const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
+    const __m256d pick1 = _mm256_castsi256_pd (_mm256_set1_epi64x (square1 ? -1 : 0));
+    const __m256d pick2 = _mm256_castsi256_pd (_mm256_set1_epi64x (square2 ? -1 : 0));
+    // In unison both read from a lane's first table's point: less the table's own 0 or 2.
+    const __m128i levelOffsets = _mm_and_si128 (osc1.pointOffsets, _mm_set1_epi32 (~3));
     const double* const points = s.points;
     std::array<double, Lanes::width>* const waves = l.waves;
     for (int i = 0, n = s.n; i < n; ++i)
     {
-        const WideRead read1 = wideRead (osc1.pointOffsets, position1);
-        const __m256d one = wideReadAt (read1, points);
-        __m256d two;
+        __m256d one, two;
         if constexpr (unison)
-            two = wideReadAt (read1, points + offset);
+        {
+            const BothTables both = wideReadBoth (wideRead (levelOffsets, position1), points);
+            one = _mm256_blendv_pd (both.saw, both.square, pick1);
+            two = _mm256_blendv_pd (both.saw, both.square, pick2);
+        }
         else
+        {
+            one = wideReadAt (wideRead (osc1.pointOffsets, position1), points);
             two = wideReadAt (wideRead (osc2.pointOffsets, position2), points);
+        }
         _mm256_storeu_pd (waves[i].data(),
                           _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
         position1 = wideWrap (position1, step1);
@@ -672,14 +705,17 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
         int offsets1[Lanes::width], offsets2[Lanes::width];
         _mm_storeu_si128 ((__m128i*) offsets1, osc1.pointOffsets);
         _mm_storeu_si128 ((__m128i*) offsets2, osc2.pointOffsets);
+        // Every lane's two oscillators at the same level and place; each oscillator reads one
+        // table in every lane, the wave being every voice's.
         bool unison = true;
         for (int q = 0; q < Lanes::width; ++q)
             unison = unison && l.phase1[q] == l.phase2[q] && l.step1[q] == l.step2[q] &&
-                     offsets2[q] - offsets1[q] == offsets2[0] - offsets1[0];
+                     (offsets1[q] & ~3) == (offsets2[q] & ~3);
+        const bool square1 = (offsets1[0] & 2) != 0, square2 = (offsets2[0] & 2) != 0;
         if (unison)
-            runHeardOscillatorsAvx2<true> (l, s, osc1, osc2, offsets2[0] - offsets1[0]);
+            runHeardOscillatorsAvx2<true> (l, s, osc1, osc2, square1, square2);
         else
-            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2, 0);
+            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2, square1, square2);
     }
     else if (!osc1.sine && !osc2.sine)
     {
@@ -1140,7 +1176,7 @@ void Engine::renderChannel (int c, int n, double damping)
                           laneSums.data(),
                           n,
                           tables[0][0].data(),
-                          points.data() };
+                          &points.data()->sawPoint };
     std::array<Lanes, groupLimit> groups;
     for (int group = 0; group < groupCount; ++group)
     {
