@@ -1,6 +1,7 @@
 #include "instruments/qsynth/SynthEngine.h"
 
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,10 @@ CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
 void applyInPlaceFour (double* values, int n, Wide f)
 {
     int i = 0;
+    // Inlined, where the vector library's call is dearer than its result needs.
+    if (f == Wide::hyperbolicTangent)
+        for (; i + 4 <= n; i += 4)
+            _mm256_storeu_pd (values + i, dsp::simd::tanhFour (_mm256_loadu_pd (values + i)));
     for (; i + 4 <= n; i += 4)
         _mm256_storeu_pd (values + i, wide (_mm256_loadu_pd (values + i), f));
     if (i < n)
