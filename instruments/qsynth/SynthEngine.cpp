@@ -370,6 +370,8 @@ struct Lanes
     const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
     int eStride = 1;                              ///< 0: the first row holds for the chunk
     std::array<double, width>* waves = nullptr;   ///< per sample, each lane's oscillators
+    /** Per sample, each lane's value of oscillator 1 or 2 when it is a sine, worked out beforehand. */
+    const std::array<double, width>*sines1 = nullptr, *sines2 = nullptr;
 };
 
 /** What the lanes of a channel share over a chunk. */
@@ -387,14 +389,37 @@ struct Shared
 
 constexpr int groupLimit = Engine::voiceCount / Lanes::width;
 
+/** A sine oscillator's values in four lanes over a chunk, from its phases stepped as the first
+    pass steps them: the angles first, then their sines at once; 0 in a silent lane. */
+void sineRow (const OscillatorRead* reads, const double* phases, const double* steps,
+              std::array<double, Lanes::width>* row, int n)
+{
+    double phase[Lanes::width];
+    std::copy (phases, phases + Lanes::width, phase);
+    for (int i = 0; i < n; ++i)
+        for (int q = 0; q < Lanes::width; ++q)
+        {
+            row[i][(std::size_t) q] = twoPi * phase[q];
+            phase[q] = advance (phase[q], steps[q]);
+        }
+    applyInPlace (row[0].data(), n * Lanes::width, Wide::sine);
+    for (int q = 0; q < Lanes::width; ++q)
+        if (reads[q].silent)
+            for (int i = 0; i < n; ++i)
+                row[i][(std::size_t) q] = 0.0;
+}
+
 /** The first pass, a group at a time: the oscillators, whose phases depend on nothing else. */
 void runOscillators (Lanes& l, const Shared& s)
 {
     for (int i = 0; i < s.n; ++i)
         for (int q = 0; q < Lanes::width; ++q)
         {
-            l.waves[i][(std::size_t) q] =
-                l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
+            const double one =
+                l.sines1 != nullptr ? l.sines1[i][(std::size_t) q] : l.read1[q].at (l.phase1[q]);
+            const double two =
+                l.sines2 != nullptr ? l.sines2[i][(std::size_t) q] : l.read2[q].at (l.phase2[q]);
+            l.waves[i][(std::size_t) q] = one * s.level1 + two * s.level2;
             l.phase1[q] = advance (l.phase1[q], l.step1[q]);
             l.phase2[q] = advance (l.phase2[q], l.step2[q]);
         }
@@ -481,22 +506,12 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 pointPair (const float* tables
     return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tables + k)));
 }
 
-/** OscillatorRead::at in four lanes. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o,
-                                                               const OscillatorRead* reads,
-                                                               const float* tables, __m256d phase)
+/** OscillatorRead::at in four lanes for an oscillator that reads tables, or is silent, in every lane. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o, const float* tables,
+                                                               __m256d phase)
 {
     __m256d value = _mm256_setzero_pd();
-    if (o.sine)
-    {
-        // The wave is every voice's, so a sine oscillator is a sine in every lane.
-        double phases[Lanes::width], values[Lanes::width];
-        _mm256_storeu_pd (phases, phase);
-        for (int q = 0; q < Lanes::width; ++q)
-            values[q] = reads[q].at (phases[q]);
-        value = _mm256_loadu_pd (values);
-    }
-    else if (o.anyTable)
+    if (o.anyTable)
     {
         const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
         const __m128i i =
@@ -620,8 +635,11 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
         }
         else
         {
-            one = wideSample (osc1, l.read1, s.tables, phase1);
-            two = wideSample (osc2, l.read2, s.tables, phase2);
+            // A sine's row is 0 where its lane is silent.
+            one = l.sines1 != nullptr ? _mm256_loadu_pd (l.sines1[i].data())
+                                      : wideSample (osc1, s.tables, phase1);
+            two = l.sines2 != nullptr ? _mm256_loadu_pd (l.sines2[i].data())
+                                      : wideSample (osc2, s.tables, phase2);
         }
         _mm256_storeu_pd (waves[i].data(),
                           _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
@@ -1206,6 +1224,18 @@ void Engine::renderChannel (int c, int n, double damping)
         lanes.e = laneEnvelopes[(std::size_t) group].data();
         lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
         lanes.waves = laneWaves[(std::size_t) group].data();
+        // A sine oscillator's values come from its row, worked out for the group at once.
+        lanes.sines1 = lanes.sines2 = nullptr;
+        if (!bends && s.osc1.wave == 2)
+        {
+            sineRow (lanes.read1, lanes.phase1, lanes.step1, sineRows[0].data(), n);
+            lanes.sines1 = sineRows[0].data();
+        }
+        if (!bends && s.osc2.wave == 2)
+        {
+            sineRow (lanes.read2, lanes.phase2, lanes.step2, sineRows[1].data(), n);
+            lanes.sines2 = sineRows[1].data();
+        }
         if (bends)
             bendOscillators (lanes, first, count);
 #if CORVANE_DSP_WIDE

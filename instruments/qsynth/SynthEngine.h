@@ -99,6 +99,8 @@ private:
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneEnvelopes {};
     /** Per sample and group of four voices, their oscillators' sum before the filters. */
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneWaves {};
+    /** Per sample, a group's sine oscillators' values, one row per oscillator. */
+    std::array<std::array<std::array<double, 4>, chunkSize>, 2> sineRows {};
     /** Per sample, with the envelope on the pitch, one voice's two pitches and their ratios to A4. */
     std::array<std::array<double, chunkSize>, 2> bendPitches {}, bendRatios {};
     double lastFrequency = -1.0, lastG = 0.0;

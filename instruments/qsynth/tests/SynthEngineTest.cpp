@@ -323,17 +323,17 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
         /** The second oscillator tuned a fifth up for a while, then back in tune but out of phase. */
         bool detunedAWhile = false;
     };
-    for (const auto& c :
-         { Case { "saw and square, low-pass", 0, 1, 0, 16, 3, true, true, 0.0f },
-           Case { "four groups on one channel", 0, 1, 0, 16, 1, true, true, 0.0f },
-           Case { "three groups, high-pass, spare lanes", 1, 0, 1, 11, 1, true, true, 0.0f },
-           Case { "high-pass, a spare lane", 0, 0, 1, 7, 3, true, true, 0.0f },
-           Case { "sine and square, unfiltered", 2, 1, 0, 5, 3, false, true, 0.0f },
-           Case { "one oscillator", 1, 0, 0, 3, 3, true, false, 0.0f },
-           Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f },
-           Case { "second oscillator a fifth down", 0, 1, 0, 16, 1, true, true, 0.0f, -7 },
-           Case { "both saws, the second an octave up", 0, 0, 1, 9, 2, true, true, 0.0f, 12 },
-           Case { "in tune again, out of phase", 1, 0, 0, 12, 1, true, true, 0.0f, 0, true } })
+    for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, 3, true, true, 0.0f },
+                           Case { "four groups on one channel", 0, 1, 0, 16, 1, true, true, 0.0f },
+                           Case { "three groups, high-pass, spare lanes", 1, 0, 1, 11, 1, true, true, 0.0f },
+                           Case { "high-pass, a spare lane", 0, 0, 1, 7, 3, true, true, 0.0f },
+                           Case { "sine and square, unfiltered", 2, 1, 0, 5, 3, false, true, 0.0f },
+                           Case { "one oscillator", 1, 0, 0, 3, 3, true, false, 0.0f },
+                           Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f },
+                           Case { "second oscillator a fifth down", 0, 1, 0, 16, 1, true, true, 0.0f, -7 },
+                           Case { "both saws, the second an octave up", 0, 0, 1, 9, 2, true, true, 0.0f, 12 },
+                           Case { "in tune again, out of phase", 1, 0, 0, 12, 1, true, true, 0.0f, 0, true },
+                           Case { "two sines, the second a fifth up", 2, 2, 0, 10, 2, true, true, 0.0f, 7 } })
     {
         SCOPED_TRACE (c.what);
         std::vector<float> outputs[2];
