@@ -364,8 +364,9 @@ struct OscillatorRead
 struct Lanes
 {
     static constexpr int width = 4;
-    double phase1[width] {}, phase2[width] {}, step1[width] {}, step2[width] {};
-    double s1[width] {}, s2[width] {}, gain[width] {};
+    // Set for every group in use before a pass reads them, so a chunk's groups start unset.
+    double phase1[width], phase2[width], step1[width], step2[width];
+    double s1[width], s2[width], gain[width];
     OscillatorRead read1[width], read2[width];
     const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
     int eStride = 1;                              ///< 0: the first row holds for the chunk
