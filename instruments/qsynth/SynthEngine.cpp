@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #if CORVANE_DSP_WIDE
 // glibc's vector maths library (within 4 units in the last place), on the baseline's SSE2.
@@ -867,12 +868,14 @@ CORVANE_DSP_INLINE bool clampedCutoffs (const ChunkRows& r, double top, double l
     return moved;
 }
 
+/** The frequencies in `scale` as angles into `g`, for their tangents. */
 CORVANE_DSP_INLINE void anglesOf (const ChunkRows& r, double sampleRate)
 {
     for (int i = 0; i < r.n; ++i)
         r.g[i] = pi * r.scale[i] / sampleRate;
 }
 
+/** 1 / D of each sample's coefficient g into `scale`. */
 CORVANE_DSP_INLINE void scalesOf (const ChunkRows& r, double damping)
 {
     for (int i = 0; i < r.n; ++i)
@@ -887,7 +890,7 @@ CORVANE_DSP_INLINE void lanesSummed (const std::array<double, 4>* sums, const fl
         out[i] = (double) gains[i] * (((sums[i][0] + sums[i][1]) + sums[i][2]) + sums[i][3]);
 }
 
-#if CORVANE_DSP_WIDE
+// The same loops compiled for AVX2 (or plainly, where the build has no such form).
 CORVANE_DSP_TARGET_AVX2 bool clampedCutoffsAvx2 (const ChunkRows& r, double top, double last)
 {
     return clampedCutoffs (r, top, last);
@@ -908,44 +911,14 @@ CORVANE_DSP_TARGET_AVX2 void lanesSummedAvx2 (const std::array<double, 4>* sums,
 {
     lanesSummed (sums, gains, out, n);
 }
-#endif
 
-bool clampCutoffs (const ChunkRows& r, double top, double last)
+/** `avx2` where the processor has AVX2 and the baseline is not forced, else `baseline`. */
+template <typename Result, typename... Parameters, typename... Arguments>
+Result eitherForm (Result (*baseline) (Parameters...), Result (*avx2) (Parameters...),
+                   Arguments&&... arguments)
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        return clampedCutoffsAvx2 (r, top, last);
-#endif
-    return clampedCutoffs (r, top, last);
-}
-
-/** The frequencies in `scale` as angles into `g`, for their tangents. */
-void scaleToAngles (const ChunkRows& r, double sampleRate)
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        return anglesOfAvx2 (r, sampleRate);
-#endif
-    anglesOf (r, sampleRate);
-}
-
-/** 1 / D of each sample's coefficient g into `scale`. */
-void filterScales (const ChunkRows& r, double damping)
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        return scalesOfAvx2 (r, damping);
-#endif
-    scalesOf (r, damping);
-}
-
-void sumLanes (const std::array<double, 4>* sums, const float* gains, double* out, int n)
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        return lanesSummedAvx2 (sums, gains, out, n);
-#endif
-    lanesSummed (sums, gains, out, n);
+    return (CORVANE_DSP_WIDE && dsp::simd::hasAvx2() ? avx2
+                                                     : baseline) (std::forward<Arguments> (arguments)...);
 }
 } // namespace
 
@@ -1008,9 +981,9 @@ void Engine::renderChunk (float* out, int n)
                 std::fill (filterG.begin(), filterG.begin() + n, applyOne (wheelOctaves, Wide::powerOfTwo));
             const ChunkRows rows { cutoffs.data(), filterG.data(), filterScale.data(), n };
             // A steady cutoff keeps its coefficient; a moving one takes the chunk's tangents at once.
-            if (clampCutoffs (rows, 0.4 * rate, lastFrequency))
+            if (eitherForm (clampedCutoffs, clampedCutoffsAvx2, rows, 0.4 * rate, lastFrequency))
             {
-                scaleToAngles (rows, rate);
+                eitherForm (anglesOf, anglesOfAvx2, rows, rate);
                 applyInPlace (filterG.data(), n, Wide::tangent);
                 lastFrequency = filterScale[(std::size_t) n - 1];
                 lastG = filterG[(std::size_t) n - 1];
@@ -1019,12 +992,12 @@ void Engine::renderChunk (float* out, int n)
             {
                 std::fill (filterG.begin(), filterG.begin() + n, lastG);
             }
-            filterScales (rows, damping);
+            eitherForm (scalesOf, scalesOfAvx2, rows, damping);
         }
         renderChannel (c, n, damping);
     }
 
-    sumLanes (laneSums.data(), gains.data(), outputs.data(), n);
+    eitherForm (lanesSummed, lanesSummedAvx2, laneSums.data(), gains.data(), outputs.data(), n);
     applyInPlace (outputs.data(), n, Wide::hyperbolicTangent);
     for (int i = 0; i < n; ++i)
         out[i] = (float) outputs[(std::size_t) i];
