@@ -100,14 +100,15 @@ CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
         case Wide::hyperbolicTangent:
             break;
     }
-    return _ZGVdN4v_tanh (x);
+    // Inlined, where the vector library's call is dearer than its result needs.
+    return dsp::simd::tanhFour (x);
 }
 
 /** applyInPlace four at a time; a last value or three go with copies of the last. */
 void applyInPlaceFour (double* values, int n, Wide f)
 {
     int i = 0;
-    // Inlined, where the vector library's call is dearer than its result needs.
+    // The hyperbolic tangent in a loop of its own, so that its series is inlined there.
     if (f == Wide::hyperbolicTangent)
         for (; i + 4 <= n; i += 4)
             _mm256_storeu_pd (values + i, dsp::simd::tanhFour (_mm256_loadu_pd (values + i)));

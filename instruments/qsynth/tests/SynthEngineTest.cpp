@@ -544,6 +544,44 @@ TEST (SynthEngine, SoundsAsThePlainAlgorithmWorksItOut)
     }
 }
 
+TEST (SynthEngine, TheSoundDoesNotDependOnHowItIsCutIntoBlocks)
+{
+    // Gliding cutoff and gain, a sine LFO, a sine beside a detuned square, voices on two channels.
+    auto s = shaped (2, 1, true, 0);
+    s.osc2.semitone = 5;
+    s.lfoRate = 4.0f;
+    s.decay = 0.02f;
+    const auto rendered = [&s] (int block)
+    {
+        auto settings = s;
+        Fixture f (settings);
+        for (int v = 0; v < 9; ++v)
+            f.engine.noteOn (40 + v * 4, 1 + v % 2, 0.5f + 0.05f * v);
+        std::vector<float> out;
+        const auto renderTo = [&] (int end)
+        {
+            while ((int) out.size() < end)
+            {
+                const auto more = f.render (std::min (block, end - (int) out.size()));
+                out.insert (out.end(), more.begin(), more.end());
+            }
+        };
+        renderTo (1500);
+        settings.cutoff = 900.0f;
+        settings.outputGain = 0.3f;
+        f.engine.setSettings (settings);
+        renderTo (4000);
+        return out;
+    };
+    const auto whole = rendered (1500);
+    EXPECT_GT (peak (whole), 0.01);
+    for (const int block : { 1, 3, 37, 64, 127, 129, 500 })
+    {
+        SCOPED_TRACE (block);
+        EXPECT_EQ (rendered (block), whole);
+    }
+}
+
 TEST (SynthEngine, OutOfRangeCallsAreIgnored)
 {
     Engine unprepared;
