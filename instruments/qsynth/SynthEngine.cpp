@@ -17,7 +17,6 @@ extern "C" __m128d _ZGVbN2v_exp2 (__m128d);
 CORVANE_DSP_BEGIN_AVX2_FMA
 extern "C" __m256d _ZGVdN4v_sin (__m256d);
 extern "C" __m256d _ZGVdN4v_tan (__m256d);
-extern "C" __m256d _ZGVdN4v_exp2 (__m256d);
 CORVANE_DSP_END_AVX2_FMA
 #endif
 
@@ -87,6 +86,25 @@ __m128d wide (__m128d x, Wide f)
 }
 
 CORVANE_DSP_BEGIN_AVX2_FMA
+/** 2^x on four doubles for |x| below 1000, within a few units in the last place: 2^k exp (f ln 2)
+    with k the nearest whole number and f = x − k exact, the exponential from its series to f^13,
+    in few dependent steps, and 2^k added to the exponent. */
+CORVANE_DSP_INLINE __m256d powerOfTwoFour (__m256d x)
+{
+    using dsp::simd::termPair;
+    const __m256d k = _mm256_round_pd (x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_mul_pd (_mm256_sub_pd (x, k), _mm256_set1_pd (0.69314718055994530942));
+    const __m256d r2 = _mm256_mul_pd (r, r), r4 = _mm256_mul_pd (r2, r2), r8 = _mm256_mul_pd (r4, r4);
+    const __m256d s0 = _mm256_fmadd_pd (termPair (2.0, 6.0, r), r2, termPair (1.0, 1.0, r));
+    const __m256d s1 = _mm256_fmadd_pd (termPair (720.0, 5040.0, r), r2, termPair (24.0, 120.0, r));
+    const __m256d s2 = _mm256_fmadd_pd (
+        termPair (479001600.0, 6227020800.0, r), r4,
+        _mm256_fmadd_pd (termPair (3628800.0, 39916800.0, r), r2, termPair (40320.0, 362880.0, r)));
+    const __m256d p = _mm256_fmadd_pd (s2, r8, _mm256_fmadd_pd (s1, r4, s0));
+    const __m256i exponent = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (k)), 52);
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p), exponent));
+}
+
 CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
 {
     switch (f)
@@ -96,7 +114,7 @@ CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
         case Wide::tangent:
             return _ZGVdN4v_tan (x);
         case Wide::powerOfTwo:
-            return _ZGVdN4v_exp2 (x);
+            return powerOfTwoFour (x);
         case Wide::hyperbolicTangent:
             break;
     }
@@ -108,10 +126,14 @@ CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
 void applyInPlaceFour (double* values, int n, Wide f)
 {
     int i = 0;
-    // The hyperbolic tangent in a loop of its own, so that its series is inlined there.
+    // The hyperbolic tangent and the power of two in loops of their own, so that their series are
+    // inlined there.
     if (f == Wide::hyperbolicTangent)
         for (; i + 4 <= n; i += 4)
             _mm256_storeu_pd (values + i, dsp::simd::tanhFour (_mm256_loadu_pd (values + i)));
+    if (f == Wide::powerOfTwo)
+        for (; i + 4 <= n; i += 4)
+            _mm256_storeu_pd (values + i, powerOfTwoFour (_mm256_loadu_pd (values + i)));
     for (; i + 4 <= n; i += 4)
         _mm256_storeu_pd (values + i, wide (_mm256_loadu_pd (values + i), f));
     if (i < n)
