@@ -881,14 +881,16 @@ struct ChunkRows
 /** Each sample's cutoff frequency into `scale`; true when any differs from `last`. */
 CORVANE_DSP_INLINE bool clampedCutoffs (const ChunkRows& r, double top, double last)
 {
-    bool moved = false;
+    // std::clamp's choices as a minimum of a maximum, and the flag as a number, so that the loop
+    // goes wide.
+    int moved = 0;
     for (int i = 0; i < r.n; ++i)
     {
-        const double f = std::clamp ((double) r.cutoffs[i] * r.g[i], 20.0, top);
-        moved |= f != last;
+        const double f = std::min (std::max ((double) r.cutoffs[i] * r.g[i], 20.0), top);
+        moved |= f != last ? 1 : 0;
         r.scale[i] = f;
     }
-    return moved;
+    return moved != 0;
 }
 
 /** The frequencies in `scale` as angles into `g`, for their tangents. */
