@@ -1,10 +1,12 @@
 #include "instruments/qsynth/SynthEngine.h"
 
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #if CORVANE_DSP_WIDE
 // glibc's vector maths library (within 4 units in the last place), on the baseline's SSE2.
@@ -15,7 +17,6 @@ extern "C" __m128d _ZGVbN2v_exp2 (__m128d);
 CORVANE_DSP_BEGIN_AVX2_FMA
 extern "C" __m256d _ZGVdN4v_sin (__m256d);
 extern "C" __m256d _ZGVdN4v_tan (__m256d);
-extern "C" __m256d _ZGVdN4v_exp2 (__m256d);
 CORVANE_DSP_END_AVX2_FMA
 #endif
 
@@ -85,6 +86,25 @@ __m128d wide (__m128d x, Wide f)
 }
 
 CORVANE_DSP_BEGIN_AVX2_FMA
+/** 2^x on four doubles for |x| below 1000, within a few units in the last place: 2^k exp (f ln 2)
+    with k the nearest whole number and f = x − k exact, the exponential from its series to f^13,
+    in few dependent steps, and 2^k added to the exponent. */
+CORVANE_DSP_INLINE __m256d powerOfTwoFour (__m256d x)
+{
+    using dsp::simd::termPair;
+    const __m256d k = _mm256_round_pd (x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_mul_pd (_mm256_sub_pd (x, k), _mm256_set1_pd (0.69314718055994530942));
+    const __m256d r2 = _mm256_mul_pd (r, r), r4 = _mm256_mul_pd (r2, r2), r8 = _mm256_mul_pd (r4, r4);
+    const __m256d s0 = _mm256_fmadd_pd (termPair (2.0, 6.0, r), r2, termPair (1.0, 1.0, r));
+    const __m256d s1 = _mm256_fmadd_pd (termPair (720.0, 5040.0, r), r2, termPair (24.0, 120.0, r));
+    const __m256d s2 = _mm256_fmadd_pd (
+        termPair (479001600.0, 6227020800.0, r), r4,
+        _mm256_fmadd_pd (termPair (3628800.0, 39916800.0, r), r2, termPair (40320.0, 362880.0, r)));
+    const __m256d p = _mm256_fmadd_pd (s2, r8, _mm256_fmadd_pd (s1, r4, s0));
+    const __m256i exponent = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (k)), 52);
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p), exponent));
+}
+
 CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
 {
     switch (f)
@@ -94,17 +114,26 @@ CORVANE_DSP_INLINE __m256d wide (__m256d x, Wide f)
         case Wide::tangent:
             return _ZGVdN4v_tan (x);
         case Wide::powerOfTwo:
-            return _ZGVdN4v_exp2 (x);
+            return powerOfTwoFour (x);
         case Wide::hyperbolicTangent:
             break;
     }
-    return _ZGVdN4v_tanh (x);
+    // Inlined, where the vector library's call is dearer than its result needs.
+    return dsp::simd::tanhFour (x);
 }
 
 /** applyInPlace four at a time; a last value or three go with copies of the last. */
 void applyInPlaceFour (double* values, int n, Wide f)
 {
     int i = 0;
+    // The hyperbolic tangent and the power of two in loops of their own, so that their series are
+    // inlined there.
+    if (f == Wide::hyperbolicTangent)
+        for (; i + 4 <= n; i += 4)
+            _mm256_storeu_pd (values + i, dsp::simd::tanhFour (_mm256_loadu_pd (values + i)));
+    if (f == Wide::powerOfTwo)
+        for (; i + 4 <= n; i += 4)
+            _mm256_storeu_pd (values + i, powerOfTwoFour (_mm256_loadu_pd (values + i)));
     for (; i + 4 <= n; i += 4)
         _mm256_storeu_pd (values + i, wide (_mm256_loadu_pd (values + i), f));
     if (i < n)
@@ -229,18 +258,15 @@ void Engine::prepare (double sampleRate)
     }
     // Two floats' difference is exact in double, so a point plus its slope times the fraction is
     // the interpolation of the two points to the bit.
-    points.resize ((std::size_t) (2 * tableLevels * tableSize * 2));
-    for (std::size_t t = 0; t < tables.size(); ++t)
-        for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
-        {
-            const auto& from = tables[t][level];
-            double* const to = points.data() + (t * (std::size_t) tableLevels + level) * tableSize * 2;
-            for (std::size_t k = 0; k < (std::size_t) tableSize; ++k)
-            {
-                to[2 * k] = from[k];
-                to[2 * k + 1] = (double) from[k + 1] - (double) from[k];
-            }
-        }
+    points.resize ((std::size_t) (tableLevels * tableSize));
+    for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
+    {
+        const auto &saw = tables[0][level], &square = tables[1][level];
+        for (std::size_t k = 0; k < (std::size_t) tableSize; ++k)
+            points[level * (std::size_t) tableSize + k] = { saw[k], (double) saw[k + 1] - (double) saw[k],
+                                                            square[k],
+                                                            (double) square[k + 1] - (double) square[k] };
+    }
     prepared = true;
     clearVoices();
     applyEnvelopes();
@@ -362,12 +388,15 @@ struct OscillatorRead
 struct Lanes
 {
     static constexpr int width = 4;
-    double phase1[width] {}, phase2[width] {}, step1[width] {}, step2[width] {};
-    double s1[width] {}, s2[width] {}, gain[width] {};
+    // Set for every group in use before a pass reads them, so a chunk's groups start unset.
+    double phase1[width], phase2[width], step1[width], step2[width];
+    double s1[width], s2[width], gain[width];
     OscillatorRead read1[width], read2[width];
     const std::array<double, width>* e = nullptr; ///< per sample, each lane's envelope
     int eStride = 1;                              ///< 0: the first row holds for the chunk
     std::array<double, width>* waves = nullptr;   ///< per sample, each lane's oscillators
+    /** Per sample, each lane's value of oscillator 1 or 2 when it is a sine, worked out beforehand. */
+    const std::array<double, width>*sines1 = nullptr, *sines2 = nullptr;
 };
 
 /** What the lanes of a channel share over a chunk. */
@@ -379,10 +408,31 @@ struct Shared
     std::array<double, Lanes::width>* sums; ///< per sample, what each lane has summed
     int n;
     const float* tables;  ///< the first table: every lane's table lies in the same block
-    const double* points; ///< every table's points with their slopes, as Engine::points
+    const double* points; ///< every table's points with their slopes, as Engine::points: a point's
+                          ///< value of table t at level l lies 4 × (l × tableSize + k) + 2 × t in
 };
 
 constexpr int groupLimit = Engine::voiceCount / Lanes::width;
+
+/** A sine oscillator's values in four lanes over a chunk, from its phases stepped as the first
+    pass steps them: the angles first, then their sines at once; 0 in a silent lane. */
+void sineRow (const OscillatorRead* reads, const double* phases, const double* steps,
+              std::array<double, Lanes::width>* row, int n)
+{
+    double phase[Lanes::width];
+    std::copy (phases, phases + Lanes::width, phase);
+    for (int i = 0; i < n; ++i)
+        for (int q = 0; q < Lanes::width; ++q)
+        {
+            row[i][(std::size_t) q] = twoPi * phase[q];
+            phase[q] = advance (phase[q], steps[q]);
+        }
+    applyInPlace (row[0].data(), n * Lanes::width, Wide::sine);
+    for (int q = 0; q < Lanes::width; ++q)
+        if (reads[q].silent)
+            for (int i = 0; i < n; ++i)
+                row[i][(std::size_t) q] = 0.0;
+}
 
 /** The first pass, a group at a time: the oscillators, whose phases depend on nothing else. */
 void runOscillators (Lanes& l, const Shared& s)
@@ -390,8 +440,11 @@ void runOscillators (Lanes& l, const Shared& s)
     for (int i = 0; i < s.n; ++i)
         for (int q = 0; q < Lanes::width; ++q)
         {
-            l.waves[i][(std::size_t) q] =
-                l.read1[q].at (l.phase1[q]) * s.level1 + l.read2[q].at (l.phase2[q]) * s.level2;
+            const double one =
+                l.sines1 != nullptr ? l.sines1[i][(std::size_t) q] : l.read1[q].at (l.phase1[q]);
+            const double two =
+                l.sines2 != nullptr ? l.sines2[i][(std::size_t) q] : l.read2[q].at (l.phase2[q]);
+            l.waves[i][(std::size_t) q] = one * s.level1 + two * s.level2;
             l.phase1[q] = advance (l.phase1[q], l.step1[q]);
             l.phase2[q] = advance (l.phase2[q], l.step2[q]);
         }
@@ -399,6 +452,14 @@ void runOscillators (Lanes& l, const Shared& s)
 
 /** The second pass, every group of the channel sample by sample: the filters and the sum, each
     lane's contributions added in group order. */
+/** 2 × (s2 + g × band), the low-pass output doubled, as 2 × s2 + (2 × g) × band: doubling is
+    exact, so outside the subnormal range this is the same value, and the filter's longest chain
+    from one sample's s2 to the next no longer waits for the low-pass sum before the doubling. */
+CORVANE_DSP_INLINE double twiceLow (double s2, double g, double band)
+{
+    return 2.0 * s2 + (2.0 * g) * band;
+}
+
 void runFilters (Lanes* groups, int groupCount, const Shared& s)
 {
     for (int i = 0; i < s.n; ++i)
@@ -417,7 +478,7 @@ void runFilters (Lanes* groups, int groupCount, const Shared& s)
                     const double band = (l.s1[q] + g * (x - l.s2[q])) * scale;
                     const double low = l.s2[q] + g * band;
                     l.s1[q] = 2.0 * band - l.s1[q];
-                    l.s2[q] = 2.0 * low - l.s2[q];
+                    l.s2[q] = twiceLow (l.s2[q], g, band) - l.s2[q];
                     y = s.lowPass ? low : x - s.damping * band - low;
                 }
                 s.sums[i][(std::size_t) q] += l.e[i * l.eStride][(std::size_t) q] * y * l.gain[q];
@@ -431,7 +492,7 @@ void runFilters (Lanes* groups, int groupCount, const Shared& s)
     it is heard, and whether it is a sine or reads a table at all. */
 struct WideOscillator
 {
-    __m128i offsets, pointOffsets; ///< into the tables, and into the points (each point two doubles)
+    __m128i offsets, pointOffsets; ///< into the tables, and into the points (four doubles a point)
     __m256d audible;
     bool sine, anyTable, allTables; ///< allTables: every lane heard, reading a table
 };
@@ -449,7 +510,10 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideOscillator wideOscillator (const 
     {
         const auto& r = reads[q];
         offsets[q] = r.table != nullptr ? (int) (r.table - tables) : 0;
-        pointOffsets[q] = offsets[q] / (Engine::tableSize + 1) * Engine::tableSize * 2;
+        // Table t at level l starts at tables + (t × levels + l) × (tableSize + 1).
+        const int table = offsets[q] / (Engine::tableSize + 1);
+        pointOffsets[q] =
+            table % Engine::tableLevels * Engine::tableSize * 4 + table / Engine::tableLevels * 2;
         audible[q] = r.silent ? 0.0 : 1.0;
         o.sine = o.sine || (r.table == nullptr && !r.silent);
         o.anyTable = o.anyTable || (r.table != nullptr && !r.silent);
@@ -467,22 +531,12 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 pointPair (const float* tables
     return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tables + k)));
 }
 
-/** OscillatorRead::at in four lanes. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o,
-                                                               const OscillatorRead* reads,
-                                                               const float* tables, __m256d phase)
+/** OscillatorRead::at in four lanes for an oscillator that reads tables, or is silent, in every lane. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscillator& o, const float* tables,
+                                                               __m256d phase)
 {
     __m256d value = _mm256_setzero_pd();
-    if (o.sine)
-    {
-        // The wave is every voice's, so a sine oscillator is a sine in every lane.
-        double phases[Lanes::width], values[Lanes::width];
-        _mm256_storeu_pd (phases, phase);
-        for (int q = 0; q < Lanes::width; ++q)
-            values[q] = reads[q].at (phases[q]);
-        value = _mm256_loadu_pd (values);
-    }
-    else if (o.anyTable)
+    if (o.anyTable)
     {
         const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
         const __m128i i =
@@ -501,31 +555,22 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideSample (const WideOscilla
     return _mm256_and_pd (value, o.audible);
 }
 
-/** advance in four lanes; `belowOne` when every step is: a phase past 1 is then below 2, and
-    less 1 it is exactly what less its floor would be. */
-template <bool belowOne = false>
+/** advance in four lanes. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideAdvance (__m256d phase, __m256d step)
 {
-    const __m256d one = _mm256_set1_pd (1.0);
     phase = _mm256_add_pd (phase, step);
-    const __m256d past = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
-    if constexpr (belowOne)
-        return _mm256_sub_pd (phase, _mm256_and_pd (past, one));
+    const __m256d past = _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_GE_OQ);
     return _mm256_blendv_pd (phase, _mm256_sub_pd (phase, _mm256_floor_pd (phase)), past);
 }
 
 /** The table read of wideSample for lanes that all read tables or are silent, from the points
-    with their slopes: the same value as from the table's two points. `heard` when every lane is:
-    their phases then stay below 1 and nothing is masked. */
-template <bool heard>
+    with their slopes: the same value as from the table's two points. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOscillator& o,
                                                                     const double* points, __m256d phase)
 {
     const __m256d position = _mm256_mul_pd (phase, _mm256_set1_pd (Engine::tableSize));
-    __m128i i = _mm256_cvttpd_epi32 (position);
-    if constexpr (!heard)
-        i = _mm_min_epi32 (i, _mm_set1_epi32 (Engine::tableSize - 1));
-    const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_add_epi32 (i, i));
+    const __m128i i = _mm_min_epi32 (_mm256_cvttpd_epi32 (position), _mm_set1_epi32 (Engine::tableSize - 1));
+    const __m128i at = _mm_add_epi32 (o.pointOffsets, _mm_slli_epi32 (i, 2));
     const auto point = [points] (int k) CORVANE_DSP_ALWAYS_INLINE
     { return _mm_loadu_pd (points + (unsigned) k); };
     // Lanes 0 and 2, 1 and 3 side by side; their unpacking puts the points and slopes in lane order.
@@ -536,18 +581,62 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideTableSample (const WideOs
     const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
     const __m256d value = _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
                                          _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), fraction));
-    if constexpr (heard)
-        return value;
     return _mm256_and_pd (value, o.audible);
 }
 
-/** How a group's oscillators read: any way, from tables with some lanes silent, or from tables in
-    every lane heard (whose steps are then all below 0.45). */
+/** Where four heard lanes read: each lane's first point (four doubles a point) from its table's
+    offset and its position's whole part, and the fraction past it. A position times the table size
+    is exactly the phase's, so these are the phase's index and fraction to the bit. */
+struct WideRead
+{
+    unsigned at[Lanes::width];
+    __m256d fraction;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideRead wideRead (__m128i pointOffsets, __m256d position)
+{
+    const __m128i i = _mm256_cvttpd_epi32 (position);
+    const __m128i at = _mm_add_epi32 (pointOffsets, _mm_slli_epi32 (i, 2));
+    // Two lanes' offsets per move out of the vector, split apart in the integer unit.
+    const auto low = (std::uint64_t) _mm_cvtsi128_si64 (at), high = (std::uint64_t) _mm_extract_epi64 (at, 1);
+    WideRead r;
+    r.at[0] = (unsigned) low;
+    r.at[1] = (unsigned) (low >> 32);
+    r.at[2] = (unsigned) high;
+    r.at[3] = (unsigned) (high >> 32);
+    // A position is never negative, so its floor is its whole part.
+    r.fraction =
+        _mm256_sub_pd (position, _mm256_round_pd (position, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    return r;
+}
+
+/** The four lanes' interpolated points of the tables at `points`, read where `r` says. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideReadAt (const WideRead& r, const double* points)
+{
+    // Lanes 0 and 2, 1 and 3 side by side; their unpacking puts the points and slopes in lane order.
+    const __m256d even = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (points + r.at[0])),
+                                               _mm_loadu_pd (points + r.at[2]), 1);
+    const __m256d odd = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (points + r.at[1])),
+                                              _mm_loadu_pd (points + r.at[3]), 1);
+    return _mm256_add_pd (_mm256_unpacklo_pd (even, odd),
+                          _mm256_mul_pd (_mm256_unpackhi_pd (even, odd), r.fraction));
+}
+
+/** A heard lane's position moved on by its step below 0.45 of the table: one past the table's end
+    is less than twice it, so less the table size it is exactly where less the floor of the phase
+    would put it. The difference's sign picks: it is negative while the position is inside. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d wideWrap (__m256d position, __m256d step)
+{
+    position = _mm256_add_pd (position, step);
+    const __m256d past = _mm256_sub_pd (position, _mm256_set1_pd (Engine::tableSize));
+    return _mm256_blendv_pd (past, position, past);
+}
+
+/** How a group's oscillators read: any way, or from tables with some lanes silent. */
 enum class Reads
 {
     general,
-    tables,
-    heardTables
+    tables
 };
 
 // The passes on four lanes at once: the same operations in the same order without fused
@@ -564,23 +653,95 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
     for (int i = 0, n = s.n; i < n; ++i)
     {
         __m256d one, two;
-        if constexpr (reads != Reads::general)
+        if constexpr (reads == Reads::tables)
         {
-            one = wideTableSample<reads == Reads::heardTables> (osc1, points, phase1);
-            two = wideTableSample<reads == Reads::heardTables> (osc2, points, phase2);
+            one = wideTableSample (osc1, points, phase1);
+            two = wideTableSample (osc2, points, phase2);
         }
         else
         {
-            one = wideSample (osc1, l.read1, s.tables, phase1);
-            two = wideSample (osc2, l.read2, s.tables, phase2);
+            // A sine's row is 0 where its lane is silent.
+            one = l.sines1 != nullptr ? _mm256_loadu_pd (l.sines1[i].data())
+                                      : wideSample (osc1, s.tables, phase1);
+            two = l.sines2 != nullptr ? _mm256_loadu_pd (l.sines2[i].data())
+                                      : wideSample (osc2, s.tables, phase2);
         }
         _mm256_storeu_pd (waves[i].data(),
                           _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
-        phase1 = wideAdvance<reads == Reads::heardTables> (phase1, step1);
-        phase2 = wideAdvance<reads == Reads::heardTables> (phase2, step2);
+        phase1 = wideAdvance (phase1, step1);
+        phase2 = wideAdvance (phase2, step2);
     }
     _mm256_storeu_pd (l.phase1, phase1);
     _mm256_storeu_pd (l.phase2, phase2);
+}
+
+/** Both tables' interpolated points in four lanes at once, read where `r` says from the points'
+    start (an offset of 0 or 2 there picks the table): each lane's one load holds both tables'
+    point and slope, four loads turned into rows of each. */
+struct BothTables
+{
+    __m256d saw, square;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BothTables wideReadBoth (const WideRead& r, const double* points)
+{
+    const __m256d lane0 = _mm256_load_pd (points + r.at[0]), lane1 = _mm256_load_pd (points + r.at[1]);
+    const __m256d lane2 = _mm256_load_pd (points + r.at[2]), lane3 = _mm256_load_pd (points + r.at[3]);
+    // Points of lanes 0 and 1 with the square's beside them, then their slopes; the same of 2 and 3.
+    const __m256d points01 = _mm256_unpacklo_pd (lane0, lane1), slopes01 = _mm256_unpackhi_pd (lane0, lane1);
+    const __m256d points23 = _mm256_unpacklo_pd (lane2, lane3), slopes23 = _mm256_unpackhi_pd (lane2, lane3);
+    const __m256d sawPoints = _mm256_permute2f128_pd (points01, points23, 0x20);
+    const __m256d sawSlopes = _mm256_permute2f128_pd (slopes01, slopes23, 0x20);
+    const __m256d squarePoints = _mm256_permute2f128_pd (points01, points23, 0x31);
+    const __m256d squareSlopes = _mm256_permute2f128_pd (slopes01, slopes23, 0x31);
+    return { _mm256_add_pd (sawPoints, _mm256_mul_pd (sawSlopes, r.fraction)),
+             _mm256_add_pd (squarePoints, _mm256_mul_pd (squareSlopes, r.fraction)) };
+}
+
+/** Every lane heard and reading tables: the phases run as positions in the table, so a read needs
+    no scaling. `unison` when each lane's two oscillators share phase, step and table level, as two
+    oscillators tuned alike do from the note's start: then they share their positions too, and one
+    load a lane gives both tables' points; `squares` says which table each oscillator reads. */
+template <bool unison>
+CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
+                                                      const WideOscillator& osc2, bool square1, bool square2)
+{
+    const __m256d size = _mm256_set1_pd (Engine::tableSize);
+    __m256d position1 = _mm256_mul_pd (_mm256_loadu_pd (l.phase1), size);
+    __m256d position2 = _mm256_mul_pd (_mm256_loadu_pd (l.phase2), size);
+    const __m256d step1 = _mm256_mul_pd (_mm256_loadu_pd (l.step1), size);
+    const __m256d step2 = _mm256_mul_pd (_mm256_loadu_pd (l.step2), size);
+    const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
+    const __m256d pick1 = _mm256_castsi256_pd (_mm256_set1_epi64x (square1 ? -1 : 0));
+    const __m256d pick2 = _mm256_castsi256_pd (_mm256_set1_epi64x (square2 ? -1 : 0));
+    // In unison both read from a lane's first table's point: less the table's own 0 or 2.
+    const __m128i levelOffsets = _mm_and_si128 (osc1.pointOffsets, _mm_set1_epi32 (~3));
+    const double* const points = s.points;
+    std::array<double, Lanes::width>* const waves = l.waves;
+    for (int i = 0, n = s.n; i < n; ++i)
+    {
+        __m256d one, two;
+        if constexpr (unison)
+        {
+            const BothTables both = wideReadBoth (wideRead (levelOffsets, position1), points);
+            one = _mm256_blendv_pd (both.saw, both.square, pick1);
+            two = _mm256_blendv_pd (both.saw, both.square, pick2);
+        }
+        else
+        {
+            one = wideReadAt (wideRead (osc1.pointOffsets, position1), points);
+            two = wideReadAt (wideRead (osc2.pointOffsets, position2), points);
+        }
+        _mm256_storeu_pd (waves[i].data(),
+                          _mm256_add_pd (_mm256_mul_pd (one, level1), _mm256_mul_pd (two, level2)));
+        position1 = wideWrap (position1, step1);
+        if constexpr (!unison)
+            position2 = wideWrap (position2, step2);
+    }
+    // Dividing by a power of two is exact: these are the phases the steps would have reached.
+    const __m256d back = _mm256_set1_pd (1.0 / Engine::tableSize);
+    _mm256_storeu_pd (l.phase1, _mm256_mul_pd (position1, back));
+    _mm256_storeu_pd (l.phase2, _mm256_mul_pd (unison ? position1 : position2, back));
 }
 
 CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
@@ -588,11 +749,30 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
     const WideOscillator osc1 = wideOscillator (l.read1, s.tables), osc2 = wideOscillator (l.read2, s.tables);
     // A silent lane still reads its table, masked: only a sine needs the general read.
     if (osc1.allTables && osc2.allTables)
-        runOscillatorsAvx2<Reads::heardTables> (l, s, osc1, osc2);
+    {
+        int offsets1[Lanes::width], offsets2[Lanes::width];
+        _mm_storeu_si128 ((__m128i*) offsets1, osc1.pointOffsets);
+        _mm_storeu_si128 ((__m128i*) offsets2, osc2.pointOffsets);
+        // Every lane's two oscillators at the same level and place; each oscillator reads one
+        // table in every lane, the wave being every voice's.
+        bool unison = true;
+        for (int q = 0; q < Lanes::width; ++q)
+            unison = unison && l.phase1[q] == l.phase2[q] && l.step1[q] == l.step2[q] &&
+                     (offsets1[q] & ~3) == (offsets2[q] & ~3);
+        const bool square1 = (offsets1[0] & 2) != 0, square2 = (offsets2[0] & 2) != 0;
+        if (unison)
+            runHeardOscillatorsAvx2<true> (l, s, osc1, osc2, square1, square2);
+        else
+            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2, square1, square2);
+    }
     else if (!osc1.sine && !osc2.sine)
+    {
         runOscillatorsAvx2<Reads::tables> (l, s, osc1, osc2);
+    }
     else
+    {
         runOscillatorsAvx2<Reads::general> (l, s, osc1, osc2);
+    }
 }
 
 /** The filters of `groups` groups in registers, their chains overlapping. */
@@ -610,6 +790,7 @@ CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
     for (int i = 0; i < s.n; ++i)
     {
         const __m256d g = _mm256_set1_pd (s.g[i]), scale = _mm256_set1_pd (s.scale[i]);
+        const __m256d twiceG = _mm256_set1_pd (2.0 * s.g[i]);
         double* sum = s.sums[i].data();
         __m256d total = _mm256_loadu_pd (sum);
         for (int k = 0; k < groups; ++k)
@@ -621,8 +802,10 @@ CORVANE_DSP_TARGET_AVX2 void runFiltersAvx2 (Lanes* l, const Shared& s)
                 const __m256d band =
                     _mm256_mul_pd (_mm256_add_pd (s1[k], _mm256_mul_pd (g, _mm256_sub_pd (x, s2[k]))), scale);
                 const __m256d low = _mm256_add_pd (s2[k], _mm256_mul_pd (g, band));
+                const __m256d twiceLow =
+                    _mm256_add_pd (_mm256_mul_pd (two, s2[k]), _mm256_mul_pd (twiceG, band));
                 s1[k] = _mm256_sub_pd (_mm256_mul_pd (two, band), s1[k]);
-                s2[k] = _mm256_sub_pd (_mm256_mul_pd (two, low), s2[k]);
+                s2[k] = _mm256_sub_pd (twiceLow, s2[k]);
                 y = lowPass ? low : _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (damping, band)), low);
             }
             const __m256d e = _mm256_loadu_pd (l[k].e[i * l[k].eStride].data());
@@ -665,6 +848,105 @@ void runFiltersAvx2 (Lanes* l, int groupCount, const Shared& s)
 #endif
 } // namespace
 
+namespace
+{
+/** A glide's values over a chunk. One whose next step leaves it where it is stays there for the
+    whole chunk: every step is the same sum. */
+void glideRow (float& value, float target, float glide, float* row, int n)
+{
+    if (value + (target - value) * glide == value)
+    {
+        std::fill (row, row + n, value);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        value += (target - value) * glide;
+        row[i] = value;
+    }
+}
+
+/** A channel's filter rows over a chunk: the gliding cutoffs, the powers of two that move them and
+    then the coefficients, and the clamped frequencies and then each sample's 1 / D. */
+struct ChunkRows
+{
+    const float* cutoffs;
+    double* g;
+    double* scale;
+    int n;
+};
+
+// Plain element-wise loops, so each form the compiler makes of them rounds as the other does.
+
+/** Each sample's cutoff frequency into `scale`; true when any differs from `last`. */
+CORVANE_DSP_INLINE bool clampedCutoffs (const ChunkRows& r, double top, double last)
+{
+    // std::clamp's choices as a minimum of a maximum, and the flag as a number, so that the loop
+    // goes wide.
+    int moved = 0;
+    for (int i = 0; i < r.n; ++i)
+    {
+        const double f = std::min (std::max ((double) r.cutoffs[i] * r.g[i], 20.0), top);
+        moved |= f != last ? 1 : 0;
+        r.scale[i] = f;
+    }
+    return moved != 0;
+}
+
+/** The frequencies in `scale` as angles into `g`, for their tangents. */
+CORVANE_DSP_INLINE void anglesOf (const ChunkRows& r, double sampleRate)
+{
+    for (int i = 0; i < r.n; ++i)
+        r.g[i] = pi * r.scale[i] / sampleRate;
+}
+
+/** 1 / D of each sample's coefficient g into `scale`. */
+CORVANE_DSP_INLINE void scalesOf (const ChunkRows& r, double damping)
+{
+    for (int i = 0; i < r.n; ++i)
+        r.scale[i] = 1.0 / (1.0 + r.g[i] * (r.g[i] + damping));
+}
+
+/** Each sample's four lane sums in lane order, times its gain. */
+CORVANE_DSP_INLINE void lanesSummed (const std::array<double, 4>* sums, const float* gains, double* out,
+                                     int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (double) gains[i] * (((sums[i][0] + sums[i][1]) + sums[i][2]) + sums[i][3]);
+}
+
+// The same loops compiled for AVX2 (or plainly, where the build has no such form).
+CORVANE_DSP_TARGET_AVX2 bool clampedCutoffsAvx2 (const ChunkRows& r, double top, double last)
+{
+    return clampedCutoffs (r, top, last);
+}
+
+CORVANE_DSP_TARGET_AVX2 void anglesOfAvx2 (const ChunkRows& r, double sampleRate)
+{
+    anglesOf (r, sampleRate);
+}
+
+CORVANE_DSP_TARGET_AVX2 void scalesOfAvx2 (const ChunkRows& r, double damping)
+{
+    scalesOf (r, damping);
+}
+
+CORVANE_DSP_TARGET_AVX2 void lanesSummedAvx2 (const std::array<double, 4>* sums, const float* gains,
+                                              double* out, int n)
+{
+    lanesSummed (sums, gains, out, n);
+}
+
+/** `avx2` where the processor has AVX2 and the baseline is not forced, else `baseline`. */
+template <typename Result, typename... Parameters, typename... Arguments>
+Result eitherForm (Result (*baseline) (Parameters...), Result (*avx2) (Parameters...),
+                   Arguments&&... arguments)
+{
+    return (CORVANE_DSP_WIDE && dsp::simd::hasAvx2() ? avx2
+                                                     : baseline) (std::forward<Arguments> (arguments)...);
+}
+} // namespace
+
 void Engine::render (float* out, int count)
 {
     for (int done = 0; done < count; done += chunkSize)
@@ -676,24 +958,25 @@ void Engine::renderChunk (float* out, int n)
     const auto& s = settings;
     const float glide = (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
     // What every voice shares, sample by sample: the gliding gain and cutoff and the LFO.
+    glideRow (smoothedGain, s.outputGain, glide, gains.data(), n);
+    glideRow (smoothedCutoff, s.cutoff, glide, cutoffs.data(), n);
     const bool sineLfo = s.lfoEnabled && s.lfoWave == 0;
     const double lfoAmount = (double) s.lfoDepth * (double) s.lfoFilter;
+    const double lfoStep = (double) s.lfoRate / rate;
+    double phase = lfoPhase;
     for (int i = 0; i < n; ++i)
     {
-        smoothedGain += (s.outputGain - smoothedGain) * glide;
-        smoothedCutoff += (s.cutoff - smoothedCutoff) * glide;
-        gains[(std::size_t) i] = smoothedGain;
-        cutoffs[(std::size_t) i] = smoothedCutoff;
         // A sine LFO keeps its angle here and takes the sines of the chunk at once below.
         lfoOctaves[(std::size_t) i] = !s.lfoEnabled ? 0.0
-                                      : sineLfo     ? twoPi * lfoPhase
-                                                    : (1.0 - 4.0 * std::abs (lfoPhase - 0.5)) * lfoAmount;
-        lfoPhase += (double) s.lfoRate / rate;
+                                      : sineLfo     ? twoPi * phase
+                                                    : (1.0 - 4.0 * std::abs (phase - 0.5)) * lfoAmount;
+        phase += lfoStep;
         // Inside 0..1 the floor is 0: only a phase that left it needs the call.
-        if (lfoPhase < 0.0 || lfoPhase >= 1.0)
-            lfoPhase -= std::floor (lfoPhase);
-        laneSums[(std::size_t) i].fill (0.0);
+        if (phase < 0.0 || phase >= 1.0)
+            phase -= std::floor (phase);
     }
+    lfoPhase = phase;
+    std::fill (laneSums.begin(), laneSums.begin() + n, std::array<double, 4> {});
     if (sineLfo)
     {
         applyInPlace (lfoOctaves.data(), n, Wide::sine);
@@ -721,19 +1004,11 @@ void Engine::renderChunk (float* out, int n)
                 applyInPlace (filterG.data(), n, Wide::powerOfTwo);
             else
                 std::fill (filterG.begin(), filterG.begin() + n, applyOne (wheelOctaves, Wide::powerOfTwo));
-            bool moved = false;
-            for (int i = 0; i < n; ++i)
-            {
-                const double f = std::clamp ((double) cutoffs[(std::size_t) i] * filterG[(std::size_t) i],
-                                             20.0, 0.4 * rate);
-                moved = moved || f != lastFrequency;
-                filterScale[(std::size_t) i] = f;
-            }
+            const ChunkRows rows { cutoffs.data(), filterG.data(), filterScale.data(), n };
             // A steady cutoff keeps its coefficient; a moving one takes the chunk's tangents at once.
-            if (moved)
+            if (eitherForm (clampedCutoffs, clampedCutoffsAvx2, rows, 0.4 * rate, lastFrequency))
             {
-                for (int i = 0; i < n; ++i)
-                    filterG[(std::size_t) i] = pi * filterScale[(std::size_t) i] / rate;
+                eitherForm (anglesOf, anglesOfAvx2, rows, rate);
                 applyInPlace (filterG.data(), n, Wide::tangent);
                 lastFrequency = filterScale[(std::size_t) n - 1];
                 lastG = filterG[(std::size_t) n - 1];
@@ -742,21 +1017,12 @@ void Engine::renderChunk (float* out, int n)
             {
                 std::fill (filterG.begin(), filterG.begin() + n, lastG);
             }
-            for (int i = 0; i < n; ++i)
-            {
-                const double g = filterG[(std::size_t) i];
-                filterScale[(std::size_t) i] = 1.0 / (1.0 + g * (g + damping));
-            }
+            eitherForm (scalesOf, scalesOfAvx2, rows, damping);
         }
         renderChannel (c, n, damping);
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& lane = laneSums[(std::size_t) i];
-        outputs[(std::size_t) i] =
-            (double) gains[(std::size_t) i] * (((lane[0] + lane[1]) + lane[2]) + lane[3]);
-    }
+    eitherForm (lanesSummed, lanesSummedAvx2, laneSums.data(), gains.data(), outputs.data(), n);
     applyInPlace (outputs.data(), n, Wide::hyperbolicTangent);
     for (int i = 0; i < n; ++i)
         out[i] = (float) outputs[(std::size_t) i];
@@ -932,7 +1198,7 @@ void Engine::renderChannel (int c, int n, double damping)
                           laneSums.data(),
                           n,
                           tables[0][0].data(),
-                          points.data() };
+                          &points.data()->sawPoint };
     std::array<Lanes, groupLimit> groups;
     for (int group = 0; group < groupCount; ++group)
     {
@@ -957,6 +1223,18 @@ void Engine::renderChannel (int c, int n, double damping)
         lanes.e = laneEnvelopes[(std::size_t) group].data();
         lanes.eStride = steady[(std::size_t) group] ? 0 : 1;
         lanes.waves = laneWaves[(std::size_t) group].data();
+        // A sine oscillator's values come from its row, worked out for the group at once.
+        lanes.sines1 = lanes.sines2 = nullptr;
+        if (!bends && s.osc1.wave == 2)
+        {
+            sineRow (lanes.read1, lanes.phase1, lanes.step1, sineRows[0].data(), n);
+            lanes.sines1 = sineRows[0].data();
+        }
+        if (!bends && s.osc2.wave == 2)
+        {
+            sineRow (lanes.read2, lanes.phase2, lanes.step2, sineRows[1].data(), n);
+            lanes.sines2 = sineRows[1].data();
+        }
         if (bends)
             bendOscillators (lanes, first, count);
 #if CORVANE_DSP_WIDE

@@ -73,9 +73,14 @@ private:
     sampler::VoicePool pool;
     std::array<float, voiceCount> velocities {};
     std::array<std::array<Table, tableLevels>, 2> tables {};
-    /** Every table's points 0..2047 in table order, each followed by its slope to the next: read
-        whole, one load gives both values a lane interpolates between. */
-    std::vector<double> points;
+    /** At one level and point, both tables' values, each followed by its slope to the next. */
+    struct alignas (32) PointPair
+    {
+        double sawPoint, sawSlope, squarePoint, squareSlope;
+    };
+    /** Levels in order, points 0..2047 in order: read whole, one load gives both values a lane
+        interpolates between, and the wider load both tables' at once. */
+    std::vector<PointPair> points;
     std::array<float, 16> bend {};
     std::array<float, 16> wheel {};
     double rate = 48000.0;
@@ -94,6 +99,8 @@ private:
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneEnvelopes {};
     /** Per sample and group of four voices, their oscillators' sum before the filters. */
     std::array<std::array<std::array<double, 4>, chunkSize>, voiceCount / 4> laneWaves {};
+    /** Per sample, a group's sine oscillators' values, one row per oscillator. */
+    std::array<std::array<std::array<double, 4>, chunkSize>, 2> sineRows {};
     /** Per sample, with the envelope on the pitch, one voice's two pitches and their ratios to A4. */
     std::array<std::array<double, chunkSize>, 2> bendPitches {}, bendRatios {};
     double lastFrequency = -1.0, lastG = 0.0;

@@ -1,9 +1,9 @@
 // qSynth with 16 held voices on stereo 48 kHz in blocks of 512 and 64: with FX power off, with
 // chorus, delay and hall on, with the chain powered but nothing live (beside FX off in alternating
-// runs: timesBaseline near 1, an idle chain costs nothing), and with FX power off while the
-// envelope moves the pitch. Beside them a plain loop of 32 linearly interpolated table reads per
-// sample, the oscillators' bare cost. Each reports x_realtime or xRealTime; the goal with the
-// effects on is at least 250.
+// runs: timesBaseline near 1, an idle chain costs nothing), and with FX power off with two sine
+// oscillators or while the envelope moves the pitch. Beside them a plain loop of 32 linearly
+// interpolated table reads per sample, the oscillators' bare cost. Each reports x_realtime or
+// xRealTime; the goal with the effects on is at least 250.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "instruments/qsynth/SynthProcessor.h"
@@ -64,6 +64,13 @@ void BM_SixteenVoicesFxOff (benchmark::State& state)
 void BM_SixteenVoicesFxOn (benchmark::State& state)
 {
     BM_SixteenVoices (state, fxOn);
+}
+
+/** FX power off with two sine oscillators an octave apart, as the organ and bell presets have them. */
+void BM_SixteenVoicesSines (benchmark::State& state)
+{
+    BM_SixteenVoices (
+        state, { { "fxenabled", 0.0f }, { "osc1wave", 2.0f }, { "osc2wave", 2.0f }, { "osc2octave", 1.0f } });
 }
 
 /** FX power off with the envelope on the pitch, the notes struck again every half second so that
@@ -146,5 +153,6 @@ void BM_PlainTableReads (benchmark::State& state)
 BENCHMARK (BM_PlainTableReads)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesFxOff)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesFxOn)->Arg (512)->Arg (64);
+BENCHMARK (BM_SixteenVoicesSines)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesPitchEnvelope)->Arg (512)->Arg (64);
 BENCHMARK (BM_SixteenVoicesIdleChainBesideFxOff)->Arg (512)->Arg (64)->UseManualTime();

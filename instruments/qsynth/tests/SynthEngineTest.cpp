@@ -319,6 +319,9 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
         int wave1, wave2, filterType, voices, channels;
         bool filter, osc2;
         float envPitch;
+        int semitone2 = 0;
+        /** The second oscillator tuned a fifth up for a while, then back in tune but out of phase. */
+        bool detunedAWhile = false;
     };
     for (const auto& c : { Case { "saw and square, low-pass", 0, 1, 0, 16, 3, true, true, 0.0f },
                            Case { "four groups on one channel", 0, 1, 0, 16, 1, true, true, 0.0f },
@@ -326,7 +329,11 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
                            Case { "high-pass, a spare lane", 0, 0, 1, 7, 3, true, true, 0.0f },
                            Case { "sine and square, unfiltered", 2, 1, 0, 5, 3, false, true, 0.0f },
                            Case { "one oscillator", 1, 0, 0, 3, 3, true, false, 0.0f },
-                           Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f } })
+                           Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f },
+                           Case { "second oscillator a fifth down", 0, 1, 0, 16, 1, true, true, 0.0f, -7 },
+                           Case { "both saws, the second an octave up", 0, 0, 1, 9, 2, true, true, 0.0f, 12 },
+                           Case { "in tune again, out of phase", 1, 0, 0, 12, 1, true, true, 0.0f, 0, true },
+                           Case { "two sines, the second a fifth up", 2, 2, 0, 10, 2, true, true, 0.0f, 7 } })
     {
         SCOPED_TRACE (c.what);
         std::vector<float> outputs[2];
@@ -342,13 +349,23 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
             s.decay = 0.05f;
             s.release = 0.05f;
             s.outputGain = 0.5f;
+            s.osc2.semitone = c.semitone2;
             Fixture f (s);
             for (int v = 0; v < c.voices; ++v)
                 f.engine.noteOn (28 + v * 6, 1 + v % c.channels, 0.4f + 0.03f * v);
             // A note too high to sound, and one that ends inside a chunk.
             f.engine.noteOn (127, 1, 1.0f);
             auto& out = outputs[pass];
-            out = f.render (1000);
+            if (c.detunedAWhile)
+            {
+                s.osc2.semitone = 7;
+                f.engine.setSettings (s);
+                out = f.render (301);
+                s.osc2.semitone = c.semitone2;
+                f.engine.setSettings (s);
+            }
+            const auto first = f.render (1000);
+            out.insert (out.end(), first.begin(), first.end());
             f.engine.noteOff (28, 1);
             f.engine.pitchWheel (2, 12000);
             const auto more = f.render (6000);
@@ -524,6 +541,44 @@ TEST (SynthEngine, SoundsAsThePlainAlgorithmWorksItOut)
             worst = std::max (worst, (double) std::abs (out[i] - expected[i]));
         EXPECT_LT (worst, 1e-5);
         EXPECT_GT (peak (out), 0.05);
+    }
+}
+
+TEST (SynthEngine, TheSoundDoesNotDependOnHowItIsCutIntoBlocks)
+{
+    // Gliding cutoff and gain, a sine LFO, a sine beside a detuned square, voices on two channels.
+    auto s = shaped (2, 1, true, 0);
+    s.osc2.semitone = 5;
+    s.lfoRate = 4.0f;
+    s.decay = 0.02f;
+    const auto rendered = [&s] (int block)
+    {
+        auto settings = s;
+        Fixture f (settings);
+        for (int v = 0; v < 9; ++v)
+            f.engine.noteOn (40 + v * 4, 1 + v % 2, 0.5f + 0.05f * v);
+        std::vector<float> out;
+        const auto renderTo = [&] (int end)
+        {
+            while ((int) out.size() < end)
+            {
+                const auto more = f.render (std::min (block, end - (int) out.size()));
+                out.insert (out.end(), more.begin(), more.end());
+            }
+        };
+        renderTo (1500);
+        settings.cutoff = 900.0f;
+        settings.outputGain = 0.3f;
+        f.engine.setSettings (settings);
+        renderTo (4000);
+        return out;
+    };
+    const auto whole = rendered (1500);
+    EXPECT_GT (peak (whole), 0.01);
+    for (const int block : { 1, 3, 37, 64, 127, 129, 500 })
+    {
+        SCOPED_TRACE (block);
+        EXPECT_EQ (rendered (block), whole);
     }
 }
 
