@@ -57,11 +57,22 @@ void RealFft::forward (const float* firstHalf, const float* secondHalf, Work* wo
 
 void RealFft::inverse (const std::complex<double>* bins, Work* work) const
 {
+    inverseOf (bins, work);
+}
+
+void RealFft::inverse (const std::complex<float>* bins, Work* work) const
+{
+    inverseOf (bins, work);
+}
+
+template <typename Bin>
+void RealFft::inverseOf (const Bin* bins, Work* work) const
+{
     // The evens' spectrum is (X[k] + conj X[M - k]) / 2, the odds' (X[k] - conj X[M - k]) / 2
     // turned back by e^(2 pi i k / N); their transform is evens + i odds. It is placed conjugated
     // and bit-reversed, so a forward transform inverts it.
     const auto scale = 0.5 / half;
-    const auto* x = reinterpret_cast<const double*> (bins);
+    const auto* x = reinterpret_cast<const typename Bin::value_type*> (bins);
     auto* z = reinterpret_cast<double*> (work);
     for (int k = 0; k < half; ++k)
     {

@@ -30,6 +30,7 @@ public:
     /** The N real samples of bins 0..N/2 (a real signal's spectrum; the imaginary parts of bins 0
         and N/2 are taken as 0), scaled by 1 / N, left in work (N/2 values) for sample to read. */
     void inverse (const std::complex<double>* bins, Work* work) const;
+    void inverse (const std::complex<float>* bins, Work* work) const;
 
     /** Sample i of the signal inverse left in work. */
     static double sample (const Work* work, int i)
@@ -39,6 +40,9 @@ public:
     }
 
 private:
+    template <typename Bin>
+    void inverseOf (const Bin* bins, Work* work) const;
+
     dsp::Fft complexFft;
     int half = 0;
     std::vector<std::uint32_t> reversed;
