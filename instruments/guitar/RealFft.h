@@ -40,9 +40,6 @@ public:
     }
 
 private:
-    template <typename Bin>
-    void inverseOf (const Bin* bins, Work* work) const;
-
     dsp::Fft complexFft;
     int half = 0;
     std::vector<std::uint32_t> reversed;
