@@ -8,109 +8,224 @@ namespace corvane::guitar
 {
 namespace
 {
-/** Bins from..to − 1 of the forward untangling: with Z the transform, the evens' spectrum is
-    (Z[k] + conj Z[M − k]) / 2 and the odds' (Z[k] − conj Z[M − k]) / 2i; X[k] = evens +
-    e^(−2 pi i k / N) odds. */
-void untangleForward (const double* z, const double* cosines, const double* sines, int half, int from, int to,
-                      float* out)
+constexpr double pi = 3.14159265358979323846;
+
+/** The first two stages' factors are 1 and -i: taken as adds, they round nowhere. */
+void firstStagesBaseline (float* re, float* im, int half)
 {
-    for (int k = from; k < to; ++k)
+    for (int m = 0; m < half; m += 2)
     {
-        const double aRe = z[2 * k], aIm = z[2 * k + 1], bRe = z[2 * (half - k)], bIm = z[2 * (half - k) + 1];
-        const double evenRe = 0.5 * (aRe + bRe), evenIm = 0.5 * (aIm - bIm);
-        const double oddRe = 0.5 * (aIm + bIm), oddIm = -0.5 * (aRe - bRe);
-        const double c = cosines[k], s = sines[k];
-        out[2 * k] = (float) (evenRe + c * oddRe - s * oddIm);
-        out[2 * k + 1] = (float) (evenIm + c * oddIm + s * oddRe);
+        const float ar = re[m], ai = im[m], br = re[m + 1], bi = im[m + 1];
+        re[m] = ar + br;
+        im[m] = ai + bi;
+        re[m + 1] = ar - br;
+        im[m + 1] = ai - bi;
+    }
+    if (half < 4)
+        return;
+    for (int m = 0; m < half; m += 4)
+    {
+        {
+            const float ar = re[m], ai = im[m], br = re[m + 2], bi = im[m + 2];
+            re[m] = ar + br;
+            im[m] = ai + bi;
+            re[m + 2] = ar - br;
+            im[m + 2] = ai - bi;
+        }
+        const float ar = re[m + 1], ai = im[m + 1], br = re[m + 3], bi = im[m + 3];
+        re[m + 1] = ar + bi;
+        im[m + 1] = ai - br;
+        re[m + 3] = ar - bi;
+        im[m + 3] = ai + br;
     }
 }
 
-/** Bins from..to − 1 (from ≥ 1) of the inverse's tangling: the evens' spectrum is (X[k] + conj
-    X[M − k]) / 2, the odds' (X[k] − conj X[M − k]) / 2 turned back by e^(2 pi i k / N); their
-    transform is evens + i odds, placed conjugated and bit-reversed so a forward transform inverts
-    it. */
-template <typename Value>
-void tangleInverse (const Value* x, const double* cosines, const double* sines, const std::uint32_t* reversed,
-                    int half, int from, int to, double scale, double* z)
+/** One butterfly stage of the given span: t = w·b, then a + t and a − t. */
+void stageBaseline (float* re, float* im, int half, int span, const float* wr, const float* wi)
+{
+    for (int g = 0; g < half; g += 2 * span)
+        for (int j = 0; j < span; ++j)
+        {
+            const auto a = g + j, b = a + span;
+            const float tr = wr[j] * re[b] - wi[j] * im[b];
+            const float ti = wr[j] * im[b] + wi[j] * re[b];
+            const float ar = re[a], ai = im[a];
+            re[a] = ar + tr;
+            im[a] = ai + ti;
+            re[b] = ar - tr;
+            im[b] = ai - ti;
+        }
+}
+
+/** Bins from..to − 1 of the forward untangling: with Z the transform, the evens' spectrum is
+    (Z[k] + conj Z[M − k]) / 2 and the odds' (Z[k] − conj Z[M − k]) / 2i; X[k] = evens +
+    e^(−2 pi i k / N) odds. */
+void untangleForward (const float* re, const float* im, const float* cosines, const float* sines, int half,
+                      int from, int to, float* out)
 {
     for (int k = from; k < to; ++k)
     {
-        const double aRe = x[2 * k], aIm = k == 0 ? 0.0 : x[2 * k + 1];
-        const double bRe = x[2 * (half - k)], bIm = k == 0 ? 0.0 : x[2 * (half - k) + 1];
-        const double evenRe = aRe + bRe, evenIm = aIm - bIm;
-        const double diffRe = aRe - bRe, diffIm = aIm + bIm;
+        const float aRe = re[k], aIm = im[k], bRe = re[half - k], bIm = im[half - k];
+        const float evenRe = 0.5f * (aRe + bRe), evenIm = 0.5f * (aIm - bIm);
+        const float oddRe = 0.5f * (aIm + bIm), oddIm = -0.5f * (aRe - bRe);
+        const float c = cosines[k], s = sines[k];
+        out[2 * k] = (evenRe + c * oddRe) - s * oddIm;
+        out[2 * k + 1] = (evenIm + c * oddIm) + s * oddRe;
+    }
+}
+
+/** Bins from..to − 1 of the inverse's tangling: the evens' spectrum is (X[k] + conj X[M − k]) / 2,
+    the odds' (X[k] − conj X[M − k]) / 2 turned back by e^(2 pi i k / N); their transform is evens +
+    i odds, placed conjugated and bit-reversed so a forward transform inverts it. */
+template <typename Value>
+void tangleInverse (const Value* x, const float* cosines, const float* sines, const std::uint32_t* reversed,
+                    int half, int from, int to, float scale, float* re, float* im)
+{
+    for (int k = from; k < to; ++k)
+    {
+        const float aRe = (float) x[2 * k], aIm = k == 0 ? 0.0f : (float) x[2 * k + 1];
+        const float bRe = (float) x[2 * (half - k)], bIm = k == 0 ? 0.0f : (float) x[2 * (half - k) + 1];
+        const float evenRe = aRe + bRe, evenIm = aIm - bIm;
+        const float diffRe = aRe - bRe, diffIm = aIm + bIm;
         // The difference turned back: × conj (e^(-2 pi i k / N)).
-        const double c = cosines[k], s = sines[k];
-        const double oddRe = diffRe * c + diffIm * s, oddIm = diffIm * c - diffRe * s;
-        const auto at = 2 * (size_t) reversed[k];
-        z[at] = (evenRe - oddIm) * scale;
-        z[at + 1] = -(evenIm + oddRe) * scale;
+        const float c = cosines[k], s = sines[k];
+        const float oddRe = diffRe * c + diffIm * s, oddIm = diffIm * c - diffRe * s;
+        const auto at = reversed[k];
+        re[at] = (evenRe - oddIm) * scale;
+        im[at] = (evenIm + oddRe) * -scale;
     }
 }
 
 #if CORVANE_DSP_WIDE
-/** (t0, t0, t1, t1) of a table's entries k and k + 1. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d pairOf (const double* table, int k)
+/** Eight lanes in reverse order. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 reversedLanes (__m256 v)
 {
-    return _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (table + k)), 0x50);
+    return _mm256_permutevar8x32_ps (v, _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0));
 }
 
-/** Z[M − k] and Z[M − k − 1] as (re, im, re, im), the first one low. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d mirrored (__m256d lowFirst)
+/** The first three stages on each block of eight, in registers: the baseline's operations lane by
+    lane. */
+CORVANE_DSP_TARGET_AVX2 void firstStagesWide (float* re, float* im, int half, const float* wr4,
+                                              const float* wi4)
 {
-    return _mm256_permute2f128_pd (lowFirst, lowFirst, 0x01);
-}
-
-/** Two bins a step, the same operations in the same order as untangleForward: its bits. */
-CORVANE_DSP_TARGET_AVX2 void untangleForwardWide (const double* z, const double* cosines, const double* sines,
-                                                  int half, float* out)
-{
-    const auto halves = _mm256_set1_pd (0.5);
-    const auto signs = _mm256_setr_pd (0.5, -0.5, 0.5, -0.5);
-    int k = 1;
-    for (; k + 1 < half; k += 2)
+    const auto wr = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (wr4));
+    const auto wi = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (wi4));
+    for (int m = 0; m < half; m += 8)
     {
-        const auto a = _mm256_loadu_pd (z + 2 * k);
-        const auto b = mirrored (_mm256_loadu_pd (z + 2 * (half - k - 1)));
-        const auto sum = _mm256_add_pd (a, b), difference = _mm256_sub_pd (a, b);
-        // (evenRe, evenIm) = ½ (aRe + bRe, aIm − bIm); (oddRe, oddIm) = (½ (aIm + bIm), −½ (aRe − bRe)).
-        const auto even = _mm256_mul_pd (halves, _mm256_blend_pd (sum, difference, 0xa));
-        const auto odd = _mm256_mul_pd (
-            signs, _mm256_blend_pd (_mm256_permute_pd (sum, 0x5), _mm256_permute_pd (difference, 0x5), 0xa));
-        const auto turned = _mm256_add_pd (even, _mm256_mul_pd (pairOf (cosines, k), odd));
-        const auto result =
-            _mm256_addsub_pd (turned, _mm256_mul_pd (pairOf (sines, k), _mm256_permute_pd (odd, 0x5)));
-        _mm_storeu_ps (out + 2 * k, _mm256_cvtpd_ps (result));
+        auto r = _mm256_loadu_ps (re + m), i = _mm256_loadu_ps (im + m);
+        // Span 1: (a + b, a − b) of neighbours.
+        {
+            const auto sr = _mm256_permute_ps (r, 0xb1), si = _mm256_permute_ps (i, 0xb1);
+            r = _mm256_blend_ps (_mm256_add_ps (r, sr), _mm256_sub_ps (sr, r), 0xaa);
+            i = _mm256_blend_ps (_mm256_add_ps (i, si), _mm256_sub_ps (si, i), 0xaa);
+        }
+        // Span 2: the factor 1 on lanes 0 and 2, -i on lanes 1 and 3 of each half.
+        {
+            const auto sr = _mm256_permute_ps (r, 0x4e), si = _mm256_permute_ps (i, 0x4e);
+            const auto firstR = _mm256_blend_ps (_mm256_add_ps (r, sr), _mm256_add_ps (r, si), 0x22);
+            const auto secondR = _mm256_blend_ps (_mm256_sub_ps (sr, r), _mm256_sub_ps (sr, i), 0x88);
+            const auto firstI = _mm256_blend_ps (_mm256_add_ps (i, si), _mm256_sub_ps (i, sr), 0x22);
+            const auto secondI = _mm256_blend_ps (_mm256_sub_ps (si, i), _mm256_add_ps (si, r), 0x88);
+            r = _mm256_blend_ps (firstR, secondR, 0xcc);
+            i = _mm256_blend_ps (firstI, secondI, 0xcc);
+        }
+        // Span 4: the low half against the high half.
+        {
+            const auto ar = _mm256_permute2f128_ps (r, r, 0x00), ai = _mm256_permute2f128_ps (i, i, 0x00);
+            const auto br = _mm256_permute2f128_ps (r, r, 0x11), bi = _mm256_permute2f128_ps (i, i, 0x11);
+            const auto tr = _mm256_sub_ps (_mm256_mul_ps (wr, br), _mm256_mul_ps (wi, bi));
+            const auto ti = _mm256_add_ps (_mm256_mul_ps (wr, bi), _mm256_mul_ps (wi, br));
+            r = _mm256_blend_ps (_mm256_add_ps (ar, tr), _mm256_sub_ps (ar, tr), 0xf0);
+            i = _mm256_blend_ps (_mm256_add_ps (ai, ti), _mm256_sub_ps (ai, ti), 0xf0);
+        }
+        _mm256_storeu_ps (re + m, r);
+        _mm256_storeu_ps (im + m, i);
     }
-    untangleForward (z, cosines, sines, half, k, half, out);
 }
 
-/** Two bins a step, the same operations in the same order as tangleInverse: its bits. */
-CORVANE_DSP_TARGET_AVX2 void tangleInverseWide (const float* x, const double* cosines, const double* sines,
-                                                const std::uint32_t* reversed, int half, double scale,
-                                                double* z)
+/** A stage of span 8 or more, eight butterflies a step: the baseline's operations lane by lane. */
+CORVANE_DSP_TARGET_AVX2 void stageWide (float* re, float* im, int half, int span, const float* wr,
+                                        const float* wi)
 {
-    const auto negate = _mm256_set1_pd (-0.0);
-    const auto scales = _mm256_setr_pd (scale, -scale, scale, -scale);
-    int k = 1;
-    for (; k + 1 < half; k += 2)
+    for (int g = 0; g < half; g += 2 * span)
+        for (int j = 0; j < span; j += 8)
+        {
+            const auto a = g + j, b = a + span;
+            const auto cr = _mm256_loadu_ps (wr + j), ci = _mm256_loadu_ps (wi + j);
+            const auto br = _mm256_loadu_ps (re + b), bi = _mm256_loadu_ps (im + b);
+            const auto tr = _mm256_sub_ps (_mm256_mul_ps (cr, br), _mm256_mul_ps (ci, bi));
+            const auto ti = _mm256_add_ps (_mm256_mul_ps (cr, bi), _mm256_mul_ps (ci, br));
+            const auto ar = _mm256_loadu_ps (re + a), ai = _mm256_loadu_ps (im + a);
+            _mm256_storeu_ps (re + a, _mm256_add_ps (ar, tr));
+            _mm256_storeu_ps (im + a, _mm256_add_ps (ai, ti));
+            _mm256_storeu_ps (re + b, _mm256_sub_ps (ar, tr));
+            _mm256_storeu_ps (im + b, _mm256_sub_ps (ai, ti));
+        }
+}
+
+/** Eight bins a step from bin 8 on, the same operations in the same order as untangleForward. */
+CORVANE_DSP_TARGET_AVX2 void untangleForwardWide (const float* re, const float* im, const float* cosines,
+                                                  const float* sines, int half, float* out)
+{
+    const auto halves = _mm256_set1_ps (0.5f), negativeHalves = _mm256_set1_ps (-0.5f);
+    for (int k = 8; k < half; k += 8)
     {
-        const auto a = _mm256_cvtps_pd (_mm_loadu_ps (x + 2 * k));
-        const auto b = mirrored (_mm256_cvtps_pd (_mm_loadu_ps (x + 2 * (half - k - 1))));
-        const auto sum = _mm256_add_pd (a, b), difference = _mm256_sub_pd (a, b);
-        // (evenRe, evenIm) = (aRe + bRe, aIm − bIm); (diffRe, diffIm) = (aRe − bRe, aIm + bIm).
-        const auto even = _mm256_blend_pd (sum, difference, 0xa);
-        const auto diff = _mm256_blend_pd (difference, sum, 0xa);
-        // (diffRe c + diffIm s, diffIm c − diffRe s), adding the negated turn where it subtracts.
-        const auto byCosine = _mm256_mul_pd (diff, pairOf (cosines, k));
-        const auto bySine = _mm256_mul_pd (_mm256_permute_pd (diff, 0x5), pairOf (sines, k));
-        const auto odd = _mm256_addsub_pd (byCosine, _mm256_xor_pd (bySine, negate));
-        // ((evenRe − oddIm) scale, −(evenIm + oddRe) scale).
-        const auto result = _mm256_mul_pd (_mm256_addsub_pd (even, _mm256_permute_pd (odd, 0x5)), scales);
-        _mm_storeu_pd (z + 2 * (size_t) reversed[k], _mm256_castpd256_pd128 (result));
-        _mm_storeu_pd (z + 2 * (size_t) reversed[k + 1], _mm256_extractf128_pd (result, 1));
+        const auto aRe = _mm256_loadu_ps (re + k), aIm = _mm256_loadu_ps (im + k);
+        const auto bRe = reversedLanes (_mm256_loadu_ps (re + half - k - 7));
+        const auto bIm = reversedLanes (_mm256_loadu_ps (im + half - k - 7));
+        const auto evenRe = _mm256_mul_ps (halves, _mm256_add_ps (aRe, bRe));
+        const auto evenIm = _mm256_mul_ps (halves, _mm256_sub_ps (aIm, bIm));
+        const auto oddRe = _mm256_mul_ps (halves, _mm256_add_ps (aIm, bIm));
+        const auto oddIm = _mm256_mul_ps (negativeHalves, _mm256_sub_ps (aRe, bRe));
+        const auto c = _mm256_loadu_ps (cosines + k), s = _mm256_loadu_ps (sines + k);
+        const auto outRe =
+            _mm256_sub_ps (_mm256_add_ps (evenRe, _mm256_mul_ps (c, oddRe)), _mm256_mul_ps (s, oddIm));
+        const auto outIm =
+            _mm256_add_ps (_mm256_add_ps (evenIm, _mm256_mul_ps (c, oddIm)), _mm256_mul_ps (s, oddRe));
+        const auto low = _mm256_unpacklo_ps (outRe, outIm), high = _mm256_unpackhi_ps (outRe, outIm);
+        _mm256_storeu_ps (out + 2 * k, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_storeu_ps (out + 2 * k + 8, _mm256_permute2f128_ps (low, high, 0x31));
     }
-    tangleInverse (x, cosines, sines, reversed, half, k, half, scale, z);
+}
+
+/** Real and imaginary parts of eight interleaved bins. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void parts (const float* bins, __m256& re, __m256& im)
+{
+    const auto first = _mm256_loadu_ps (bins), second = _mm256_loadu_ps (bins + 8);
+    re = _mm256_castpd_ps (
+        _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, 0x88)), 0xd8));
+    im = _mm256_castpd_ps (
+        _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, 0xdd)), 0xd8));
+}
+
+/** Eight bins a step from bin 8 on, the same operations in the same order as tangleInverse. */
+CORVANE_DSP_TARGET_AVX2 void tangleInverseWide (const float* x, const float* cosines, const float* sines,
+                                                const std::uint32_t* reversed, int half, float scale,
+                                                float* re, float* im)
+{
+    const auto scales = _mm256_set1_ps (scale), negativeScales = _mm256_set1_ps (-scale);
+    alignas (32) float outRe[8], outIm[8];
+    for (int k = 8; k < half; k += 8)
+    {
+        __m256 aRe, aIm, bRe, bIm;
+        parts (x + 2 * k, aRe, aIm);
+        parts (x + 2 * (half - k - 7), bRe, bIm);
+        bRe = reversedLanes (bRe);
+        bIm = reversedLanes (bIm);
+        const auto evenRe = _mm256_add_ps (aRe, bRe), evenIm = _mm256_sub_ps (aIm, bIm);
+        const auto diffRe = _mm256_sub_ps (aRe, bRe), diffIm = _mm256_add_ps (aIm, bIm);
+        const auto c = _mm256_loadu_ps (cosines + k), s = _mm256_loadu_ps (sines + k);
+        const auto oddRe = _mm256_add_ps (_mm256_mul_ps (diffRe, c), _mm256_mul_ps (diffIm, s));
+        const auto oddIm = _mm256_sub_ps (_mm256_mul_ps (diffIm, c), _mm256_mul_ps (diffRe, s));
+        _mm256_store_ps (outRe, _mm256_mul_ps (_mm256_sub_ps (evenRe, oddIm), scales));
+        _mm256_store_ps (outIm, _mm256_mul_ps (_mm256_add_ps (evenIm, oddRe), negativeScales));
+        for (int j = 0; j < 8; ++j)
+        {
+            const auto at = reversed[k + j];
+            re[at] = outRe[j];
+            im[at] = outIm[j];
+        }
+    }
 }
 #endif
 } // namespace
@@ -118,71 +233,112 @@ CORVANE_DSP_TARGET_AVX2 void tangleInverseWide (const float* x, const double* co
 void RealFft::prepare (int points)
 {
     half = points / 2;
-    complexFft.prepare ((std::uint64_t) half);
+    int bits = 0;
+    while ((1 << bits) < half)
+        ++bits;
     reversed.resize ((size_t) half);
     for (int i = 0; i < half; ++i)
-        reversed[(size_t) i] = (std::uint32_t) complexFft.reversedIndex ((std::uint64_t) i);
+    {
+        std::uint32_t r = 0;
+        for (int b = 0; b < bits; ++b)
+            r |= (std::uint32_t) ((i >> b) & 1) << (bits - 1 - b);
+        reversed[(size_t) i] = r;
+    }
     cosines.resize ((size_t) half);
     sines.resize ((size_t) half);
     for (int k = 0; k < half; ++k)
     {
-        const auto angle = -2.0 * 3.14159265358979323846 * k / points;
-        cosines[(size_t) k] = std::cos (angle);
-        sines[(size_t) k] = std::sin (angle);
+        const auto angle = -2.0 * pi * k / points;
+        cosines[(size_t) k] = (float) std::cos (angle);
+        sines[(size_t) k] = (float) std::sin (angle);
     }
+    stageCosines.clear();
+    stageSines.clear();
+    for (int span = 4; span < half; span *= 2)
+        for (int j = 0; j < span; ++j)
+        {
+            const auto angle = -pi * j / span;
+            stageCosines.push_back ((float) std::cos (angle));
+            stageSines.push_back ((float) std::sin (angle));
+        }
+}
+
+void RealFft::butterflies (float* re, float* im) const
+{
+#if CORVANE_DSP_WIDE
+    if (half >= 8 && dsp::simd::hasAvx2())
+    {
+        firstStagesWide (re, im, half, stageCosines.data(), stageSines.data());
+        size_t at = 4;
+        for (int span = 8; span < half; at += (size_t) span, span *= 2)
+            stageWide (re, im, half, span, stageCosines.data() + at, stageSines.data() + at);
+        return;
+    }
+#endif
+    firstStagesBaseline (re, im, half);
+    size_t at = 0;
+    for (int span = 4; span < half; at += (size_t) span, span *= 2)
+        stageBaseline (re, im, half, span, stageCosines.data() + at, stageSines.data() + at);
 }
 
 void RealFft::forward (const float* firstHalf, const float* secondHalf, Work* work,
                        std::complex<float>* bins) const
 {
-    // Gathered in bit-reversed order, sparing the transform its reorder pass: the reversal is its
-    // own inverse, so slot i takes pair reversed[i], from the first half when i is even.
+    auto* re = reinterpret_cast<float*> (work);
+    auto* im = re + half;
+    // Gathered in bit-reversed order, sparing the transform a reorder pass: the reversal is its own
+    // inverse, so slot i takes pair reversed[i], from the first half when i is even.
     const auto quarter = (std::uint32_t) (half / 2);
     for (int i = 0; i + 1 < half; i += 2)
     {
         const auto n = reversed[(size_t) i];
-        work[i] = { firstHalf[2 * n], firstHalf[2 * n + 1] };
+        re[i] = firstHalf[2 * n];
+        im[i] = firstHalf[2 * n + 1];
         const auto m = reversed[(size_t) (i + 1)] - quarter;
-        work[i + 1] = secondHalf != nullptr ? Work (secondHalf[2 * m], secondHalf[2 * m + 1]) : Work();
+        re[i + 1] = secondHalf != nullptr ? secondHalf[2 * m] : 0.0f;
+        im[i + 1] = secondHalf != nullptr ? secondHalf[2 * m + 1] : 0.0f;
     }
-    complexFft.forwardFromReversed (work, (size_t) half);
+    butterflies (re, im);
 
-    const auto* z = reinterpret_cast<const double*> (work);
     auto* out = reinterpret_cast<float*> (bins);
-    out[0] = (float) (z[0] + z[1]);
+    out[0] = re[0] + im[0];
     out[1] = 0.0f;
-    out[2 * half] = (float) (z[0] - z[1]);
+    out[2 * half] = re[0] - im[0];
     out[2 * half + 1] = 0.0f;
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (half >= 16 && dsp::simd::hasAvx2())
     {
-        untangleForwardWide (z, cosines.data(), sines.data(), half, out);
+        untangleForward (re, im, cosines.data(), sines.data(), half, 1, 8, out);
+        untangleForwardWide (re, im, cosines.data(), sines.data(), half, out);
         return;
     }
 #endif
-    untangleForward (z, cosines.data(), sines.data(), half, 1, half, out);
-}
-
-void RealFft::inverse (const std::complex<double>* bins, Work* work) const
-{
-    auto* z = reinterpret_cast<double*> (work);
-    tangleInverse (reinterpret_cast<const double*> (bins), cosines.data(), sines.data(), reversed.data(),
-                   half, 0, half, 0.5 / half, z);
-    complexFft.forwardFromReversed (work, (size_t) half);
+    untangleForward (re, im, cosines.data(), sines.data(), half, 1, half, out);
 }
 
 void RealFft::inverse (const std::complex<float>* bins, Work* work) const
 {
     const auto* x = reinterpret_cast<const float*> (bins);
-    auto* z = reinterpret_cast<double*> (work);
-    const auto scale = 0.5 / half;
-    tangleInverse (x, cosines.data(), sines.data(), reversed.data(), half, 0, 1, scale, z);
+    auto* re = reinterpret_cast<float*> (work);
+    auto* im = re + half;
+    const auto scale = 0.5f / (float) half;
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        tangleInverseWide (x, cosines.data(), sines.data(), reversed.data(), half, scale, z);
+    if (half >= 16 && dsp::simd::hasAvx2())
+    {
+        tangleInverse (x, cosines.data(), sines.data(), reversed.data(), half, 0, 8, scale, re, im);
+        tangleInverseWide (x, cosines.data(), sines.data(), reversed.data(), half, scale, re, im);
+    }
     else
 #endif
-        tangleInverse (x, cosines.data(), sines.data(), reversed.data(), half, 1, half, scale, z);
-    complexFft.forwardFromReversed (work, (size_t) half);
+        tangleInverse (x, cosines.data(), sines.data(), reversed.data(), half, 0, half, scale, re, im);
+    butterflies (re, im);
+}
+
+void RealFft::inverse (const std::complex<double>* bins, Work* work) const
+{
+    auto* re = reinterpret_cast<float*> (work);
+    tangleInverse (reinterpret_cast<const double*> (bins), cosines.data(), sines.data(), reversed.data(),
+                   half, 0, half, 0.5f / (float) half, re, re + half);
+    butterflies (re, re + half);
 }
 } // namespace corvane::guitar

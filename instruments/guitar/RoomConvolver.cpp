@@ -438,11 +438,12 @@ void RoomConvolver::inverseTransform (int channel, int stage, const std::complex
 {
     const auto& shape = shapes[(size_t) stage];
     const auto size = shape.size;
-    ffts[(size_t) stage].inverse (sum, work);
+    const auto& fft = ffts[(size_t) stage];
+    fft.inverse (sum, work);
     auto& ring = rings[(size_t) channel];
     const auto base = (long long) size * blockIndex + shape.start + latency;
     for (int i = 0; i < size; ++i)
-        ring[(size_t) ((base + i) & ringMask)] += (float) RealFft::sample (work, size + i);
+        ring[(size_t) ((base + i) & ringMask)] += fft.sample (work, size + i);
 }
 
 void RoomConvolver::runStage (long long blockIndex)

@@ -51,7 +51,7 @@ TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
         fft.inverse (spectrum.data(), work.data());
         double back = 0.0;
         for (int n = 0; n < c.points; ++n)
-            back = std::max (back, std::abs (RealFft::sample (work.data(), n) - signal[(size_t) n]));
+            back = std::max (back, std::abs ((double) fft.sample (work.data(), n) - signal[(size_t) n]));
         EXPECT_LT (back, 1e-6);
     }
 }
@@ -81,7 +81,7 @@ TEST (RealFft, TheWideFormGivesTheBaselinesBits)
                 odd[k] += std::complex<float> (0.25f * (float) (k % 3), -0.5f * (float) (k % 5));
             fft.inverse (odd.data(), work.data());
             for (int n = 0; n < points; ++n)
-                samples[pass].push_back (RealFft::sample (work.data(), n));
+                samples[pass].push_back (fft.sample (work.data(), n));
         }
         EXPECT_EQ (bins[0], bins[1]);
         EXPECT_EQ (samples[0], samples[1]);
