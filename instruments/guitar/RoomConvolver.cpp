@@ -60,9 +60,10 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 products (const float* h, cons
 }
 
 /** The batch's partitions added into each bin of both channels one after another while the sums
-    sit in registers, so a sum crosses the cache once a batch rather than once a partition, and a
-    shared spectrum is read once for both: the baseline's bits. */
-template <int count>
+    sit in registers, so a sum crosses the cache once a batch rather than once a partition: the
+    baseline's bits. With one spectrum for both channels (a one-channel room) its parts are
+    spread once for both. */
+template <int count, bool shared>
 CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
 {
     const auto wide = bins / 4 * 4;
@@ -84,8 +85,23 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
         auto left = _mm256_loadu_ps (a0 + k), right = _mm256_loadu_ps (a1 + k);
         for (int j = 0; j < count; ++j)
         {
-            left = _mm256_add_ps (left, products (h0[j] + k, x0[j] + k));
-            right = _mm256_add_ps (right, products (h1[j] + k, x1[j] + k));
+            if constexpr (shared)
+            {
+                const auto hv = _mm256_loadu_ps (h0[j] + k);
+                const auto hr = _mm256_moveldup_ps (hv), hi = _mm256_movehdup_ps (hv);
+                const auto xl = _mm256_loadu_ps (x0[j] + k), xr = _mm256_loadu_ps (x1[j] + k);
+                left =
+                    _mm256_add_ps (left, _mm256_addsub_ps (_mm256_mul_ps (hr, xl),
+                                                           _mm256_mul_ps (hi, _mm256_permute_ps (xl, 0xb1))));
+                right = _mm256_add_ps (right,
+                                       _mm256_addsub_ps (_mm256_mul_ps (hr, xr),
+                                                         _mm256_mul_ps (hi, _mm256_permute_ps (xr, 0xb1))));
+            }
+            else
+            {
+                left = _mm256_add_ps (left, products (h0[j] + k, x0[j] + k));
+                right = _mm256_add_ps (right, products (h1[j] + k, x1[j] + k));
+            }
         }
         _mm256_storeu_ps (a0 + k, left);
         _mm256_storeu_ps (a1 + k, right);
@@ -94,6 +110,29 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
         for (int j = 0; j < count; ++j)
             multiplyAddBaseline (batch.h[c][j] + wide, batch.x[c][j] + wide, batch.sum[c] + wide,
                                  bins - wide);
+}
+
+template <bool shared>
+CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
+{
+    static_assert (maxBatch == 4, "one form per batch size");
+    switch (batch.count)
+    {
+        case 1:
+            multiplyAddBatchWide<1, shared> (batch, bins);
+            return;
+        case 2:
+            multiplyAddBatchWide<2, shared> (batch, bins);
+            return;
+        case 3:
+            multiplyAddBatchWide<3, shared> (batch, bins);
+            return;
+        case 4:
+            multiplyAddBatchWide<4, shared> (batch, bins);
+            return;
+        default:
+            return;
+    }
 }
 #endif
 
@@ -129,24 +168,11 @@ void multiplyAddBatch (const Batch& batch, int bins)
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
-        static_assert (maxBatch == 4, "one form per batch size");
-        switch (batch.count)
-        {
-            case 1:
-                multiplyAddBatchWide<1> (batch, bins);
-                return;
-            case 2:
-                multiplyAddBatchWide<2> (batch, bins);
-                return;
-            case 3:
-                multiplyAddBatchWide<3> (batch, bins);
-                return;
-            case 4:
-                multiplyAddBatchWide<4> (batch, bins);
-                return;
-            default:
-                return;
-        }
+        if (std::equal (batch.h[0], batch.h[0] + batch.count, batch.h[1]))
+            multiplyAddBatchWide<true> (batch, bins);
+        else
+            multiplyAddBatchWide<false> (batch, bins);
+        return;
     }
 #endif
     for (int c = 0; c < 2; ++c)
