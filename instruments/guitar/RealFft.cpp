@@ -227,6 +227,23 @@ CORVANE_DSP_TARGET_AVX2 void tangleInverseWide (const float* x, const float* cos
         }
     }
 }
+
+/** Eight samples a step: four real parts, each followed by its negated imaginary part, added as
+    sample () gives them. */
+CORVANE_DSP_TARGET_AVX2 int addSamplesWide (const float* re, const float* im, int from, int count, float* out)
+{
+    const auto negate = _mm_set1_ps (-0.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto m = (from + i) >> 1;
+        const auto real = _mm_loadu_ps (re + m), imaginary = _mm_xor_ps (_mm_loadu_ps (im + m), negate);
+        const auto samples = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_unpacklo_ps (real, imaginary)),
+                                                   _mm_unpackhi_ps (real, imaginary), 1);
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_loadu_ps (out + i), samples));
+    }
+    return i;
+}
 #endif
 } // namespace
 
@@ -340,5 +357,19 @@ void RealFft::inverse (const std::complex<double>* bins, Work* work) const
     tangleInverse (reinterpret_cast<const double*> (bins), cosines.data(), sines.data(), reversed.data(),
                    half, 0, half, 0.5f / (float) half, re, re + half);
     butterflies (re, re + half);
+}
+
+void RealFft::addSamples (const Work* work, int from, int count, float* out) const
+{
+    int i = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        const auto* re = reinterpret_cast<const float*> (work);
+        i = addSamplesWide (re, re + half, from, count, out);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] += sample (work, from + i);
 }
 } // namespace corvane::guitar

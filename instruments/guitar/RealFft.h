@@ -40,6 +40,9 @@ public:
         return (i & 1) != 0 ? -parts[half + (i >> 1)] : parts[i >> 1];
     }
 
+    /** out[i] += sample (work, from + i) for i below count; from is even. */
+    void addSamples (const Work* work, int from, int count, float* out) const;
+
 private:
     void butterflies (float* re, float* im) const;
 

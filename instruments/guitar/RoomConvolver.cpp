@@ -467,9 +467,12 @@ void RoomConvolver::inverseTransform (int channel, int stage, const std::complex
     const auto& fft = ffts[(size_t) stage];
     fft.inverse (sum, work);
     auto& ring = rings[(size_t) channel];
-    const auto base = (long long) size * blockIndex + shape.start + latency;
-    for (int i = 0; i < size; ++i)
-        ring[(size_t) ((base + i) & ringMask)] += fft.sample (work, size + i);
+    const auto base = (int) (((long long) size * blockIndex + shape.start + latency) & ringMask);
+    // The block's part in one or, across the ring's end, two runs.
+    const auto first = std::min (size, ringSize - base);
+    fft.addSamples (work, size, first, ring.data() + base);
+    if (first < size)
+        fft.addSamples (work, size + first, size - first, ring.data());
 }
 
 void RoomConvolver::runStage (long long blockIndex)

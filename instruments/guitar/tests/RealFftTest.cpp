@@ -67,6 +67,7 @@ TEST (RealFft, TheWideFormGivesTheBaselinesBits)
         fft.prepare (points);
         std::vector<std::complex<float>> bins[2];
         std::vector<double> samples[2];
+        std::vector<float> added[2];
         for (int pass = 0; pass < 2; ++pass)
         {
             std::optional<dsp::simd::ScopedBaselineKernels> baseline;
@@ -82,9 +83,16 @@ TEST (RealFft, TheWideFormGivesTheBaselinesBits)
             fft.inverse (odd.data(), work.data());
             for (int n = 0; n < points; ++n)
                 samples[pass].push_back (fft.sample (work.data(), n));
+            // The second half added onto a signal, as the room adds a block's part.
+            added[pass].assign (signal.begin(), signal.begin() + half);
+            fft.addSamples (work.data(), half, half, added[pass].data());
         }
         EXPECT_EQ (bins[0], bins[1]);
         EXPECT_EQ (samples[0], samples[1]);
+        EXPECT_EQ (added[0], added[1]);
+        for (int n = 0; n < half; ++n)
+            ASSERT_EQ (added[1][(size_t) n], signal[(size_t) n] + (float) samples[1][(size_t) (half + n)])
+                << n;
     }
 }
 } // namespace corvane::guitar
