@@ -143,6 +143,18 @@ CORVANE_DSP_TARGET_AVX2 void firstStagesWide (float* re, float* im, int half, co
     }
 }
 
+/** t = w·b, then a + t into a and a − t into b, eight lanes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void butterfly (__m256 wr, __m256 wi, __m256& ar, __m256& ai,
+                                                           __m256& br, __m256& bi)
+{
+    const auto tr = _mm256_sub_ps (_mm256_mul_ps (wr, br), _mm256_mul_ps (wi, bi));
+    const auto ti = _mm256_add_ps (_mm256_mul_ps (wr, bi), _mm256_mul_ps (wi, br));
+    br = _mm256_sub_ps (ar, tr);
+    bi = _mm256_sub_ps (ai, ti);
+    ar = _mm256_add_ps (ar, tr);
+    ai = _mm256_add_ps (ai, ti);
+}
+
 /** A stage of span 8 or more, eight butterflies a step: the baseline's operations lane by lane. */
 CORVANE_DSP_TARGET_AVX2 void stageWide (float* re, float* im, int half, int span, const float* wr,
                                         const float* wi)
@@ -151,15 +163,43 @@ CORVANE_DSP_TARGET_AVX2 void stageWide (float* re, float* im, int half, int span
         for (int j = 0; j < span; j += 8)
         {
             const auto a = g + j, b = a + span;
-            const auto cr = _mm256_loadu_ps (wr + j), ci = _mm256_loadu_ps (wi + j);
-            const auto br = _mm256_loadu_ps (re + b), bi = _mm256_loadu_ps (im + b);
-            const auto tr = _mm256_sub_ps (_mm256_mul_ps (cr, br), _mm256_mul_ps (ci, bi));
-            const auto ti = _mm256_add_ps (_mm256_mul_ps (cr, bi), _mm256_mul_ps (ci, br));
-            const auto ar = _mm256_loadu_ps (re + a), ai = _mm256_loadu_ps (im + a);
-            _mm256_storeu_ps (re + a, _mm256_add_ps (ar, tr));
-            _mm256_storeu_ps (im + a, _mm256_add_ps (ai, ti));
-            _mm256_storeu_ps (re + b, _mm256_sub_ps (ar, tr));
-            _mm256_storeu_ps (im + b, _mm256_sub_ps (ai, ti));
+            auto ar = _mm256_loadu_ps (re + a), ai = _mm256_loadu_ps (im + a);
+            auto br = _mm256_loadu_ps (re + b), bi = _mm256_loadu_ps (im + b);
+            butterfly (_mm256_loadu_ps (wr + j), _mm256_loadu_ps (wi + j), ar, ai, br, bi);
+            _mm256_storeu_ps (re + a, ar);
+            _mm256_storeu_ps (im + a, ai);
+            _mm256_storeu_ps (re + b, br);
+            _mm256_storeu_ps (im + b, bi);
+        }
+}
+
+/** The stages of span and twice the span together on four values a span apart, so each value is
+    loaded and stored once for both: stageWide's operations twice. */
+CORVANE_DSP_TARGET_AVX2 void twoStagesWide (float* re, float* im, int half, int span, const float* w1r,
+                                            const float* w1i, const float* w2r, const float* w2i)
+{
+    for (int g = 0; g < half; g += 4 * span)
+        for (int j = 0; j < span; j += 8)
+        {
+            float* r[4] { re + g + j, re + g + j + span, re + g + j + 2 * span, re + g + j + 3 * span };
+            float* i[4] { im + g + j, im + g + j + span, im + g + j + 2 * span, im + g + j + 3 * span };
+            __m256 vr[4], vi[4];
+            for (int q = 0; q < 4; ++q)
+            {
+                vr[q] = _mm256_loadu_ps (r[q]);
+                vi[q] = _mm256_loadu_ps (i[q]);
+            }
+            const auto ar = _mm256_loadu_ps (w1r + j), ai = _mm256_loadu_ps (w1i + j);
+            butterfly (ar, ai, vr[0], vi[0], vr[1], vi[1]);
+            butterfly (ar, ai, vr[2], vi[2], vr[3], vi[3]);
+            butterfly (_mm256_loadu_ps (w2r + j), _mm256_loadu_ps (w2i + j), vr[0], vi[0], vr[2], vi[2]);
+            butterfly (_mm256_loadu_ps (w2r + j + span), _mm256_loadu_ps (w2i + j + span), vr[1], vi[1],
+                       vr[3], vi[3]);
+            for (int q = 0; q < 4; ++q)
+            {
+                _mm256_storeu_ps (r[q], vr[q]);
+                _mm256_storeu_ps (i[q], vi[q]);
+            }
         }
 }
 
@@ -286,9 +326,13 @@ void RealFft::butterflies (float* re, float* im) const
     if (half >= 8 && dsp::simd::hasAvx2())
     {
         firstStagesWide (re, im, half, stageCosines.data(), stageSines.data());
-        size_t at = 4;
-        for (int span = 8; span < half; at += (size_t) span, span *= 2)
-            stageWide (re, im, half, span, stageCosines.data() + at, stageSines.data() + at);
+        // A stage's factors start at span − 4 in the tables.
+        int span = 8;
+        for (; 2 * span < half; span *= 4)
+            twoStagesWide (re, im, half, span, stageCosines.data() + span - 4, stageSines.data() + span - 4,
+                           stageCosines.data() + 2 * span - 4, stageSines.data() + 2 * span - 4);
+        if (span < half)
+            stageWide (re, im, half, span, stageCosines.data() + span - 4, stageSines.data() + span - 4);
         return;
     }
 #endif
