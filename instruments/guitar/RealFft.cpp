@@ -10,28 +10,26 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
+/** (a + b, a − b) of the values at a and b. */
+void addSubtract (float* re, float* im, int a, int b)
+{
+    const float ar = re[a], ai = im[a], br = re[b], bi = im[b];
+    re[a] = ar + br;
+    im[a] = ai + bi;
+    re[b] = ar - br;
+    im[b] = ai - bi;
+}
+
 /** The first two stages' factors are 1 and -i: taken as adds, they round nowhere. */
 void firstStagesBaseline (float* re, float* im, int half)
 {
     for (int m = 0; m < half; m += 2)
-    {
-        const float ar = re[m], ai = im[m], br = re[m + 1], bi = im[m + 1];
-        re[m] = ar + br;
-        im[m] = ai + bi;
-        re[m + 1] = ar - br;
-        im[m + 1] = ai - bi;
-    }
+        addSubtract (re, im, m, m + 1);
     if (half < 4)
         return;
     for (int m = 0; m < half; m += 4)
     {
-        {
-            const float ar = re[m], ai = im[m], br = re[m + 2], bi = im[m + 2];
-            re[m] = ar + br;
-            im[m] = ai + bi;
-            re[m + 2] = ar - br;
-            im[m + 2] = ai - bi;
-        }
+        addSubtract (re, im, m, m + 2);
         const float ar = re[m + 1], ai = im[m + 1], br = re[m + 3], bi = im[m + 3];
         re[m + 1] = ar + bi;
         im[m + 1] = ai - br;

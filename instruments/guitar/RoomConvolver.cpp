@@ -113,26 +113,13 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
 }
 
 template <bool shared>
-CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
+void multiplyAddBatchWide (const Batch& batch, int bins)
 {
     static_assert (maxBatch == 4, "one form per batch size");
-    switch (batch.count)
-    {
-        case 1:
-            multiplyAddBatchWide<1, shared> (batch, bins);
-            return;
-        case 2:
-            multiplyAddBatchWide<2, shared> (batch, bins);
-            return;
-        case 3:
-            multiplyAddBatchWide<3, shared> (batch, bins);
-            return;
-        case 4:
-            multiplyAddBatchWide<4, shared> (batch, bins);
-            return;
-        default:
-            return;
-    }
+    constexpr std::array kernels { &multiplyAddBatchWide<1, shared>, &multiplyAddBatchWide<2, shared>,
+                                   &multiplyAddBatchWide<3, shared>, &multiplyAddBatchWide<4, shared> };
+    if (batch.count >= 1 && batch.count <= maxBatch)
+        kernels[(size_t) (batch.count - 1)](batch, bins);
 }
 #endif
 
