@@ -376,13 +376,10 @@ void RoomConvolver::process (float* left, float* right, int n)
             auto* samples = io[c] + done;
             std::copy (samples, samples + piece, states[(size_t) c][0].current.begin() + inA);
             std::copy (samples, samples + piece, states[(size_t) c][1].current.begin() + inB);
-            auto& ring = rings[(size_t) c];
-            for (int j = 0; j < piece; ++j)
-            {
-                auto& slot = ring[(size_t) ((counter + j) & ringMask)];
-                samples[j] = slot;
-                slot = 0.0f;
-            }
+            static_assert (ringSize % shapes[0].size == 0, "a piece never wraps the ring");
+            auto* slots = rings[(size_t) c].data() + (counter & ringMask);
+            std::copy (slots, slots + piece, samples);
+            std::fill (slots, slots + piece, 0.0f);
         }
         counter += piece;
         done += piece;
