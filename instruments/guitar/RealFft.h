@@ -36,15 +36,20 @@ public:
     float sample (const Work* work, int i) const
     {
         // The inverse runs as a forward transform of the conjugate, so the odd samples come negated.
+        // The inverse's transform splits by frequency, leaving its values in bit-reversed order.
         const auto* parts = reinterpret_cast<const float*> (work);
-        return (i & 1) != 0 ? -parts[half + (i >> 1)] : parts[i >> 1];
+        const auto at = (int) reversed[(size_t) (i >> 1)];
+        return (i & 1) != 0 ? -parts[half + at] : parts[at];
     }
 
     /** out[i] += sample (work, from + i) for i below count; from is even. */
     void addSamples (const Work* work, int from, int count, float* out) const;
 
 private:
+    /** In place from bit-reversed order (split by time), as the forward transform gathers it. */
     void butterflies (float* re, float* im) const;
+    /** In place into bit-reversed order (split by frequency), as the inverse's output is read. */
+    void butterfliesAfter (float* re, float* im) const;
 
     int half = 0;
     std::vector<std::uint32_t> reversed;
