@@ -312,16 +312,22 @@ void EffectChain::chorus (float* left, float* right, int n)
     const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
     const auto frequency = 0.2 + 5.8 * rateValue * rateValue;
     const auto depthMs = clampPercent (settings.chorusDepth) * 5.0 / 100.0;
-    const auto read = [&] (const std::vector<float>& line, double sweep)
+    // The lines, the write index, the phase and the ramp live in locals for the loop: as members
+    // each sample stored and reloaded them.
+    float* lines[2] { chorusLines[0].data(), chorusLines[1].data() };
+    auto write = chorusWrite;
+    auto phase = chorusPhase;
+    auto ramp = chorusRamp;
+    const auto read = [&] (const float* line, double sweep)
     {
-        auto position = chorusWrite - (sweep * depthMs + 14.0) * 0.001 * rate;
+        auto position = write - (sweep * depthMs + 14.0) * 0.001 * rate;
         while (position < 0.0)
             position += length;
         const auto j = std::min ((int) position, length - 1);
         const auto frac = (float) (position - j);
-        const auto a = line[(size_t) j];
+        const auto a = line[j];
         // A compare where a remainder's division cost more than the rest of the sample.
-        const auto b = line[j + 1 == length ? 0 : (size_t) (j + 1)];
+        const auto b = line[j + 1 == length ? 0 : j + 1];
         return a + (b - a) * frac;
     };
     // The wide form turns the sweep sample by sample from its exact value at the chunk's start,
@@ -330,30 +336,30 @@ void EffectChain::chorus (float* left, float* right, int n)
     const auto turned = dsp::simd::hasAvx2();
     const auto step = twoPi * frequency / rate;
     const auto stepSine = std::sin (step), stepCosine = std::cos (step);
-    auto sine = turned ? std::sin (twoPi * chorusPhase) : 0.0;
-    auto cosine = turned ? std::cos (twoPi * chorusPhase) : 0.0;
+    auto sine = turned ? std::sin (twoPi * phase) : 0.0;
+    auto cosine = turned ? std::cos (twoPi * phase) : 0.0;
     for (int i = 0; i < n; ++i)
     {
-        chorusLines[0][(size_t) chorusWrite] = left[i];
-        chorusLines[1][(size_t) chorusWrite] = right[i];
+        lines[0][write] = left[i];
+        lines[1][write] = right[i];
         if (!turned)
         {
-            sine = std::sin (twoPi * chorusPhase);
-            auto phaseR = chorusPhase + 0.25;
+            sine = std::sin (twoPi * phase);
+            auto phaseR = phase + 0.25;
             if (phaseR >= 1.0)
                 phaseR -= 1.0;
             cosine = std::sin (twoPi * phaseR);
         }
-        const auto wetL = read (chorusLines[0], sine);
-        const auto wetR = read (chorusLines[1], cosine);
-        const auto r = (float) (chorusRamp.next() * 0.5);
+        const auto wetL = read (lines[0], sine);
+        const auto wetR = read (lines[1], cosine);
+        const auto r = (float) (ramp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
-        if (++chorusWrite == length)
-            chorusWrite = 0;
-        chorusPhase += frequency / rate;
-        if (chorusPhase >= 1.0)
-            chorusPhase -= 1.0;
+        if (++write == length)
+            write = 0;
+        phase += frequency / rate;
+        if (phase >= 1.0)
+            phase -= 1.0;
         if (turned)
         {
             const auto nextSine = sine * stepCosine + cosine * stepSine;
@@ -361,6 +367,9 @@ void EffectChain::chorus (float* left, float* right, int n)
             sine = nextSine;
         }
     }
+    chorusWrite = write;
+    chorusPhase = phase;
+    chorusRamp = ramp;
 }
 
 bool EffectChain::amplifierSection (float* left, float* right, int n)

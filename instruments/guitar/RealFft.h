@@ -1,21 +1,21 @@
 #pragma once
 
-#include "dsp/spectrum/Fft.h"
-
 #include <complex>
 #include <cstdint>
 #include <vector>
 
 namespace corvane::guitar
 {
-/** A real-input transform of N points (a power of two, at least 4) through one complex transform
-    of N / 2: the even samples ride as real parts, the odd ones as imaginary parts, and one pass
-    untangles the two halves' spectra. Tables are built in prepare; forward and inverse allocate
-    nothing and may run on the audio thread. */
+/** A real-input transform of N points (a power of two, at least 4) in float through one complex
+    transform of N / 2: the even samples ride as real parts, the odd ones as imaginary parts, and one
+    pass untangles the two halves' spectra. The complex transform keeps its real and imaginary parts
+    apart, so eight butterflies run side by side. Tables are built in prepare; forward and inverse
+    allocate nothing and may run on the audio thread. */
 class RealFft
 {
 public:
-    using Work = std::complex<double>;
+    /** work holds N / 2 of them: the complex transform's N / 2 real parts, then its imaginary parts. */
+    using Work = std::complex<float>;
 
     /** Builds the tables for N points. Not on the audio thread. */
     void prepare (int points);
@@ -29,21 +29,34 @@ public:
 
     /** The N real samples of bins 0..N/2 (a real signal's spectrum; the imaginary parts of bins 0
         and N/2 are taken as 0), scaled by 1 / N, left in work (N/2 values) for sample to read. */
+    void inverse (const std::complex<float>* bins, Work* work) const;
     void inverse (const std::complex<double>* bins, Work* work) const;
 
     /** Sample i of the signal inverse left in work. */
-    static double sample (const Work* work, int i)
+    float sample (const Work* work, int i) const
     {
         // The inverse runs as a forward transform of the conjugate, so the odd samples come negated.
-        return (i & 1) != 0 ? -work[i >> 1].imag() : work[i >> 1].real();
+        // The inverse's transform splits by frequency, leaving its values in bit-reversed order.
+        const auto* parts = reinterpret_cast<const float*> (work);
+        const auto at = (int) reversed[(size_t) (i >> 1)];
+        return (i & 1) != 0 ? -parts[half + at] : parts[at];
     }
 
+    /** out[i] += sample (work, from + i) for i below count; from is even. */
+    void addSamples (const Work* work, int from, int count, float* out) const;
+
 private:
-    dsp::Fft complexFft;
+    /** In place from bit-reversed order (split by time), as the forward transform gathers it. */
+    void butterflies (float* re, float* im) const;
+    /** In place into bit-reversed order (split by frequency), as the inverse's output is read. */
+    void butterfliesAfter (float* re, float* im) const;
+
     int half = 0;
     std::vector<std::uint32_t> reversed;
-    /** e^(-2 pi i k / N) for k below N / 2, real and imaginary parts apart: read as pairs, they
-        made the compiler pass them through memory. */
-    std::vector<double> cosines, sines;
+    /** e^(-2 pi i k / N) for k below N / 2. */
+    std::vector<float> cosines, sines;
+    /** Each butterfly stage's factors from the span of 4 on, e^(-pi i j / span) for j below the
+        span, stage after stage. */
+    std::vector<float> stageCosines, stageSines;
 };
 } // namespace corvane::guitar

@@ -19,47 +19,22 @@ struct StageShape
 };
 constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 } } };
 
-/** acc[k] += h[k]·x[k]: each product in float exactly as std::complex<float> forms it, summed in
-    double, written out so the compiler can run the bins side by side. */
+/** acc[k] += h[k]·x[k], each product in float exactly as std::complex<float> forms it and added
+    in float: the sums of a room's partitions stay far inside a float's precision, and double sums
+    cost their conversions and twice the memory. */
 void multiplyAddBaseline (const std::complex<float>* h, const std::complex<float>* x,
-                          std::complex<double>* acc, int bins)
+                          std::complex<float>* acc, int bins)
 {
     const auto* hf = reinterpret_cast<const float*> (h);
     const auto* xf = reinterpret_cast<const float*> (x);
-    auto* a = reinterpret_cast<double*> (acc);
+    auto* a = reinterpret_cast<float*> (acc);
     for (int k = 0; k < 2 * bins; k += 2)
     {
         const float hr = hf[k], hi = hf[k + 1], xr = xf[k], xi = xf[k + 1];
-        a[k] += (double) (hr * xr - hi * xi);
-        a[k + 1] += (double) (hr * xi + hi * xr);
+        a[k] += hr * xr - hi * xi;
+        a[k + 1] += hr * xi + hi * xr;
     }
 }
-
-#if CORVANE_DSP_WIDE
-/** Four bins at a time with the same float products and double sums: the baseline's bits. */
-CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, const std::complex<float>* x,
-                                              std::complex<double>* acc, int bins)
-{
-    const auto* hf = reinterpret_cast<const float*> (h);
-    const auto* xf = reinterpret_cast<const float*> (x);
-    auto* a = reinterpret_cast<double*> (acc);
-    const auto wide = bins / 4 * 4;
-    for (int k = 0; k < 2 * wide; k += 8)
-    {
-        const auto hv = _mm256_loadu_ps (hf + k);
-        const auto xv = _mm256_loadu_ps (xf + k);
-        // (hr·xr, hr·xi) and (hi·xi, hi·xr), then (hr·xr − hi·xi, hr·xi + hi·xr).
-        const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
-        const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
-        const auto products = _mm256_addsub_ps (real, imag);
-        _mm256_storeu_pd (a + k, _mm256_add_pd (_mm256_loadu_pd (a + k),
-                                                _mm256_cvtps_pd (_mm256_castps256_ps128 (products))));
-        _mm256_storeu_pd (a + k + 4, _mm256_add_pd (_mm256_loadu_pd (a + k + 4),
-                                                    _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1))));
-    }
-    multiplyAddBaseline (h + wide, x + wide, acc + wide, bins - wide);
-}
-#endif
 
 /** Up to maxBatch partitions into each of two channels' sums: sum[c] += h[c][j]·x[c][j] for j in
     order. */
@@ -69,64 +44,100 @@ struct Batch
 {
     const std::complex<float>* h[2][maxBatch];
     const std::complex<float>* x[2][maxBatch];
-    std::complex<double>* sum[2];
+    std::complex<float>* sum[2];
     int count = 0;
 };
 
 #if CORVANE_DSP_WIDE
-/** The batch's partitions added into each bin one after another while it sits in a register, so
-    a sum crosses the cache once a batch rather than once a partition: multiplyAddWide's bits. */
+/** (hr·xr − hi·xi, hr·xi + hi·xr) for four bins: the baseline's products. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 products (const float* h, const float* x)
+{
+    const auto hv = _mm256_loadu_ps (h);
+    const auto xv = _mm256_loadu_ps (x);
+    const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
+    const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
+    return _mm256_addsub_ps (real, imag);
+}
+
+/** The batch's partitions added into each bin of both channels one after another while the sums
+    sit in registers, so a sum crosses the cache once a batch rather than once a partition: the
+    baseline's bits. With one spectrum for both channels (a one-channel room) its parts are
+    spread once for both. */
+template <int count, bool shared>
 CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
 {
     const auto wide = bins / 4 * 4;
-    for (int c = 0; c < 2; ++c)
+    auto* a0 = reinterpret_cast<float*> (batch.sum[0]);
+    auto* a1 = reinterpret_cast<float*> (batch.sum[1]);
+    const float* h0[count];
+    const float* h1[count];
+    const float* x0[count];
+    const float* x1[count];
+    for (int j = 0; j < count; ++j)
     {
-        auto* a = reinterpret_cast<double*> (batch.sum[c]);
-        const float* hf[maxBatch];
-        const float* xf[maxBatch];
-        for (int j = 0; j < batch.count; ++j)
+        h0[j] = reinterpret_cast<const float*> (batch.h[0][j]);
+        h1[j] = reinterpret_cast<const float*> (batch.h[1][j]);
+        x0[j] = reinterpret_cast<const float*> (batch.x[0][j]);
+        x1[j] = reinterpret_cast<const float*> (batch.x[1][j]);
+    }
+    for (int k = 0; k < 2 * wide; k += 8)
+    {
+        auto left = _mm256_loadu_ps (a0 + k), right = _mm256_loadu_ps (a1 + k);
+        for (int j = 0; j < count; ++j)
         {
-            hf[j] = reinterpret_cast<const float*> (batch.h[c][j]);
-            xf[j] = reinterpret_cast<const float*> (batch.x[c][j]);
-        }
-        for (int k = 0; k < 2 * wide; k += 8)
-        {
-            auto low = _mm256_loadu_pd (a + k), high = _mm256_loadu_pd (a + k + 4);
-            for (int j = 0; j < batch.count; ++j)
+            if constexpr (shared)
             {
-                const auto hv = _mm256_loadu_ps (hf[j] + k);
-                const auto xv = _mm256_loadu_ps (xf[j] + k);
-                const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
-                const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
-                const auto products = _mm256_addsub_ps (real, imag);
-                low = _mm256_add_pd (low, _mm256_cvtps_pd (_mm256_castps256_ps128 (products)));
-                high = _mm256_add_pd (high, _mm256_cvtps_pd (_mm256_extractf128_ps (products, 1)));
+                const auto hv = _mm256_loadu_ps (h0[j] + k);
+                const auto hr = _mm256_moveldup_ps (hv), hi = _mm256_movehdup_ps (hv);
+                const auto xl = _mm256_loadu_ps (x0[j] + k), xr = _mm256_loadu_ps (x1[j] + k);
+                left =
+                    _mm256_add_ps (left, _mm256_addsub_ps (_mm256_mul_ps (hr, xl),
+                                                           _mm256_mul_ps (hi, _mm256_permute_ps (xl, 0xb1))));
+                right = _mm256_add_ps (right,
+                                       _mm256_addsub_ps (_mm256_mul_ps (hr, xr),
+                                                         _mm256_mul_ps (hi, _mm256_permute_ps (xr, 0xb1))));
             }
-            _mm256_storeu_pd (a + k, low);
-            _mm256_storeu_pd (a + k + 4, high);
+            else
+            {
+                left = _mm256_add_ps (left, products (h0[j] + k, x0[j] + k));
+                right = _mm256_add_ps (right, products (h1[j] + k, x1[j] + k));
+            }
         }
-        for (int j = 0; j < batch.count; ++j)
+        _mm256_storeu_ps (a0 + k, left);
+        _mm256_storeu_ps (a1 + k, right);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < count; ++j)
             multiplyAddBaseline (batch.h[c][j] + wide, batch.x[c][j] + wide, batch.sum[c] + wide,
                                  bins - wide);
-    }
 }
-#endif
 
-void multiplyAddBatch (const Batch& batch, int bins)
+template <bool shared>
+void multiplyAddBatchWide (const Batch& batch, int bins)
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        multiplyAddBatchWide (batch, bins);
-        return;
-    }
-#endif
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < batch.count; ++j)
-            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins);
+    static_assert (maxBatch == 4, "one form per batch size");
+    constexpr std::array kernels { &multiplyAddBatchWide<1, shared>, &multiplyAddBatchWide<2, shared>,
+                                   &multiplyAddBatchWide<3, shared>, &multiplyAddBatchWide<4, shared> };
+    if (batch.count >= 1 && batch.count <= maxBatch)
+        kernels[(size_t) (batch.count - 1)](batch, bins);
 }
+#endif
 
-void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<double>* acc,
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, const std::complex<float>* x,
+                                              std::complex<float>* acc, int bins)
+{
+    const auto* hf = reinterpret_cast<const float*> (h);
+    const auto* xf = reinterpret_cast<const float*> (x);
+    auto* a = reinterpret_cast<float*> (acc);
+    const auto wide = bins / 4 * 4;
+    for (int k = 0; k < 2 * wide; k += 8)
+        _mm256_storeu_ps (a + k, _mm256_add_ps (_mm256_loadu_ps (a + k), products (hf + k, xf + k)));
+    multiplyAddBaseline (h + wide, x + wide, acc + wide, bins - wide);
+}
+#endif
+
+void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<float>* acc,
                   int bins)
 {
 #if CORVANE_DSP_WIDE
@@ -137,6 +148,23 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
     }
 #endif
     multiplyAddBaseline (h, x, acc, bins);
+}
+
+void multiplyAddBatch (const Batch& batch, int bins)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        if (std::equal (batch.h[0], batch.h[0] + batch.count, batch.h[1]))
+            multiplyAddBatchWide<true> (batch, bins);
+        else
+            multiplyAddBatchWide<false> (batch, bins);
+        return;
+    }
+#endif
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < batch.count; ++j)
+            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins);
 }
 
 } // namespace
@@ -289,7 +317,7 @@ void RoomConvolver::clear()
     for (auto& ring : rings)
         std::fill (ring.begin(), ring.end(), 0.0f);
     for (auto& sum : pendingSums)
-        std::fill (sum.begin(), sum.end(), std::complex<double>());
+        std::fill (sum.begin(), sum.end(), std::complex<float>());
     pendingDone = 0;
     turnStep = turnSteps;
 }
@@ -348,13 +376,10 @@ void RoomConvolver::process (float* left, float* right, int n)
             auto* samples = io[c] + done;
             std::copy (samples, samples + piece, states[(size_t) c][0].current.begin() + inA);
             std::copy (samples, samples + piece, states[(size_t) c][1].current.begin() + inB);
-            auto& ring = rings[(size_t) c];
-            for (int j = 0; j < piece; ++j)
-            {
-                auto& slot = ring[(size_t) ((counter + j) & ringMask)];
-                samples[j] = slot;
-                slot = 0.0f;
-            }
+            static_assert (ringSize % shapes[0].size == 0, "a piece never wraps the ring");
+            auto* slots = rings[(size_t) c].data() + (counter & ringMask);
+            std::copy (slots, slots + piece, samples);
+            std::fill (slots, slots + piece, 0.0f);
         }
         counter += piece;
         done += piece;
@@ -418,16 +443,20 @@ const std::complex<float>* RoomConvolver::forwardTransform (int channel, int sta
     return newest;
 }
 
-void RoomConvolver::inverseTransform (int channel, int stage, const std::complex<double>* sum,
+void RoomConvolver::inverseTransform (int channel, int stage, const std::complex<float>* sum,
                                       RealFft::Work* work, long long blockIndex)
 {
     const auto& shape = shapes[(size_t) stage];
     const auto size = shape.size;
-    ffts[(size_t) stage].inverse (sum, work);
+    const auto& fft = ffts[(size_t) stage];
+    fft.inverse (sum, work);
     auto& ring = rings[(size_t) channel];
-    const auto base = (long long) size * blockIndex + shape.start + latency;
-    for (int i = 0; i < size; ++i)
-        ring[(size_t) ((base + i) & ringMask)] += (float) RealFft::sample (work, size + i);
+    const auto base = (int) (((long long) size * blockIndex + shape.start + latency) & ringMask);
+    // The block's part in one or, across the ring's end, two runs.
+    const auto first = std::min (size, ringSize - base);
+    fft.addSamples (work, size, first, ring.data() + base);
+    if (first < size)
+        fft.addSamples (work, size + first, size - first, ring.data());
 }
 
 void RoomConvolver::runStage (long long blockIndex)
@@ -443,7 +472,7 @@ void RoomConvolver::runStage (long long blockIndex)
         auto& state = states[(size_t) c][0];
         forwardTransform (c, 0, state.previous.data(), state.current.data(), scratch.data());
         auto& sum = accumulators[(size_t) c];
-        std::fill (sum.begin(), sum.begin() + (std::ptrdiff_t) bins, std::complex<double>());
+        std::fill (sum.begin(), sum.begin() + (std::ptrdiff_t) bins, std::complex<float>());
         batch.sum[c] = sum.data();
     }
     // The newest spectrum meets partition 0, older ones later partitions; both channels' rings
@@ -499,7 +528,7 @@ void RoomConvolver::runTurnStep()
     else
     {
         inverseTransform (channel, 1, sum.data(), spectrum, turnBlock);
-        std::fill (sum.begin(), sum.end(), std::complex<double>());
+        std::fill (sum.begin(), sum.end(), std::complex<float>());
     }
     if (++turnStep == turnSteps)
         pendingDone = 0;

@@ -78,7 +78,7 @@ private:
     const std::complex<float>* forwardTransform (int channel, int stage, const float* previous,
                                                  const float* current, RealFft::Work* work);
     /** Back from the summed spectrum into the output ring, where the block's part belongs. */
-    void inverseTransform (int channel, int stage, const std::complex<double>* sum, RealFft::Work* work,
+    void inverseTransform (int channel, int stage, const std::complex<float>* sum, RealFft::Work* work,
                            long long blockIndex);
     /** The long stage's turn: its input is kept, then both channels transform forward, then
         back, one step at a time, so no single block carries all four transforms. */
@@ -95,8 +95,8 @@ private:
     std::array<std::array<StageState, 2>, 2> states; // [channel][stage]
     std::array<std::vector<float>, 2> rings;
     std::vector<RealFft::Work> scratch;
-    std::array<std::vector<std::complex<double>>, 2> accumulators; // per channel, short stage
-    std::array<std::vector<std::complex<double>>, 2> pendingSums;  // per channel, long stage
+    std::array<std::vector<std::complex<float>>, 2> accumulators; // per channel, short stage
+    std::array<std::vector<std::complex<float>>, 2> pendingSums;  // per channel, long stage
     int pendingDone = 0;
     static constexpr int turnSteps = 4;
     std::array<std::vector<float>, 2> turnInput;           // per channel, both blocks

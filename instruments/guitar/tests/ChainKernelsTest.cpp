@@ -113,11 +113,19 @@ TEST (ChainKernels, TheWideKernelsSoundAsTheBaselineWithinFloatRounding)
 TEST (ChainKernels, TheWideCabinetAndRoomKernelsGiveTheBaselinesBits)
 {
     // Block sizes that walk the cabinet's history across its wrap in every phase, a tap count
-    // short of the whole, and a room long enough to use both stages.
-    std::vector<float> room (20000);
+    // short of the whole, and a room long enough to use both stages, from one channel (its
+    // spectra shared by both) or two.
+    std::vector<float> room (20000), roomRight (20000);
     for (size_t i = 0; i < room.size(); ++i)
+    {
         room[i] = (float) (std::exp (-0.0003 * (double) i) * std::sin (0.05 * (double) i));
-    for (const int tapCount : { 512, 37 })
+        roomRight[i] = (float) (std::exp (-0.0002 * (double) i) * std::cos (0.031 * (double) i));
+    }
+    struct Case
+    {
+        int tapCount, roomChannels;
+    };
+    for (const auto [tapCount, roomChannels] : { Case { 512, 1 }, Case { 37, 2 } })
     {
         SCOPED_TRACE (tapCount);
         std::vector<float> taps ((size_t) tapCount);
@@ -133,8 +141,9 @@ TEST (ChainKernels, TheWideCabinetAndRoomKernelsGiveTheBaselinesBits)
             ASSERT_TRUE (fir.write (taps));
             RoomConvolver convolver;
             convolver.prepare();
-            const float* channels[] { room.data() };
-            convolver.setImpulse (RoomConvolver::makeImpulse (channels, 1, (int) room.size(), rate, rate));
+            const float* channels[] { room.data(), roomRight.data() };
+            convolver.setImpulse (
+                RoomConvolver::makeImpulse (channels, roomChannels, (int) room.size(), rate, rate));
             auto& out = outputs[pass];
             const int n = 12000;
             out.left.resize ((size_t) n);

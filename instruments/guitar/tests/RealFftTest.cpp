@@ -1,11 +1,13 @@
 #include "instruments/guitar/RealFft.h"
 
+#include "dsp/simd/WideKernels.h"
 #include "instruments/guitar/tests/Noise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <vector>
 
 namespace corvane::guitar
@@ -49,8 +51,48 @@ TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
         fft.inverse (spectrum.data(), work.data());
         double back = 0.0;
         for (int n = 0; n < c.points; ++n)
-            back = std::max (back, std::abs (RealFft::sample (work.data(), n) - signal[(size_t) n]));
+            back = std::max (back, std::abs ((double) fft.sample (work.data(), n) - signal[(size_t) n]));
         EXPECT_LT (back, 1e-6);
+    }
+}
+
+TEST (RealFft, TheWideFormGivesTheBaselinesBits)
+{
+    for (const int points : { 4, 8, 16, 2048, 8192 })
+    {
+        SCOPED_TRACE (points);
+        const auto half = points / 2;
+        const auto signal = noise (points, (unsigned) points + 1);
+        RealFft fft;
+        fft.prepare (points);
+        std::vector<std::complex<float>> bins[2];
+        std::vector<double> samples[2];
+        std::vector<float> added[2];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (pass == 1)
+                baseline.emplace();
+            std::vector<RealFft::Work> work ((size_t) half);
+            bins[pass].resize ((size_t) (half + 1));
+            fft.forward (signal.data(), signal.data() + half, work.data(), bins[pass].data());
+            // The inverse of a spectrum no real signal has, so both bins' parts count.
+            auto odd = bins[0];
+            for (size_t k = 0; k < odd.size(); ++k)
+                odd[k] += std::complex<float> (0.25f * (float) (k % 3), -0.5f * (float) (k % 5));
+            fft.inverse (odd.data(), work.data());
+            for (int n = 0; n < points; ++n)
+                samples[pass].push_back (fft.sample (work.data(), n));
+            // The second half added onto a signal, as the room adds a block's part.
+            added[pass].assign (signal.begin(), signal.begin() + half);
+            fft.addSamples (work.data(), half, half, added[pass].data());
+        }
+        EXPECT_EQ (bins[0], bins[1]);
+        EXPECT_EQ (samples[0], samples[1]);
+        EXPECT_EQ (added[0], added[1]);
+        for (int n = 0; n < half; ++n)
+            ASSERT_EQ (added[1][(size_t) n], signal[(size_t) n] + (float) samples[1][(size_t) (half + n)])
+                << n;
     }
 }
 } // namespace corvane::guitar
