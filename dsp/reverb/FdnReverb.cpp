@@ -595,31 +595,31 @@ struct FdnReverb::Network
         lanes.state[1] = high;
 
         // Four frames' lines turned so that a vector holds one line over them, then summed.
-        const auto turn = [] (const Quad& r0, const Quad& r1, const Quad& r2, const Quad& r3, Quad* lines)
+        const auto turn = [] (const Quad& r0, const Quad& r1, const Quad& r2, const Quad& r3, Quad* turned)
                               CORVANE_DSP_ALWAYS_INLINE
         {
             const Quad a = __builtin_shufflevector (r0, r1, 0, 4, 2, 6);
             const Quad b = __builtin_shufflevector (r0, r1, 1, 5, 3, 7);
             const Quad c = __builtin_shufflevector (r2, r3, 0, 4, 2, 6);
             const Quad d = __builtin_shufflevector (r2, r3, 1, 5, 3, 7);
-            lines[0] = __builtin_shufflevector (a, c, 0, 1, 4, 5);
-            lines[1] = __builtin_shufflevector (b, d, 0, 1, 4, 5);
-            lines[2] = __builtin_shufflevector (a, c, 2, 3, 6, 7);
-            lines[3] = __builtin_shufflevector (b, d, 2, 3, 6, 7);
+            turned[0] = __builtin_shufflevector (a, c, 0, 1, 4, 5);
+            turned[1] = __builtin_shufflevector (b, d, 0, 1, 4, 5);
+            turned[2] = __builtin_shufflevector (a, c, 2, 3, 6, 7);
+            turned[3] = __builtin_shufflevector (b, d, 2, 3, 6, 7);
         };
         for (std::size_t f = 0; f < count; f += 4)
         {
-            Quad lines[lineCount] {}, values[lineCount] {};
+            Quad columns[lineCount] {}, values[lineCount] {};
             for (std::size_t h = 0; h < 2; ++h)
             {
-                turn (read[f][h], read[f + 1][h], read[f + 2][h], read[f + 3][h], lines + 4 * h);
+                turn (read[f][h], read[f + 1][h], read[f + 2][h], read[f + 3][h], columns + 4 * h);
                 turn (damped[f][h], damped[f + 1][h], damped[f + 2][h], damped[f + 3][h], values + 4 * h);
             }
             Quad l {}, r {}, sum {};
             for (std::size_t j = 0; j < lineCount; ++j)
             {
-                l = leftPattern[j] > 0.0 ? l + lines[j] : l - lines[j];
-                r = rightPattern[j] > 0.0 ? r + lines[j] : r - lines[j];
+                l = leftPattern[j] > 0.0 ? l + columns[j] : l - columns[j];
+                r = rightPattern[j] > 0.0 ? r + columns[j] : r - columns[j];
                 sum += values[j];
             }
             QuadLanes::store (wetLeft.data() + f, l * inverseRoot8);
