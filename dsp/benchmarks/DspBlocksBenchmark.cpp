@@ -3,9 +3,11 @@
 // (beside a plain 32-tap FIR per channel, the per-frame form printed too), the oversampled tone block
 // at least 250× (beside one plain 129-tap FIR per channel), one correlation and two level meters at
 // least 30000× (beside a plain max and sum of squares), the latency delay in replace mode at a
-// 2097-sample delay at least 20000× (beside a plain copy of the block).
+// 2097-sample delay at least 20000× (beside a plain copy of the block), the ping-pong delay at a quarter
+// second, feedback 0.5, in its runs (beside its own frame-by-frame form).
 
 #include "dsp/delay/LatencyDelay.h"
+#include "dsp/delay/PingPongDelay.h"
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/meters/CorrelationMeter.h"
 #include "dsp/meters/LevelMeter.h"
@@ -217,6 +219,23 @@ void BM_LatencyDelayReplace2097 (benchmark::State& state)
     runBlocks (state, [&] (float* const* channels, std::size_t block)
                { delay.process (channels, 2, (int) block, 2, 2097, true); });
 }
+void runPingPong (benchmark::State& state, bool frameByFrame)
+{
+    corvane::dsp::PingPongDelay delay;
+    delay.setParameters (0.4, 0.25, 0.5);
+    delay.prepare (48000.0);
+    delay.runFrameByFrame (frameByFrame);
+    runBlocks (state, [&] (float* const* channels, std::size_t block)
+               { delay.process (channels[0], channels[1], (int) block); });
+}
+void BM_PingPongDelayFrameByFrame (benchmark::State& state)
+{
+    runPingPong (state, true);
+}
+void BM_PingPongDelayInRuns (benchmark::State& state)
+{
+    runPingPong (state, false);
+}
 } // namespace
 
 BENCHMARK (BM_PlainFir32PerChannel)->ArgName ("block")->Arg (512)->Arg (64);
@@ -229,3 +248,5 @@ BENCHMARK (BM_CorrelationAndTwoLevelMeters)->ArgName ("block")->Arg (512)->Arg (
 BENCHMARK (BM_CorrelationAndTwoLevelMetersSeparately)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_PlainMemcpyOfTheBlock)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_LatencyDelayReplace2097)->ArgName ("block")->Arg (512)->Arg (64);
+BENCHMARK (BM_PingPongDelayFrameByFrame)->ArgName ("block")->Arg (512)->Arg (64);
+BENCHMARK (BM_PingPongDelayInRuns)->ArgName ("block")->Arg (512)->Arg (64);

@@ -1,7 +1,7 @@
-// The tempo modulator on stereo 48 kHz noise at 1, 3 and 8 voices, with its other stages neutral and
-// with every stage on, beside the plainest chorus: one linearly interpolated delay per channel swept
-// by a sine. Each reports xRealTime; the arguments are block size and voices. Goal: at least 400x at
-// three voices.
+// The tempo modulator on stereo 48 kHz noise at 1, 2 (as qSynth runs it), 3 and 8 voices, with its
+// other stages neutral, and at 1, 3 and 8 with every stage on, beside the plainest chorus: one
+// linearly interpolated delay per channel swept by a sine. Each reports xRealTime; the arguments are
+// block size and voices. Goal: at least 400x at three voices.
 
 #include "dsp/benchmarks/StereoBlocks.h"
 #include "dsp/modulation/TempoModulator.h"
@@ -94,5 +94,5 @@ void BM_TempoModulatorAllStages (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_OneVoiceInterpolatedDelay)->Arg (512)->Arg (64);
-BENCHMARK (BM_TempoModulatorNeutral)->ArgsProduct ({ { 512, 64 }, { 1, 3, 8 } });
+BENCHMARK (BM_TempoModulatorNeutral)->ArgsProduct ({ { 512, 64 }, { 1, 2, 3, 8 } });
 BENCHMARK (BM_TempoModulatorAllStages)->ArgsProduct ({ { 512, 64 }, { 1, 3, 8 } });

@@ -1,6 +1,8 @@
 #include "dsp/delay/PingPongDelay.h"
+#include "dsp/modulation/GlideRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace corvane::dsp
@@ -71,6 +73,17 @@ void PingPongDelay::process (float* left, float* right, int count)
 {
     if (!active || left == nullptr || leftLine.empty())
         return;
+    if (frameByFrame)
+        processFrames (left, right, count);
+    else
+        for (int n = 0; n < count;)
+            n += processRun (left, right, n, count - n);
+    if (wetTarget <= silent && wetLevel <= silent)
+        active = false;
+}
+
+void PingPongDelay::processFrames (float* left, float* right, int count)
+{
     const std::size_t length = leftLine.size();
     for (int n = 0; n < count; ++n)
     {
@@ -89,7 +102,56 @@ void PingPongDelay::process (float* left, float* right, int count)
         if (right != nullptr)
             right[n] += (float) (echoRight * wetLevel);
     }
-    if (wetTarget <= silent && wetLevel <= silent)
-        active = false;
 }
+
+int PingPongDelay::processRun (float* left, float* right, int start, int count)
+{
+    const std::size_t length = leftLine.size();
+    const std::size_t read = (write + length - delay) % length;
+    // A run wraps neither the writer nor the reader, and reads only what was written before it.
+    const std::size_t frames =
+        std::min ({ (std::size_t) count, length - write, length - read, delay, (std::size_t) runFrames });
+
+    // The feedback filters' chain alone; then every frame's steps stand on their own.
+    std::array<double, runFrames> wets, filteredLeft, filteredRight;
+    const float* const fromLeft = leftLine.data() + read;
+    const float* const fromRight = rightLine.data() + read;
+    for (std::size_t j = 0; j < frames; ++j)
+    {
+        filterLeft += ((double) fromLeft[j] - filterLeft) * lowpass;
+        filterRight += ((double) fromRight[j] - filterRight) * lowpass;
+        filteredLeft[j] = filterLeft;
+        filteredRight[j] = filterRight;
+    }
+    glideInto (wetLevel, wetTarget, ramp, wets.data(), frames);
+
+    float* const toLeft = leftLine.data() + write;
+    float* const toRight = rightLine.data() + write;
+    float* const outLeft = left + start;
+    if (right == nullptr)
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float in = outLeft[i];
+            const float echo = fromLeft[i];
+            toLeft[i] = (float) (filteredRight[i] * feedbackGain) + in;
+            toRight[i] = (float) (filteredLeft[i] * feedbackGain) + in;
+            outLeft[i] += (float) (echo * wets[i]);
+        }
+    else
+    {
+        float* const outRight = right + start;
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float inLeft = outLeft[i], inRight = outRight[i];
+            const float echoLeft = fromLeft[i], echoRight = fromRight[i];
+            toLeft[i] = (float) (filteredRight[i] * feedbackGain) + inLeft;
+            toRight[i] = (float) (filteredLeft[i] * feedbackGain) + inRight;
+            outLeft[i] += (float) (echoLeft * wets[i]);
+            outRight[i] += (float) (echoRight * wets[i]);
+        }
+    }
+    write = (write + frames) % length;
+    return (int) frames;
+}
+
 } // namespace corvane::dsp

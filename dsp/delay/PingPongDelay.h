@@ -18,12 +18,21 @@ public:
     /** Audio thread. Adds the echoes in place; right may be null for a mono call. */
     void process (float* left, float* right, int count);
 
+    /** Sends every frame through the one-at-a-time form, never the runs; the same output. A seam for
+        tests and benchmarks that compare the two. */
+    void runFrameByFrame (bool yes) { frameByFrame = yes; }
+
     bool isActive() const { return active; }
     std::size_t delaySamples() const { return delay; }
 
 private:
+    static constexpr int runFrames = 256;
+
     void clearLines();
     void updateDelay();
+    void processFrames (float* left, float* right, int count);
+    /** Frames from start, up to count, in a run; returns how many. */
+    int processRun (float* left, float* right, int start, int count);
 
     double rate = 48000.0;
     std::vector<float> leftLine, rightLine;
@@ -34,5 +43,6 @@ private:
     double ramp = 0.0, lowpass = 0.0;
     double filterLeft = 0.0, filterRight = 0.0;
     bool active = false;
+    bool frameByFrame = false;
 };
 } // namespace corvane::dsp

@@ -1,5 +1,6 @@
 #include "dsp/modulation/TempoModulator.h"
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,85 @@ std::uint32_t xorshift (std::uint32_t x)
     x ^= x << 5;
     return x;
 }
+
+/** What one voice and channel's taps read over a run: the LFO per frame, the sweep and the line. */
+struct TapRun
+{
+    const double *baseSin, *baseCos, *writePositions;
+    double offsetSine, offsetCosine, depthSamples, centreSamples;
+    const double* line;
+    double span;
+    std::int64_t lastIndex;
+    double weight;
+};
+
+/** A run's taps added into sums frame by frame, as readLine does them. */
+inline void addTaps (const TapRun& run, double* sums, std::size_t from, std::size_t frames)
+{
+    for (std::size_t n = from; n < frames; ++n)
+    {
+        const double s = run.baseSin[n] * run.offsetCosine + run.baseCos[n] * run.offsetSine;
+        sums[n] +=
+            readLine (run.line, run.writePositions[n],
+                      std::max (1.0, s * run.depthSamples + run.centreSamples), run.span, run.lastIndex) *
+            run.weight;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+/** addTaps four frames to a vector with gathered reads: the same operations in the same order, without
+    fused multiply-add, so the same bits. Lines are far shorter than 2^31 samples. */
+CORVANE_DSP_TARGET_AVX2 void addTapsWide (const TapRun& run, double* sums, std::size_t frames)
+{
+    const __m256d offsetCosine = _mm256_set1_pd (run.offsetCosine),
+                  offsetSine = _mm256_set1_pd (run.offsetSine);
+    const __m256d depth = _mm256_set1_pd (run.depthSamples), centre = _mm256_set1_pd (run.centreSamples);
+    const __m256d one = _mm256_set1_pd (1.0), span = _mm256_set1_pd (run.span), zero = _mm256_setzero_pd();
+    const __m256d weight = _mm256_set1_pd (run.weight), all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+    const __m128i last = _mm_set1_epi32 ((int) run.lastIndex), step = _mm_set1_epi32 (1);
+    std::size_t n = 0;
+    for (; n + 4 <= frames; n += 4)
+    {
+        const __m256d s = _mm256_add_pd (_mm256_mul_pd (_mm256_loadu_pd (run.baseSin + n), offsetCosine),
+                                         _mm256_mul_pd (_mm256_loadu_pd (run.baseCos + n), offsetSine));
+        // max takes its second operand when the first is not above it, as std::max (1.0, x) gives 1.
+        const __m256d delay = _mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), centre), one);
+        __m256d position = _mm256_sub_pd (_mm256_loadu_pd (run.writePositions + n), delay);
+        position = _mm256_blendv_pd (position, _mm256_add_pd (position, span),
+                                     _mm256_cmp_pd (position, zero, _CMP_LT_OQ));
+        __m128i index = _mm256_cvttpd_epi32 (position);
+        const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (index));
+        index = _mm_andnot_si128 (_mm_cmpgt_epi32 (index, last), index);
+        const __m128i atLast = _mm_cmpeq_epi32 (index, last);
+        __m256d a, b;
+        if (_mm_movemask_epi8 (atLast) == 0)
+        {
+            // Each read's two samples side by side in one load, four loads turned into a and b: on
+            // this family's processors a gather costs more than the loads it stands for.
+            alignas (16) std::int32_t at[4];
+            _mm_store_si128 ((__m128i*) at, index);
+            const __m256d evens = _mm256_insertf128_pd (
+                _mm256_castpd128_pd256 (_mm_loadu_pd (run.line + at[0])), _mm_loadu_pd (run.line + at[2]), 1);
+            const __m256d odds = _mm256_insertf128_pd (
+                _mm256_castpd128_pd256 (_mm_loadu_pd (run.line + at[1])), _mm_loadu_pd (run.line + at[3]), 1);
+            a = _mm256_unpacklo_pd (evens, odds);
+            b = _mm256_unpackhi_pd (evens, odds);
+        }
+        else
+        {
+            // A read from the line's last sample takes its neighbour from the start.
+            const __m128i next = _mm_andnot_si128 (atLast, _mm_add_epi32 (index, step));
+            // The masked form: the plain one starts from an undefined register, which GCC warns of.
+            a = _mm256_mask_i32gather_pd (zero, run.line, index, all, 8);
+            b = _mm256_mask_i32gather_pd (zero, run.line, next, all, 8);
+        }
+        const __m256d value = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fraction));
+        _mm256_storeu_pd (sums + n,
+                          _mm256_add_pd (_mm256_loadu_pd (sums + n), _mm256_mul_pd (value, weight)));
+    }
+    addTaps (run, sums, n, frames);
+}
+#endif
 } // namespace
 
 void TempoModulator::prepare (double sampleRate)
@@ -296,7 +376,8 @@ void TempoModulator::process (float* left, float* right, int count, const double
     for (int n = 0; n < count; ++n)
     {
         // Settled on the sine under the internal phase: the rest of the block runs in runs.
-        if (settled && weightsSettled && hostPhases == nullptr && smoothed[shapeActive] == 0.0)
+        if (settled && weightsSettled && hostPhases == nullptr && smoothed[shapeActive] == 0.0 &&
+            !frameByFrame)
         {
             while (n < count)
                 n += processSteadyRun (left, right, n, count - n);
@@ -428,7 +509,7 @@ int TempoModulator::processSteadyRun (float* left, float* right, int start, int 
     }
 
     // The voices' taps, one voice and channel at a time, summed in voice order.
-    std::array<std::array<double, steadyRun>, 2> wetSums {};
+    std::array<std::array<double, steadyRun>, 2> wet {};
     const double lineSpan = (double) length;
     const auto lastIndex = (std::int64_t) length - 1;
     for (int u = 0; u < audibleVoices; ++u)
@@ -439,30 +520,135 @@ int TempoModulator::processSteadyRun (float* left, float* right, int start, int 
         for (int k = 0; k < 2; ++k)
         {
             const Offset& offset = offsets[slot (u, k)];
-            const double* line = lines[(std::size_t) k].data();
-            auto& sums = wetSums[(std::size_t) k];
-            for (std::size_t n = 0; n < (std::size_t) frames; ++n)
+            const TapRun run {
+                baseSin.data(), baseCos.data(), writePositions.data(),         offset.sine, offset.cosine,
+                depthSamples,   centreSamples,  lines[(std::size_t) k].data(), lineSpan,    lastIndex,
+                weight
+            };
+            double* const sums = wet[(std::size_t) k].data();
+#if CORVANE_DSP_WIDE
+            if (simd::hasAvx2())
             {
-                const double s = baseSin[n] * offset.cosine + baseCos[n] * offset.sine;
-                sums[n] += readLine (line, writePositions[n],
-                                     std::max (1.0, s * depthSamples + centreSamples), lineSpan, lastIndex) *
-                           weight;
+                addTapsWide (run, sums, (std::size_t) frames);
+                continue;
             }
+#endif
+            addTaps (run, sums, 0, (std::size_t) frames);
         }
     }
-
-    for (int i = 0; i < frames; ++i)
-    {
-        const int n = start + i;
-        double dry[2];
-        takeFrame (left, right, n, dry);
-        double wet[2] = { wetSums[0][(std::size_t) i] * inverseWeightSum,
-                          wetSums[1][(std::size_t) i] * inverseWeightSum };
-        double out[2];
-        finishWet (wet, dry, out);
-        finishFrame (out, left, right, n);
-    }
+    finishRun (left, right, start, frames, wet);
+    phase = p;
+    write = w;
     return frames;
+}
+
+// Inline, so that each form below compiles it for its own instruction set.
+CORVANE_DSP_INLINE void TempoModulator::finishStages (float* left, float* right, int start, int frames,
+                                                      std::array<std::array<double, steadyRun>, 2>& wet)
+{
+    const Values& v = smoothed;
+    const auto count = (std::size_t) frames;
+    // Each stage over the whole run in turn, the frames' own steps in their own order: the
+    // stages without a state of their own vectorise.
+    std::array<std::array<double, steadyRun>, 2> out;
+    const float* const inputs[2] = { left + start, (right != nullptr ? right : left) + start };
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        auto& dry = out[k];
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double x = inputs[k][i];
+            dry[i] = (std::isfinite (x) ? x : 0.0) * v[inputGain];
+        }
+        // Each frame feeds back the wet of the one before it.
+        auto& sums = wet[k];
+        for (std::size_t i = 0; i < count; ++i)
+            sums[i] *= inverseWeightSum;
+        double* const line = lines[k].data();
+        const std::size_t length = lines[k].size();
+        std::size_t at = write;
+        const double feedback = v[feedbackGain];
+        for (std::size_t i = 0; i < count;)
+        {
+            const std::size_t straight = std::min (count - i, length - at);
+            double* const to = line + at - i;
+            if (i == 0)
+                to[0] = dry[0] + feedback * feedbackSamples[k];
+            for (std::size_t j = std::max<std::size_t> (i, 1); j < i + straight; ++j)
+                to[j] = dry[j] + feedback * sums[j - 1];
+            i += straight;
+            at = at + straight == length ? 0 : at + straight;
+        }
+        feedbackSamples[k] = sums[count - 1];
+    }
+
+    if (v[toneActive] > 0.0 || v[characterActive] > 0.0)
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            double frame[2] = { wet[0][i], wet[1][i] };
+            colourWet (frame);
+            wet[0][i] = frame[0];
+            wet[1][i] = frame[1];
+        }
+    if (v[widthActive] > 0.0)
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double side = (wet[0][i] - wet[1][i]) / 2.0 * v[widthAmount];
+            const double mid = (wet[0][i] + wet[1][i]) / 2.0;
+            wet[0][i] += (mid + side - wet[0][i]) * v[widthActive];
+            wet[1][i] += (mid - side - wet[1][i]) * v[widthActive];
+        }
+    for (std::size_t k = 0; k < 2; ++k)
+        for (std::size_t i = 0; i < count; ++i)
+            out[k][i] += (wet[k][i] - out[k][i]) * v[mixShare];
+    if (v[eqActive] > 0.0)
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            auto& bands = eq[k];
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const double filtered = bands[2].process (bands[1].process (bands[0].process (out[k][i])));
+                out[k][i] += (filtered - out[k][i]) * v[eqActive];
+            }
+        }
+
+    float* const toLeft = left + start;
+    const double gain = v[outputGain];
+    if (right == nullptr)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            toLeft[i] = (float) ((out[0][i] + out[1][i]) / 2.0 * gain);
+        return;
+    }
+    float* const toRight = right + start;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        toLeft[i] = (float) (out[0][i] * gain);
+        toRight[i] = (float) (out[1][i] * gain);
+    }
+}
+
+void TempoModulator::finishRunPlain (float* left, float* right, int start, int frames,
+                                     std::array<std::array<double, steadyRun>, 2>& wet)
+{
+    finishStages (left, right, start, frames, wet);
+}
+
+// The same stages in AVX2's forms without FMA: the same roundings.
+CORVANE_DSP_TARGET_AVX2 void TempoModulator::finishRunWide (float* left, float* right, int start, int frames,
+                                                            std::array<std::array<double, steadyRun>, 2>& wet)
+{
+    finishStages (left, right, start, frames, wet);
+}
+
+void TempoModulator::finishRun (float* left, float* right, int start, int frames,
+                                std::array<std::array<double, steadyRun>, 2>& wet)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return finishRunWide (left, right, start, frames, wet);
+#endif
+    finishRunPlain (left, right, start, frames, wet);
 }
 
 void TempoModulator::takeFrame (const float* left, const float* right, int n, double* dry)
@@ -486,7 +672,23 @@ void TempoModulator::finishWet (double* wet, const double* dry, double* out)
 {
     const Values& v = smoothed;
     feedbackSamples = { wet[0], wet[1] };
+    colourWet (wet);
 
+    if (v[widthActive] > 0.0)
+    {
+        const double side = (wet[0] - wet[1]) / 2.0 * v[widthAmount];
+        const double mid = (wet[0] + wet[1]) / 2.0;
+        wet[0] += (mid + side - wet[0]) * v[widthActive];
+        wet[1] += (mid - side - wet[1]) * v[widthActive];
+    }
+
+    out[0] = dry[0] + (wet[0] - dry[0]) * v[mixShare];
+    out[1] = dry[1] + (wet[1] - dry[1]) * v[mixShare];
+}
+
+void TempoModulator::colourWet (double* wet)
+{
+    const Values& v = smoothed;
     if (v[toneActive] > 0.0)
     {
         if (v[toneHz] != toneCoefficientFor)
@@ -525,17 +727,6 @@ void TempoModulator::finishWet (double* wet, const double* dry, double* out)
             }
         }
     }
-
-    if (v[widthActive] > 0.0)
-    {
-        const double side = (wet[0] - wet[1]) / 2.0 * v[widthAmount];
-        const double mid = (wet[0] + wet[1]) / 2.0;
-        wet[0] += (mid + side - wet[0]) * v[widthActive];
-        wet[1] += (mid - side - wet[1]) * v[widthActive];
-    }
-
-    out[0] = dry[0] + (wet[0] - dry[0]) * v[mixShare];
-    out[1] = dry[1] + (wet[1] - dry[1]) * v[mixShare];
 }
 
 void TempoModulator::processDryOnly (float* left, float* right, int count)

@@ -81,6 +81,9 @@ public:
     void processStereo (float* left, float* right, int count) { process (left, right, count); }
     /** Designs the six equaliser filters from the target band gains. */
     void updateEq();
+    /** Sends every frame through the general path, never the steady runs; the same output. A seam
+        for tests and benchmarks that compare the two. */
+    void runFrameByFrame (bool yes) { frameByFrame = yes; }
 
     const Settings& settings() const { return target; }
     double sampleRate() const { return rate; }
@@ -148,6 +151,19 @@ private:
     void takeFrame (const float* left, const float* right, int n, double* dry);
     /** The averaged wet of a frame through feedback, tone, character and width, mixed with the dry. */
     void finishWet (double* wet, const double* dry, double* out);
+    /** A frame's wet through the tone low-pass and the character, as they are active. */
+    void colourWet (double* wet);
+    /** A steady run's frames from start on, their averaged wet sums given: what takeFrame, finishWet
+        and finishFrame do frame by frame, a stage at a time over the run. Leaves phase and write. */
+    void finishRun (float* left, float* right, int start, int frames,
+                    std::array<std::array<double, steadyRun>, 2>& wet);
+    /** finishRun's body, and its plain and AVX2 forms. */
+    void finishStages (float* left, float* right, int start, int frames,
+                       std::array<std::array<double, steadyRun>, 2>& wet);
+    void finishRunPlain (float* left, float* right, int start, int frames,
+                         std::array<std::array<double, steadyRun>, 2>& wet);
+    void finishRunWide (float* left, float* right, int start, int frames,
+                        std::array<std::array<double, steadyRun>, 2>& wet);
     /** process while the wet is faded out and feeds nothing back. */
     void processDryOnly (float* left, float* right, int count);
     /** A frame's output through the equaliser and the output gain into the buffers at n (the left
@@ -177,5 +193,6 @@ private:
     std::array<std::array<BiquadState, 3>, 2> eq {};
     std::array<double, 3> eqGains {};
     bool eqKnown = false;
+    bool frameByFrame = false;
 };
 } // namespace corvane::dsp

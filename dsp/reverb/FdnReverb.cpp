@@ -2,6 +2,7 @@
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include "dsp/biquad/BiquadCascade.h"
+#include "dsp/modulation/GlideRun.h"
 
 #include "dsp/simd/WideKernels.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace corvane::dsp
 {
@@ -172,6 +174,15 @@ struct QuadLanes
 };
 #endif
 
+/** Lanes whose runs without a run hook leave each frame as it enters (see Network::frames). */
+#if CORVANE_DSP_WIDE
+template <typename Lanes>
+constexpr bool leavesAsItEnters = std::is_same_v<Lanes, QuadLanes>;
+#else
+template <typename Lanes>
+constexpr bool leavesAsItEnters = false;
+#endif
+
 CORVANE_DSP_INLINE double allPass (const Ring::Straight& line, std::size_t i, double input, double gain)
 {
     const double delayed = line.from[i];
@@ -179,6 +190,59 @@ CORVANE_DSP_INLINE double allPass (const Ring::Straight& line, std::size_t i, do
     line.to[i] = input + gain * output;
     return output;
 }
+
+#if CORVANE_DSP_WIDE
+/** allPass for four frames: all four read before any is written. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d allPassFour (const Ring::Straight& line, std::size_t k,
+                                                                __m256d input, __m256d gain)
+{
+    const __m256d output = _mm256_sub_pd (_mm256_loadu_pd (line.from + k), _mm256_mul_pd (gain, input));
+    _mm256_storeu_pd (line.to + k, _mm256_add_pd (input, _mm256_mul_pd (gain, output)));
+    return output;
+}
+
+/** The first frames, four at a time, of a stretch through the pre-delay and both diffusers, as the
+    frame loop takes them: a pre-delay's four are written before they are read (it may be 0) unless
+    it reads ahead, a diffuser's read before they are written (its reads run one slot ahead of its
+    writes). Returns the frames done; the rest go one at a time. */
+template <typename Sample>
+CORVANE_DSP_TARGET_AVX2 std::size_t
+takeFourAtATime (const Sample* in, const Ring::Straight& d, const Ring::Straight& a, const Ring::Straight& b,
+                 double gain, double* dry, double* diffused, std::size_t frames)
+{
+    const __m256d g = _mm256_set1_pd (gain),
+                  infinity = _mm256_set1_pd (std::numeric_limits<double>::infinity());
+    const __m256d sign = _mm256_set1_pd (-0.0);
+    const bool readsAhead = d.from > d.to;
+    std::size_t k = 0;
+    for (; k + 4 <= frames; k += 4)
+    {
+        __m256d x;
+        if constexpr (std::is_same_v<Sample, float>)
+            x = _mm256_cvtps_pd (_mm_loadu_ps (in + k));
+        else
+            x = _mm256_loadu_pd (in + k);
+        // Infinities and NaNs are not below infinity in size: they become 0.
+        const __m256d finite = _mm256_cmp_pd (_mm256_andnot_pd (sign, x), infinity, _CMP_LT_OQ);
+        const __m256d value = _mm256_and_pd (x, finite);
+        _mm256_storeu_pd (dry + k, value);
+        // A pre-delay as long as its ring reads the slot after the one it writes.
+        __m256d delayed;
+        if (readsAhead)
+        {
+            delayed = _mm256_loadu_pd (d.from + k);
+            _mm256_storeu_pd (d.to + k, value);
+        }
+        else
+        {
+            _mm256_storeu_pd (d.to + k, value);
+            delayed = _mm256_loadu_pd (d.from + k);
+        }
+        _mm256_storeu_pd (diffused + k, allPassFour (b, k, allPassFour (a, k, delayed, g), g));
+    }
+    return k;
+}
+#endif
 } // namespace
 
 void FdnReverb::Line::clear()
@@ -289,7 +353,8 @@ struct FdnReverb::Network
     /** A chunk's input side, left and right of a frame side by side. */
     struct Inputs
     {
-        alignas (16) std::array<double, 2 * maxRunFrames> dry, diffused;
+        /** Each side's frames in a row. */
+        alignas (32) std::array<std::array<double, maxRunFrames>, 2> dry, diffused;
     };
 
     /** What a frame carries from entering to leaving. */
@@ -348,7 +413,7 @@ struct FdnReverb::Network
 
     /** Frames start.. of a chunk of at most maxRunFrames through one side's pre-delay and both its
         diffusers; a mono block's right side takes the left input. */
-    template <typename Sample>
+    template <bool wide, typename Sample>
     CORVANE_DSP_INLINE void takeInputs (const Sample* input, std::size_t side, int start, int count,
                                         Inputs& inputs)
     {
@@ -356,21 +421,26 @@ struct FdnReverb::Network
         auto& early = diffusers[2 * side];
         auto& late = diffusers[2 * side + 1];
         const double gain = diffusionGain;
-        double* const dry = inputs.dry.data() + side;
-        double* const diffused = inputs.diffused.data() + side;
+        double* const dry = inputs.dry[side].data();
+        double* const diffused = inputs.diffused[side].data();
         for (std::size_t i = 0, end = (std::size_t) count; i < end;)
         {
             Ring::Straight d, a, b;
             const auto frames = std::min (
                 { end - i, delay.straight (d, true), early.straight (a, false), late.straight (b, false) });
             const Sample* const in = input + start + (std::ptrdiff_t) i;
-            for (std::size_t k = 0; k < frames; ++k)
+            std::size_t k = 0;
+#if CORVANE_DSP_WIDE
+            if constexpr (wide)
+                k = takeFourAtATime (in, d, a, b, gain, dry + i, diffused + i, frames);
+#endif
+            for (; k < frames; ++k)
             {
                 const double x = in[k];
                 const double value = std::isfinite (x) ? x : 0.0;
-                dry[2 * (i + k)] = value;
+                dry[i + k] = value;
                 d.to[k] = value;
-                diffused[2 * (i + k)] = allPass (b, k, allPass (a, k, d.from[k], gain), gain);
+                diffused[i + k] = allPass (b, k, allPass (a, k, d.from[k], gain), gain);
             }
             delay.advance (frames);
             early.advance (frames);
@@ -379,12 +449,12 @@ struct FdnReverb::Network
         }
     }
 
-    template <typename Sample>
+    template <bool wide, typename Sample>
     CORVANE_DSP_INLINE void takeInputs (const Sample* left, const Sample* right, int start, int count,
                                         Inputs& inputs)
     {
-        takeInputs (left, 0, start, count, inputs);
-        takeInputs (right != nullptr ? right : left, 1, start, count, inputs);
+        takeInputs<wide> (left, 0, start, count, inputs);
+        takeInputs<wide> (right != nullptr ? right : left, 1, start, count, inputs);
     }
 
     /** A stretch of frames from the row written at `at` with no line wrapping in it: where each line
@@ -458,7 +528,7 @@ struct FdnReverb::Network
         double sum = 0.0;
         for (const double value : damped)
             sum += value;
-        const double diffusedLeft = inputs.diffused[2 * i], diffusedRight = inputs.diffused[2 * i + 1];
+        const double diffusedLeft = inputs.diffused[0][i], diffusedRight = inputs.diffused[1][i];
 
         double* const written = rows + row * lineCount;
         lanes.feed (damped.data(), sum / 4.0, diffusedLeft, diffusedRight, f.inputGain, written);
@@ -467,7 +537,7 @@ struct FdnReverb::Network
         const double mid = (f.wetLeft + f.wetRight) / 2.0;
         const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * widthNow;
         // Unhooked, the frame never leaves the registers.
-        OutputFrame frame { inputs.dry[2 * i], inputs.dry[2 * i + 1], mid + side, mid - side };
+        OutputFrame frame { inputs.dry[0][i], inputs.dry[1][i], mid + side, mid - side };
         if constexpr (hooked)
             hook (hookContext, frame);
 
@@ -483,6 +553,116 @@ struct FdnReverb::Network
         if (right != nullptr)
             right[n] = (Sample) (frame.wetRight * mixNow + frame.dryRight * (1.0 - mixNow));
     }
+
+#if CORVANE_DSP_WIDE
+// GCC 12 takes the lanes of vectors built element by element for possibly uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    /** Frames k.. of a still stretch, the chunk's i.., a multiple of four of them: what enter and
+        leave do for each, a step at a time over all of them, lines side by side where a frame's
+        lines meet only their own, frames side by side where a sum runs across lines, every sum in
+        the same order. */
+    template <bool hooked, typename Sample>
+    CORVANE_DSP_INLINE void stillRun (QuadLanes& lanes, const Stretch& stretch, std::size_t k, std::size_t i,
+                                      std::size_t count, const Inputs& inputs, Sample* left, Sample* right,
+                                      int n)
+    {
+        using Quad = QuadLanes::Quad;
+        alignas (32) std::array<double, maxRunFrames> levels, mixes, widths, wetLeft, wetRight, quarter;
+        glideInto (level, levelTarget, smooth, levels.data(), count);
+        glideInto (mixNow, s.mix, smooth, mixes.data(), count);
+        glideInto (widthNow, s.width, smooth, widths.data(), count);
+
+        // Each frame's lines read and damped, lines 0-3 and 4-7 a vector each: the filters' chain.
+        std::array<std::array<Quad, 2>, maxRunFrames> read, damped;
+        const auto& o = stretch.offsets;
+        // The filters in registers: through memory, their chain would wait on a store every frame.
+        Quad low = lanes.state[0], high = lanes.state[1];
+        const Quad gainLow = lanes.gains[0], gainHigh = lanes.gains[1];
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            const double* const written = stretch.written + (k + f) * lineCount;
+            read[f][0] = Quad { written[o[0]], written[o[1]], written[o[2]], written[o[3]] };
+            read[f][1] = Quad { written[o[4]], written[o[5]], written[o[6]], written[o[7]] };
+            low = low + (read[f][0] - low) * dampingBase;
+            high = high + (read[f][1] - high) * dampingBase;
+            damped[f][0] = gainLow * low;
+            damped[f][1] = gainHigh * high;
+        }
+        lanes.state[0] = low;
+        lanes.state[1] = high;
+
+        // Four frames' lines turned so that a vector holds one line over them, then summed.
+        const auto turn = [] (const Quad& r0, const Quad& r1, const Quad& r2, const Quad& r3, Quad* turned)
+                              CORVANE_DSP_ALWAYS_INLINE
+        {
+            const Quad a = __builtin_shufflevector (r0, r1, 0, 4, 2, 6);
+            const Quad b = __builtin_shufflevector (r0, r1, 1, 5, 3, 7);
+            const Quad c = __builtin_shufflevector (r2, r3, 0, 4, 2, 6);
+            const Quad d = __builtin_shufflevector (r2, r3, 1, 5, 3, 7);
+            turned[0] = __builtin_shufflevector (a, c, 0, 1, 4, 5);
+            turned[1] = __builtin_shufflevector (b, d, 0, 1, 4, 5);
+            turned[2] = __builtin_shufflevector (a, c, 2, 3, 6, 7);
+            turned[3] = __builtin_shufflevector (b, d, 2, 3, 6, 7);
+        };
+        for (std::size_t f = 0; f < count; f += 4)
+        {
+            Quad columns[lineCount] {}, values[lineCount] {};
+            for (std::size_t h = 0; h < 2; ++h)
+            {
+                turn (read[f][h], read[f + 1][h], read[f + 2][h], read[f + 3][h], columns + 4 * h);
+                turn (damped[f][h], damped[f + 1][h], damped[f + 2][h], damped[f + 3][h], values + 4 * h);
+            }
+            Quad l {}, r {}, sum {};
+            for (std::size_t j = 0; j < lineCount; ++j)
+            {
+                l = leftPattern[j] > 0.0 ? l + columns[j] : l - columns[j];
+                r = rightPattern[j] > 0.0 ? r + columns[j] : r - columns[j];
+                sum += values[j];
+            }
+            QuadLanes::store (wetLeft.data() + f, l * inverseRoot8);
+            QuadLanes::store (wetRight.data() + f, r * inverseRoot8);
+            QuadLanes::store (quarter.data() + f, sum / 4.0);
+        }
+
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            const double diffusedLeft = inputs.diffused[0][i + f], diffusedRight = inputs.diffused[1][i + f];
+            double* const to = rows + row * lineCount;
+            for (std::size_t h = 0; h < 2; ++h)
+                QuadLanes::store (to + 4 * h,
+                                  damped[f][h] - quarter[f] +
+                                      (lanes.lefts[h] * diffusedLeft + lanes.rights[h] * diffusedRight) *
+                                          inverseRoot8 * levels[f]);
+            row = row + 1 == rowCount ? 0 : row + 1;
+        }
+
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            const double mid = (wetLeft[f] + wetRight[f]) / 2.0;
+            const double side = right == nullptr ? 0.0 : (wetLeft[f] - wetRight[f]) / 2.0 * widths[f];
+            OutputFrame frame { inputs.dry[0][i + f], inputs.dry[1][i + f], mid + side, mid - side };
+            if constexpr (hooked)
+                hook (hookContext, frame);
+            const int at = n + (int) f;
+            if (s.dryOnly)
+            {
+                left[at] = (Sample) frame.dryLeft;
+                if (right != nullptr)
+                    right[at] = (Sample) frame.dryRight;
+                continue;
+            }
+            left[at] = (Sample) (frame.wetLeft * mixes[f] + frame.dryLeft * (1.0 - mixes[f]));
+            if (right != nullptr)
+                right[at] = (Sample) (frame.wetRight * mixes[f] + frame.dryRight * (1.0 - mixes[f]));
+        }
+    }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
     template <typename Lanes>
     CORVANE_DSP_INLINE void finish (const Lanes& lanes)
@@ -514,14 +694,33 @@ struct FdnReverb::Network
         for (int start = 0; start < count;)
         {
             const int chunk = std::min (longest, count - start);
-            network.takeInputs (left, right, start, chunk, inputs);
+            network.takeInputs<leavesAsItEnters<Lanes>> (left, right, start, chunk, inputs);
             std::size_t at = network.row;
             for (std::size_t i = 0; i < (std::size_t) chunk;)
             {
                 Stretch stretch;
                 network.stretchFrom (at, stretch);
                 const auto length = std::min (stretch.frames, (std::size_t) chunk - i);
-                for (std::size_t k = 0; k < length; ++k, ++i)
+                std::size_t k = 0;
+#if CORVANE_DSP_WIDE
+                // Without a run hook each frame leaves as it enters, a still stretch's four at a time.
+                if constexpr (byRuns && leavesAsItEnters<Lanes>)
+                    if (runHook == nullptr)
+                    {
+                        if (stretch.still && length >= 4)
+                        {
+                            const std::size_t four = length / 4 * 4;
+                            network.stillRun<hooked> (lanes, stretch, k, i, four, inputs, left, right,
+                                                      start + (int) i);
+                            k += four;
+                            i += four;
+                        }
+                        for (; k < length; ++k, ++i)
+                            network.leave<hooked> (lanes, network.enter (lanes, stretch, k, damped[0]),
+                                                   inputs, i, damped[0], left, right, start + (int) i);
+                    }
+#endif
+                for (; k < length; ++k, ++i)
                 {
                     if constexpr (byRuns)
                         entered[i] = network.enter (lanes, stretch, k, damped[i]);
@@ -541,7 +740,8 @@ struct FdnReverb::Network
             {
                 if (runHook != nullptr)
                     runHook (context, damped.data(), chunk);
-                for (std::size_t i = 0; i < (std::size_t) chunk; ++i)
+                const bool alreadyLeft = leavesAsItEnters<Lanes> && runHook == nullptr;
+                for (std::size_t i = 0; i < (std::size_t) chunk && !alreadyLeft; ++i)
                     network.leave<hooked> (lanes, entered[i], inputs, i, damped[i], left, right,
                                            start + (int) i);
             }
@@ -601,6 +801,15 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     Sample *left = nullptr, *right = nullptr;
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
+    // Without a hook between a frame's entering and leaving, the frames go in runs.
+    if (feedbackHook == nullptr)
+    {
+#if CORVANE_DSP_WIDE
+        if (simd::hasAvx2())
+            return Network::framesWide<true> (*this, left, right, count, nullptr, nullptr, nullptr);
+#endif
+        return Network::framesPlain<true> (*this, left, right, count, nullptr, nullptr, nullptr);
+    }
 #if CORVANE_DSP_WIDE
     if (simd::hasAvx2())
         return Network::framesWide<false> (*this, left, right, count, feedbackHook, nullptr, feedbackContext);

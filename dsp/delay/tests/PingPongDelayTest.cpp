@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace corvane::dsp
@@ -138,6 +139,78 @@ TEST (PingPongDelay, MonoCallFeedsBothLinesAndWritesOnlyLeft)
     EXPECT_NEAR (left[2400], 1.0f, 1e-6f);
     // Left repeats itself through the right line's crossed feedback.
     EXPECT_GT (energy (left, 4800, 2400), 0.0);
+}
+
+TEST (PingPongDelay, RunsGiveTheFrameByFrameBits)
+{
+    struct Change
+    {
+        std::size_t from;
+        double wet, time, feedback;
+    };
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int block;
+        bool mono;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        { "a quarter second at 48 kHz", 48000.0, 512, false, { { 0, 0.4, 0.25, 0.5 } } },
+        { "the longest time, blocks past it", 8000.0, 9000, false, { { 0, 1.0, 1.0, 0.9 } } },
+        { "the shortest time, single frames", 44100.0, 1, false, { { 0, 2.0, 0.05, 0.9 } } },
+        { "mono in odd blocks", 96000.0, 37, true, { { 0, 0.7, 0.3, 0.6 } } },
+        { "a delay shorter than a block at a low rate", 2000.0, 512, false, { { 0, 1.0, 0.05, 0.9 } } },
+        { "time, feedback and wet moved mid-run",
+          48000.0,
+          256,
+          false,
+          { { 0, 0.8, 0.1, 0.3 },
+            { 30000, 0.2, 0.9, 0.9 },
+            { 70000, 1.5, 0.05, 0.0 },
+            { 100000, 0.0, 0.5, 0.5 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::mt19937 random (9);
+        std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+        const std::size_t frames = 2 * (std::size_t) c.rate;
+        std::vector<float> sourceLeft (frames), sourceRight (frames);
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            sourceLeft[i] = value (random);
+            sourceRight[i] = value (random);
+        }
+        const auto render = [&] (bool frameByFrame)
+        {
+            PingPongDelay delay;
+            const auto& first = c.changes.front();
+            delay.setParameters (first.wet, first.time, first.feedback);
+            delay.prepare (c.rate);
+            delay.runFrameByFrame (frameByFrame);
+            auto left = sourceLeft, right = sourceRight;
+            std::size_t next = 1;
+            for (std::size_t at = 0; at < frames; at += (std::size_t) c.block)
+            {
+                if (next < c.changes.size() && at >= c.changes[next].from)
+                {
+                    const auto& change = c.changes[next++];
+                    delay.setParameters (change.wet, change.time, change.feedback);
+                }
+                delay.process (left.data() + at, c.mono ? nullptr : right.data() + at,
+                               (int) std::min<std::size_t> ((std::size_t) c.block, frames - at));
+            }
+            return std::make_pair (left, right);
+        };
+        const auto runs = render (false), reference = render (true);
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            ASSERT_EQ (runs.first[i], reference.first[i]) << "left at " << i;
+            ASSERT_EQ (runs.second[i], reference.second[i]) << "right at " << i;
+        }
+    }
 }
 
 TEST (PingPongDelay, ProcessAllocatesNothing)

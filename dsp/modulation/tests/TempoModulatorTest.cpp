@@ -1,4 +1,5 @@
 #include "dsp/modulation/TempoModulator.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -633,6 +634,139 @@ TEST (TempoModulator, NonFiniteInputIsSilence)
     run (modulator, audio);
     for (std::size_t i = 0; i < audio.left.size(); ++i)
         ASSERT_TRUE (std::isfinite (audio.left[i]) && std::isfinite (audio.right[i])) << i;
+}
+
+/** A stretch of a steady-run comparison: these settings from this frame on. */
+struct Stretch
+{
+    std::size_t from;
+    Settings settings;
+};
+
+struct FormCase
+{
+    const char* name;
+    double rate;
+    int block;
+    bool mono;
+    std::vector<Stretch> stretches;
+};
+
+Settings with (std::initializer_list<void (*) (Settings&)> changes)
+{
+    Settings settings;
+    for (const auto change : changes)
+        change (settings);
+    return settings;
+}
+
+/** The output of these settings over noise, each stretch set at the first block that reaches it. */
+Stereo renderStretches (const FormCase& c, bool frameByFrame)
+{
+    TempoModulator modulator;
+    auto first = c.stretches.front().settings;
+    modulator.setParameters (first);
+    modulator.prepare (c.rate);
+    modulator.runFrameByFrame (frameByFrame);
+    auto audio = noise ((std::size_t) c.rate);
+    std::size_t next = 1;
+    for (std::size_t at = 0; at < audio.left.size(); at += (std::size_t) c.block)
+    {
+        if (next < c.stretches.size() && at >= c.stretches[next].from)
+        {
+            auto settings = c.stretches[next++].settings;
+            modulator.setParameters (settings);
+        }
+        const int count = (int) std::min<std::size_t> ((std::size_t) c.block, audio.left.size() - at);
+        modulator.process (audio.left.data() + at, c.mono ? nullptr : audio.right.data() + at, count);
+    }
+    return audio;
+}
+
+TEST (TempoModulator, SteadyRunsGiveTheFrameByFrameBitsInEveryKernelForm)
+{
+    const auto twoVoices = [] (Settings& s)
+    {
+        s.voices = 2;
+        s.depth = 3.5;
+        s.phase = 90.0;
+    };
+    const auto eight = [] (Settings& s) { s.voices = 8; };
+    const auto stages = [] (Settings& s)
+    {
+        s.feedback = -0.6;
+        s.stereoWidth = 1.7;
+        s.tone = 3000.0;
+        s.eqLow = 4.0;
+        s.eqMid = -3.0;
+        s.eqHigh = 2.0;
+        s.input = 3.0;
+        s.output = -4.0;
+    };
+    const auto warm = [] (Settings& s)
+    {
+        s.character = TempoModulator::warm;
+        s.colour = 0.8;
+    };
+    const auto vintage = [] (Settings& s) { s.character = TempoModulator::vintage; };
+    const auto shimmer = [] (Settings& s) { s.character = TempoModulator::shimmer; };
+    const auto deep = [] (Settings& s)
+    {
+        s.delay = 1.5;
+        s.depth = 10.0;
+        s.rate = 8.0;
+    };
+    const auto slow = [] (Settings& s)
+    {
+        s.rate = 0.05;
+        s.delay = 30.0;
+        s.depth = 0.0;
+        s.spread = 0.2;
+    };
+    const auto triangle = [] (Settings& s) { s.shape = TempoModulator::triangle; };
+    const auto synced = [] (Settings& s)
+    {
+        s.sync = true;
+        s.tempoBpm = 174.0;
+        s.division = 0;
+    };
+    const FormCase cases[] = {
+        { "two voices, neutral stages", 48000.0, 512, false, { { 0, with ({ twoVoices }) } } },
+        { "two voices in odd blocks", 44100.0, 37, false, { { 0, with ({ twoVoices }) } } },
+        { "single frames", 8000.0, 1, false, { { 0, with ({ twoVoices, stages }) } } },
+        { "every stage, eight voices", 96000.0, 700, false, { { 0, with ({ eight, stages, warm }) } } },
+        { "vintage and shimmer in turn",
+          48000.0,
+          256,
+          false,
+          { { 0, with ({ stages, vintage }) }, { 20000, with ({ stages, shimmer }) } } },
+        { "mono", 192000.0, 512, true, { { 0, with ({ eight, stages }) } } },
+        { "sweep deeper than the delay", 48000.0, 333, false, { { 0, with ({ deep, stages }) } } },
+        { "slowest sweep, no depth", 8000.0, 64, false, { { 0, with ({ slow }) } } },
+        { "settings moved mid-run",
+          48000.0,
+          128,
+          false,
+          { { 0, with ({ twoVoices }) },
+            { 9000, with ({ eight, stages }) },
+            { 19000, with ({ triangle }) },
+            { 29000, with ({ synced, twoVoices }) } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto reference = renderStretches (c, true);
+        simd_test::forEachKernelForm (
+            [&]
+            {
+                const auto runs = renderStretches (c, false);
+                for (std::size_t i = 0; i < runs.left.size(); ++i)
+                {
+                    ASSERT_EQ (runs.left[i], reference.left[i]) << "left at " << i;
+                    ASSERT_EQ (runs.right[i], reference.right[i]) << "right at " << i;
+                }
+            });
+    }
 }
 
 TEST (TempoModulator, EveryStageOnAndOffAllocatesNothingAfterPrepare)

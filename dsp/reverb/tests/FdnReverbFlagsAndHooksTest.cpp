@@ -1,6 +1,7 @@
 #include "dsp/reverb/FdnReverb.h"
 #include "dsp/reverb/tests/ReverbTestSignals.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/tests/KernelForms.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,123 @@ TEST (FdnReverbHooks, RunHookGivesTheSampleHooksOutput)
         }
         EXPECT_EQ (runState.level, sampleState.level);
         EXPECT_EQ (runState.longestRun, std::min (c.block, FdnReverb::maxRunFrames));
+    }
+}
+
+/** Settings for one stretch of a comparison, from this frame on. */
+struct Stretch
+{
+    int from;
+    FdnReverb::Settings settings;
+};
+
+FdnReverb::Settings hall (void (*change) (FdnReverb::Settings&))
+{
+    auto settings = FdnReverb::Settings {};
+    settings.mix = 0.7;
+    change (settings);
+    return settings;
+}
+
+void swapWetSides (void*, FdnReverb::OutputFrame& frame)
+{
+    std::swap (frame.wetLeft, frame.wetRight);
+}
+
+void leaveLinesAlone (void*, std::array<double, FdnReverb::lineCount>&) {}
+
+TEST (FdnReverbHooks, WithoutAFeedbackHookTheRunsGiveTheFrameByFrameBits)
+{
+    struct Case
+    {
+        const char* what;
+        double rate;
+        int block;
+        bool mono, outputHook;
+        std::vector<Stretch> stretches;
+    };
+    const auto plain = [] (FdnReverb::Settings&) {};
+    const Case cases[] = {
+        { "defaults", 48000.0, 512, false, false, { { 0, hall (plain) } } },
+        { "shortest lines, no pre-delay, odd blocks",
+          8000.0,
+          37,
+          false,
+          false,
+          { { 0, hall (
+                     [] (FdnReverb::Settings& s)
+                     {
+                         s.size = 0.5;
+                         s.preDelayMs = 0.0;
+                     }) } } },
+        { "longest pre-delay and lines",
+          44100.0,
+          700,
+          false,
+          false,
+          { { 0, hall (
+                     [] (FdnReverb::Settings& s)
+                     {
+                         s.size = 2.0;
+                         s.preDelayMs = 250.0;
+                     }) } } },
+        { "mono with the output hook", 96000.0, 64, true, true, { { 0, hall (plain) } } },
+        { "freeze on and off, long decay, mix and width moving",
+          48000.0,
+          256,
+          false,
+          true,
+          { { 0, hall (plain) },
+            { 9000, hall ([] (FdnReverb::Settings& s) { s.freeze = true; }) },
+            { 20000, hall (
+                         [] (FdnReverb::Settings& s)
+                         {
+                             s.longDecay = true;
+                             s.mix = 0.2;
+                             s.width = 1.8;
+                         }) },
+            { 30000, hall ([] (FdnReverb::Settings& s) { s.dryOnly = true; }) } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto render = [&c] (bool frameByFrame, auto sample)
+        {
+            using Sample = decltype (sample);
+            auto reverb = preparedReverb (c.rate, c.stretches.front().settings);
+            if (c.outputHook)
+                reverb.setOutputHook (swapWetSides, nullptr);
+            const auto audio = noise (40000);
+            std::vector<Sample> left (audio.left.begin(), audio.left.end()),
+                right (audio.right.begin(), audio.right.end());
+            left[5000] = std::numeric_limits<Sample>::quiet_NaN();
+            right[7000] = std::numeric_limits<Sample>::infinity();
+            std::size_t next = 1;
+            for (int at = 0; at < (int) left.size(); at += c.block)
+            {
+                if (next < c.stretches.size() && at >= c.stretches[next].from)
+                    reverb.setParameters (c.stretches[next++].settings);
+                Sample* channels[] = { left.data() + at, right.data() + at };
+                const int count = std::min (c.block, (int) left.size() - at);
+                reverb.process (channels, c.mono ? 1 : 2, count, frameByFrame ? leaveLinesAlone : nullptr);
+            }
+            return std::make_pair (left, right);
+        };
+        const auto expectedFloats = render (true, 0.0f);
+        const auto expectedDoubles = render (true, 0.0);
+        simd_test::forEachKernelForm (
+            [&]
+            {
+                const auto floats = render (false, 0.0f);
+                const auto doubles = render (false, 0.0);
+                for (std::size_t i = 0; i < floats.first.size(); ++i)
+                {
+                    ASSERT_EQ (floats.first[i], expectedFloats.first[i]) << "left at " << i;
+                    ASSERT_EQ (floats.second[i], expectedFloats.second[i]) << "right at " << i;
+                    ASSERT_EQ (doubles.first[i], expectedDoubles.first[i]) << "left at " << i;
+                    ASSERT_EQ (doubles.second[i], expectedDoubles.second[i]) << "right at " << i;
+                }
+            });
     }
 }
 
