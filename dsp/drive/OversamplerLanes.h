@@ -2,7 +2,6 @@
 
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
-#include "dsp/simd/WideTanh.h"
 
 #if CORVANE_DSP_WIDE
 namespace corvane::dsp::lanes
@@ -14,25 +13,6 @@ CORVANE_DSP_BEGIN_AVX2_FMA
     mirrored values are added before they are multiplied: half the multiplies of the plain form,
     the rest adds, which run beside them. A frame's result depends on its own inputs alone, the
     same whichever vector it falls in. */
-
-/** Where the saturated values of a frame go: in time order from forward (4 a frame), mirrored
-    back from backward (the same values reversed, for the decimator's upper taps), and phase 0
-    alone at firstPhase (1 a frame). */
-struct Saturated
-{
-    double* forward;
-    double* backward;
-    double* firstPhase;
-};
-
-/** One or two groups' four values as eight in single precision, missing where there is one. */
-template <int groups>
-CORVANE_DSP_INLINE __m256 eightOf (const __m256d* four, float missing)
-{
-    const __m128 low = _mm256_cvtpd_ps (four[0]);
-    const __m128 high = groups == 2 ? _mm256_cvtpd_ps (four[groups - 1]) : _mm_set1_ps (missing);
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
-}
 
 /** The four interpolated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
     (its own last): phases[p][g] holds phase p of frames 4 g to 4 g + 3. */
@@ -81,45 +61,6 @@ CORVANE_DSP_INLINE void framesOfPhases (const __m256d* phase, __m256d* frame)
     frame[1] = _mm256_permute2f128_pd (high01, high23, 0x20);
     frame[2] = _mm256_permute2f128_pd (low01, low23, 0x31);
     frame[3] = _mm256_permute2f128_pd (high01, high23, 0x31);
-}
-
-/** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
-    (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
-template <int groups>
-CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock::Filter& filter,
-                                                const double* driveGain, const double* normaliser,
-                                                const Saturated& out)
-{
-    __m256d values[4][groups];
-    interpolateFour<groups> (x, filter, values);
-    // The curve eight frames a vector in single precision, both groups' phase side by side.
-    __m256d gains[groups], divisors[groups], shaped[groups][4];
-    for (int g = 0; g < groups; ++g)
-    {
-        gains[g] = _mm256_loadu_pd (driveGain + 4 * g);
-        divisors[g] = _mm256_loadu_pd (normaliser + 4 * g);
-    }
-    const __m256 gain = eightOf<groups> (gains, 1.0f), divisor = eightOf<groups> (divisors, 1.0f);
-    for (int p = 0; p < 4; ++p)
-    {
-        const __m256 curve =
-            simd::tanhEightOver (_mm256_mul_ps (eightOf<groups> (values[p], 0.0f), gain), divisor);
-        shaped[0][p] = _mm256_cvtps_pd (_mm256_castps256_ps128 (curve));
-        shaped[groups - 1][p] =
-            groups == 2 ? _mm256_cvtps_pd (_mm256_extractf128_ps (curve, 1)) : shaped[0][p];
-    }
-    for (int g = 0; g < groups; ++g)
-    {
-        _mm256_storeu_pd (out.firstPhase + 4 * g, shaped[g][0]);
-        __m256d frame[4];
-        framesOfPhases (shaped[g], frame);
-        for (int f = 0; f < 4; ++f)
-        {
-            const int at = 4 * (4 * g + f);
-            _mm256_storeu_pd (out.forward + at, frame[f]);
-            _mm256_storeu_pd (out.backward - at - 3, _mm256_permute4x64_pd (frame[f], 0x1b));
-        }
-    }
 }
 
 /** The decimated values of four frames in a row, one a lane. Frame n + r sums its 129 values,
