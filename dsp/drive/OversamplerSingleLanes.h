@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/drive/OversamplerLanes.h"
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
@@ -14,42 +15,6 @@ CORVANE_DSP_BEGIN_AVX2_FMA
     the interpolator gives and what lets every decimator tap read eight frames in one load. Each
     lane sums in the same order, so a frame's result depends on its own inputs alone, the same
     whichever vector it falls in. */
-
-/** The four interpolated phases of groups of eight frames, frame n's inputs at x[n .. n + 32] (its
-    own last): phases[p][g] holds phase p of frames 8 g to 8 g + 7. */
-template <int groups>
-CORVANE_DSP_INLINE void interpolateEight (const float* x, const ToneBlock::Filter& filter,
-                                          __m256 (&phases)[4][groups])
-{
-    const float* t = filter.singleFoldedPhases.data();
-    const auto in = [x] (int g, int m) { return _mm256_loadu_ps (x + 8 * g + m); };
-    __m256 even[groups], middle[groups], sum[groups], difference[groups];
-    for (int g = 0; g < groups; ++g)
-    {
-        even[g] = _mm256_mul_ps (_mm256_set1_ps (t[16]), in (g, 16));
-        middle[g] = sum[g] = difference[g] = _mm256_setzero_ps();
-    }
-    for (int m = 0; m < 16; ++m)
-        for (int g = 0; g < groups; ++g)
-            even[g] =
-                _mm256_fmadd_ps (_mm256_set1_ps (t[m]), _mm256_add_ps (in (g, m), in (g, 32 - m)), even[g]);
-    for (int m = 1; m <= 16; ++m)
-        for (int g = 0; g < groups; ++g)
-        {
-            const __m256 pair = _mm256_add_ps (in (g, m), in (g, 33 - m));
-            middle[g] = _mm256_fmadd_ps (_mm256_set1_ps (t[16 + m]), pair, middle[g]);
-            sum[g] = _mm256_fmadd_ps (_mm256_set1_ps (t[32 + m]), pair, sum[g]);
-            difference[g] = _mm256_fmadd_ps (_mm256_set1_ps (t[48 + m]),
-                                             _mm256_sub_ps (in (g, m), in (g, 33 - m)), difference[g]);
-        }
-    for (int g = 0; g < groups; ++g)
-    {
-        phases[0][g] = even[g];
-        phases[1][g] = _mm256_add_ps (sum[g], difference[g]);
-        phases[2][g] = middle[g];
-        phases[3][g] = _mm256_sub_ps (sum[g], difference[g]);
-    }
-}
 
 /** Eight doubles as eight floats. */
 CORVANE_DSP_INLINE __m256 eightOf (const double* values)
@@ -66,7 +31,7 @@ CORVANE_DSP_INLINE void interpolateAndSaturate (const float* x, const ToneBlock:
                                                 float* const* phase)
 {
     __m256 values[4][groups];
-    interpolateEight<groups> (x, filter, values);
+    lanes::interpolateFolded<float, groups> (x, filter.singleFoldedPhases.data(), values);
     for (int g = 0; g < groups; ++g)
     {
         const __m256 gain = eightOf (driveGain + 8 * g), divisor = eightOf (normaliser + 8 * g);
