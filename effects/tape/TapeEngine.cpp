@@ -516,17 +516,17 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
 #endif
         readLines (left, right, count, bypassed, wetStart);
 
+    // A run is shorter than either line, so each takes it in at most two stretches.
+    const auto write = [count] (std::vector<double>& line, int at, const double* values)
+    {
+        const int first = std::min (count, (int) line.size() - at);
+        std::copy_n (values, first, line.data() + at);
+        std::copy_n (values + first, count - first, line.data());
+    };
     for (int c = 0; c < 2; ++c)
     {
-        double* dryLine = channels[(size_t) c].dry.data();
-        double* wetLine = channels[(size_t) c].wet.data();
-        for (int n = 0, d = dryIndex, w = wetStart; n < count; ++n)
-        {
-            dryLine[d] = f.input[c][n];
-            wetLine[w] = f.wet[c][n];
-            d = d + 1 == dryLength ? 0 : d + 1;
-            w = w + 1 == wetLength ? 0 : w + 1;
-        }
+        write (channels[(size_t) c].dry, dryIndex, f.input[c]);
+        write (channels[(size_t) c].wet, wetStart, f.wet[c]);
     }
     dryIndex = (dryIndex + count) % dryLength;
 }
