@@ -2,7 +2,6 @@
 
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
-#include "dsp/simd/WideTanh.h"
 
 #if CORVANE_DSP_WIDE
 namespace corvane::dsp::lanes
@@ -15,59 +14,86 @@ CORVANE_DSP_BEGIN_AVX2_FMA
     the rest adds, which run beside them. A frame's result depends on its own inputs alone, the
     same whichever vector it falls in. */
 
-/** Where the saturated values of a frame go: in time order from forward (4 a frame), mirrored
-    back from backward (the same values reversed, for the decimator's upper taps), and phase 0
-    alone at firstPhase (1 a frame). */
-struct Saturated
+/** The vector operations of the folded interpolator, on four doubles or eight floats a vector. */
+template <typename Value>
+struct Ops;
+
+template <>
+struct Ops<double>
 {
-    double* forward;
-    double* backward;
-    double* firstPhase;
+    using Vector = __m256d;
+    static constexpr int width = 4;
+    static CORVANE_DSP_INLINE __m256d load (const double* at) { return _mm256_loadu_pd (at); }
+    static CORVANE_DSP_INLINE __m256d all (double value) { return _mm256_set1_pd (value); }
+    static CORVANE_DSP_INLINE __m256d zero() { return _mm256_setzero_pd(); }
+    static CORVANE_DSP_INLINE __m256d add (__m256d a, __m256d b) { return _mm256_add_pd (a, b); }
+    static CORVANE_DSP_INLINE __m256d sub (__m256d a, __m256d b) { return _mm256_sub_pd (a, b); }
+    static CORVANE_DSP_INLINE __m256d mul (__m256d a, __m256d b) { return _mm256_mul_pd (a, b); }
+    static CORVANE_DSP_INLINE __m256d fmadd (__m256d a, __m256d b, __m256d c)
+    {
+        return _mm256_fmadd_pd (a, b, c);
+    }
 };
 
-/** One or two groups' four values as eight in single precision, missing where there is one. */
-template <int groups>
-CORVANE_DSP_INLINE __m256 eightOf (const __m256d* four, float missing)
+template <>
+struct Ops<float>
 {
-    const __m128 low = _mm256_cvtpd_ps (four[0]);
-    const __m128 high = groups == 2 ? _mm256_cvtpd_ps (four[groups - 1]) : _mm_set1_ps (missing);
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
-}
+    using Vector = __m256;
+    static constexpr int width = 8;
+    static CORVANE_DSP_INLINE __m256 load (const float* at) { return _mm256_loadu_ps (at); }
+    static CORVANE_DSP_INLINE __m256 all (float value) { return _mm256_set1_ps (value); }
+    static CORVANE_DSP_INLINE __m256 zero() { return _mm256_setzero_ps(); }
+    static CORVANE_DSP_INLINE __m256 add (__m256 a, __m256 b) { return _mm256_add_ps (a, b); }
+    static CORVANE_DSP_INLINE __m256 sub (__m256 a, __m256 b) { return _mm256_sub_ps (a, b); }
+    static CORVANE_DSP_INLINE __m256 mul (__m256 a, __m256 b) { return _mm256_mul_ps (a, b); }
+    static CORVANE_DSP_INLINE __m256 fmadd (__m256 a, __m256 b, __m256 c)
+    {
+        return _mm256_fmadd_ps (a, b, c);
+    }
+};
 
-/** The four interpolated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
-    (its own last): phases[p][g] holds phase p of frames 4 g to 4 g + 3. */
-template <int groups>
-CORVANE_DSP_INLINE void interpolateFour (const double* x, const ToneBlock::Filter& filter,
-                                         __m256d (&phases)[4][groups])
+/** The four interpolated phases of groups of frames, one frame a lane, frame n's inputs at
+    x[n .. n + 32] (its own last), through the folded taps t (as Filter::foldedPhases lays them
+    out): phases[p][g] holds phase p of the g-th group of a vector's width of frames. */
+template <typename Value, int groups>
+CORVANE_DSP_INLINE void interpolateFolded (const Value* x, const Value* t,
+                                           typename Ops<Value>::Vector (&phases)[4][groups])
 {
-    const double* t = filter.foldedPhases.data();
-    const auto in = [x] (int g, int m) { return _mm256_loadu_pd (x + 4 * g + m); };
-    __m256d even[groups], middle[groups], sum[groups], difference[groups];
+    using O = Ops<Value>;
+    using Vector = typename O::Vector;
+    const auto in = [x] (int g, int m) CORVANE_DSP_ALWAYS_INLINE { return O::load (x + O::width * g + m); };
+    Vector even[groups], middle[groups], sum[groups], difference[groups];
     for (int g = 0; g < groups; ++g)
     {
-        even[g] = _mm256_mul_pd (_mm256_set1_pd (t[16]), in (g, 16));
-        middle[g] = sum[g] = difference[g] = _mm256_setzero_pd();
+        even[g] = O::mul (O::all (t[16]), in (g, 16));
+        middle[g] = sum[g] = difference[g] = O::zero();
     }
     for (int m = 0; m < 16; ++m)
         for (int g = 0; g < groups; ++g)
-            even[g] =
-                _mm256_fmadd_pd (_mm256_set1_pd (t[m]), _mm256_add_pd (in (g, m), in (g, 32 - m)), even[g]);
+            even[g] = O::fmadd (O::all (t[m]), O::add (in (g, m), in (g, 32 - m)), even[g]);
     for (int m = 1; m <= 16; ++m)
         for (int g = 0; g < groups; ++g)
         {
-            const __m256d pair = _mm256_add_pd (in (g, m), in (g, 33 - m));
-            middle[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[16 + m]), pair, middle[g]);
-            sum[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[32 + m]), pair, sum[g]);
-            difference[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[48 + m]),
-                                             _mm256_sub_pd (in (g, m), in (g, 33 - m)), difference[g]);
+            const Vector pair = O::add (in (g, m), in (g, 33 - m));
+            middle[g] = O::fmadd (O::all (t[16 + m]), pair, middle[g]);
+            sum[g] = O::fmadd (O::all (t[32 + m]), pair, sum[g]);
+            difference[g] = O::fmadd (O::all (t[48 + m]), O::sub (in (g, m), in (g, 33 - m)), difference[g]);
         }
     for (int g = 0; g < groups; ++g)
     {
         phases[0][g] = even[g];
-        phases[1][g] = _mm256_add_pd (sum[g], difference[g]);
+        phases[1][g] = O::add (sum[g], difference[g]);
         phases[2][g] = middle[g];
-        phases[3][g] = _mm256_sub_pd (sum[g], difference[g]);
+        phases[3][g] = O::sub (sum[g], difference[g]);
     }
+}
+
+/** interpolateFolded four frames a vector in double. */
+template <int groups>
+CORVANE_DSP_INLINE void interpolateFour (const double* x, const ToneBlock::Filter& filter,
+                                         __m256d (&phases)[4][groups])
+{
+    interpolateFolded<double, groups> (x, filter.foldedPhases.data(), phases);
 }
 
 /** Phase by phase to frame by frame: four frames' phases 0 to 3 as each frame's four values. */
@@ -81,45 +107,6 @@ CORVANE_DSP_INLINE void framesOfPhases (const __m256d* phase, __m256d* frame)
     frame[1] = _mm256_permute2f128_pd (high01, high23, 0x20);
     frame[2] = _mm256_permute2f128_pd (low01, low23, 0x31);
     frame[3] = _mm256_permute2f128_pd (high01, high23, 0x31);
-}
-
-/** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
-    (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
-template <int groups>
-CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock::Filter& filter,
-                                                const double* driveGain, const double* normaliser,
-                                                const Saturated& out)
-{
-    __m256d values[4][groups];
-    interpolateFour<groups> (x, filter, values);
-    // The curve eight frames a vector in single precision, both groups' phase side by side.
-    __m256d gains[groups], divisors[groups], shaped[groups][4];
-    for (int g = 0; g < groups; ++g)
-    {
-        gains[g] = _mm256_loadu_pd (driveGain + 4 * g);
-        divisors[g] = _mm256_loadu_pd (normaliser + 4 * g);
-    }
-    const __m256 gain = eightOf<groups> (gains, 1.0f), divisor = eightOf<groups> (divisors, 1.0f);
-    for (int p = 0; p < 4; ++p)
-    {
-        const __m256 curve =
-            simd::tanhEightOver (_mm256_mul_ps (eightOf<groups> (values[p], 0.0f), gain), divisor);
-        shaped[0][p] = _mm256_cvtps_pd (_mm256_castps256_ps128 (curve));
-        shaped[groups - 1][p] =
-            groups == 2 ? _mm256_cvtps_pd (_mm256_extractf128_ps (curve, 1)) : shaped[0][p];
-    }
-    for (int g = 0; g < groups; ++g)
-    {
-        _mm256_storeu_pd (out.firstPhase + 4 * g, shaped[g][0]);
-        __m256d frame[4];
-        framesOfPhases (shaped[g], frame);
-        for (int f = 0; f < 4; ++f)
-        {
-            const int at = 4 * (4 * g + f);
-            _mm256_storeu_pd (out.forward + at, frame[f]);
-            _mm256_storeu_pd (out.backward - at - 3, _mm256_permute4x64_pd (frame[f], 0x1b));
-        }
-    }
 }
 
 /** The decimated values of four frames in a row, one a lane. Frame n + r sums its 129 values,

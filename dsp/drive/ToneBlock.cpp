@@ -64,6 +64,11 @@ void ToneBlock::Filter::design()
         foldedPhases[(std::size_t) (32 + m)] = 0.5 * (phase (m, 1) + phase (m, 3));
         foldedPhases[(std::size_t) (48 + m)] = 0.5 * (phase (m, 1) - phase (m, 3));
     }
+    for (std::size_t i = 0; i < singleFoldedPhases.size(); ++i)
+    {
+        singleFoldedPhases[i] = (float) foldedPhases[i];
+        singleHalf[i] = (float) h[i];
+    }
 }
 
 void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)

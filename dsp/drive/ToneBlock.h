@@ -30,6 +30,9 @@ public:
             pairs: phase 0 (17), phase 2 (16), then half the sum and half the difference of phases 1
             and 3 (16 each), which are each other's mirror. */
         std::array<double, 65> foldedPhases {};
+        /** The folded phases and the decimator's lower half with its centre, h[0 .. 64], rounded to
+            single precision for the eight-lane run. */
+        std::array<float, 65> singleFoldedPhases {}, singleHalf {};
 
         /** Fills every tap array; h sums to 1. */
         void design();

@@ -1,4 +1,5 @@
 #include "dsp/drive/OversamplerLanes.h"
+#include "dsp/drive/OversamplerSingleLanes.h"
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
 
@@ -218,10 +219,11 @@ CORVANE_DSP_INLINE ToneBlock::Oversampler::Output stepChannel (ToneBlock::Oversa
 }
 
 /** Stores values into a ring kept twice in a row from position at on, as one value at a time
-    would leave it; returns the position after the last. */
-template <std::size_t twice>
-std::uint64_t writeRing (std::array<double, twice>& ring, std::uint64_t at, const double* values,
-                         std::size_t count)
+    would leave it, each stretch moved by copy (from, count, to); returns the position after the
+    last. */
+template <std::size_t twice, typename Copy>
+CORVANE_DSP_INLINE std::uint64_t writeRing (std::array<double, twice>& ring, std::uint64_t at,
+                                            const double* values, std::size_t count, Copy&& copy)
 {
     constexpr std::size_t length = twice / 2;
     auto from = (std::size_t) at;
@@ -233,12 +235,20 @@ std::uint64_t writeRing (std::array<double, twice>& ring, std::uint64_t at, cons
         count = length;
     }
     const auto first = std::min (count, length - from);
-    for (const std::size_t copy : { std::size_t { 0 }, length })
+    for (const std::size_t copyAt : { std::size_t { 0 }, length })
     {
-        std::copy_n (values, first, ring.data() + from + copy);
-        std::copy_n (values + first, count - first, ring.data() + copy);
+        copy (values, first, ring.data() + from + copyAt);
+        copy (values + first, count - first, ring.data() + copyAt);
     }
     return (from + count) % length;
+}
+
+template <std::size_t twice>
+std::uint64_t writeRing (std::array<double, twice>& ring, std::uint64_t at, const double* values,
+                         std::size_t count)
+{
+    return writeRing (ring, at, values, count,
+                      [] (const double* from, std::size_t n, double* to) { std::copy_n (from, n, to); });
 }
 
 /** A run of frames of one channel taken stage by stage: every interpolation, then every curve, then
@@ -247,7 +257,7 @@ std::uint64_t writeRing (std::array<double, twice>& ring, std::uint64_t at, cons
 template <Width width>
 struct ChannelRun
 {
-    static constexpr int frames = 64;
+    static constexpr int frames = 64, lanes = 1;
     static constexpr int inputs = ToneBlock::inputLength - 1, history = ToneBlock::taps - 1;
 
     struct Settings
@@ -288,17 +298,14 @@ struct ChannelRun
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-/** A run of frames of one channel as the block run above takes it, four frames a vector through
-    the folded filters: every interpolation and curve, then every decimation and blend. */
+/** The fourfold-rate history and vectors the lane halves read: the saturated values before a run
+    then its own, in time order, the same reversed, and phase 0 alone. */
 struct LaneRun
 {
     static constexpr int frames = ChannelRun<Width::wide>::frames;
     static constexpr int inputs = ToneBlock::inputLength - 1, history = ToneBlock::taps - 1,
                          past = history / 4, length = history + 4 * frames;
-    using Settings = ChannelRun<Width::wide>::Settings;
 
-    /** The saturated values before this run then its own: in time order, the same reversed, and
-        phase 0 alone. */
     struct Values
     {
         double forward[length], backward[length], firstPhase[past + frames];
@@ -310,26 +317,78 @@ struct LaneRun
         return lanes::decimateFour (values.forward + 4 * n, values.backward + length - 1 - history - 4 * n,
                                     _mm256_loadu_pd (values.firstPhase + n + past / 2), filter);
     }
+};
+
+/** Copies n doubles with vector moves and a masked tail: the runs' ring copies are short, and a
+    library copy's start-up costs more than they do. */
+CORVANE_DSP_INLINE void copyShort (const double* from, std::size_t n, double* to)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd (to + i, _mm256_loadu_pd (from + i));
+    if (i < n)
+    {
+        const __m256i mask =
+            _mm256_cmpgt_epi64 (_mm256_set1_epi64x ((long long) (n - i)), _mm256_setr_epi64x (0, 1, 2, 3));
+        _mm256_maskstore_pd (to + i, mask, _mm256_maskload_pd (from + i, mask));
+    }
+}
+
+/** A run of frames of one channel eight frames a vector in single precision: every interpolation
+    and curve into arrays kept phase by phase, then every decimation and blend, the blend in double
+    as the plain run takes it. The rings stay in double, taking the newest values back in time
+    order. */
+struct SingleLaneRun
+{
+    static constexpr int frames = 128, lanes = 8;
+    static constexpr int inputs = ToneBlock::inputLength - 1, past = (ToneBlock::taps - 1) / 4;
+
+    struct Settings
+    {
+        double driveGain[frames], normaliser[frames], amount[frames], gain[frames];
+    };
+
+    /** The phase arrays at frame n of the run, past frames of history before it. */
+    struct Phases
+    {
+        float values[4][past + frames];
+
+        float* const* at (int n, float* (&pointers)[4])
+        {
+            for (int p = 0; p < 4; ++p)
+                pointers[p] = values[p] + past + n;
+            return pointers;
+        }
+    };
 
     template <int groups>
-    static CORVANE_DSP_INLINE void interpolations (const double* input, const ToneBlock::Filter& filter,
-                                                   const Settings& settings, Values& values, int n)
+    static CORVANE_DSP_INLINE void saturate (const float* input, const ToneBlock::Filter& filter,
+                                             const Settings& settings, Phases& phases, int n)
     {
-        const lanes::Saturated out { values.forward + history + 4 * n,
-                                     values.backward + length - 1 - history - 4 * n,
-                                     values.firstPhase + past + n };
-        lanes::interpolateAndSaturate<groups> (input + n, filter, settings.driveGain + n,
-                                               settings.normaliser + n, out);
+        float* at[4];
+        singleLanes::interpolateAndSaturate<groups> (input + n, filter, settings.driveGain + n,
+                                                     settings.normaliser + n, phases.at (n, at));
     }
 
-    static CORVANE_DSP_INLINE void blend (const double* input, const ToneBlock::Filter& filter,
-                                          const Settings& settings, const Values& values, int n, float* out)
+    template <int groups>
+    static CORVANE_DSP_INLINE void blend (const float* input, const ToneBlock::Filter& filter,
+                                          const Settings& settings, Phases& phases, int n, float* out)
     {
-        const __m256d wet = decimated (values, filter, n);
-        const __m256d dry = _mm256_loadu_pd (input + n);
-        const __m256d mixed = _mm256_add_pd (
-            _mm256_mul_pd (_mm256_sub_pd (wet, dry), _mm256_loadu_pd (settings.amount + n)), dry);
-        _mm_storeu_ps (out + n, _mm256_cvtpd_ps (_mm256_mul_pd (mixed, _mm256_loadu_pd (settings.gain + n))));
+        float* at[4];
+        __m256 wet[groups];
+        singleLanes::decimateEight<groups> (phases.at (n, at), filter, wet);
+        for (int g = 0; g < groups; ++g)
+            for (int half = 0; half < 2; ++half)
+            {
+                const int i = n + 8 * g + 4 * half;
+                const __m256d w = _mm256_cvtps_pd (half == 0 ? _mm256_castps256_ps128 (wet[g])
+                                                             : _mm256_extractf128_ps (wet[g], 1));
+                const __m256d dry = _mm256_cvtps_pd (_mm_loadu_ps (input + i));
+                const __m256d mixed = _mm256_add_pd (
+                    _mm256_mul_pd (_mm256_sub_pd (w, dry), _mm256_loadu_pd (settings.amount + i)), dry);
+                _mm_storeu_ps (out + i,
+                               _mm256_cvtpd_ps (_mm256_mul_pd (mixed, _mm256_loadu_pd (settings.gain + i))));
+            }
     }
 
     // Not forced inline: the block run around it is compiled for the baseline, and flattened into
@@ -337,51 +396,76 @@ struct LaneRun
     static inline void run (ToneBlock::Oversampler& state, float* samples, int count,
                             const ToneBlock::Filter& filter, const Settings& settings, bool dryOnly)
     {
-        const int whole = (count + 3) & ~3;
-        // The inputs before this run then its own, padded with silence to whole vectors.
-        double input[inputs + frames];
-        Values values;
-        float out[frames];
-        std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
-        std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, values.forward);
-        for (int t = 0; t < history; t += 4)
-            _mm256_storeu_pd (values.backward + length - 4 - t,
-                              _mm256_permute4x64_pd (_mm256_loadu_pd (values.forward + t), 0x1b));
-        for (int j = 0; j < past; ++j)
-            values.firstPhase[j] = values.forward[4 * j];
+        const int whole = (count + lanes - 1) & ~(lanes - 1);
+        // The inputs before this run then its own, padded with silence to whole vectors. The rings
+        // hold 32-bit samples and single-precision curve values, so they convert exactly.
+        float input[inputs + frames], out[frames];
+        Phases phases;
+        const double* earlierInputs = state.input.data() + state.inputIndex + 1;
+        for (int i = 0; i < inputs; i += 4)
+            _mm_storeu_ps (input + i, _mm256_cvtpd_ps (_mm256_loadu_pd (earlierInputs + i)));
+        const double* earlier = state.saturated.data() + state.saturatedIndex + 1;
+        for (int j = 0; j < past; j += 4)
+        {
+            const __m256d frame[4] = { _mm256_loadu_pd (earlier + 4 * j),
+                                       _mm256_loadu_pd (earlier + 4 * j + 4),
+                                       _mm256_loadu_pd (earlier + 4 * j + 8),
+                                       _mm256_loadu_pd (earlier + 4 * j + 12) };
+            __m256d phase[4];
+            lanes::framesOfPhases (frame, phase);
+            for (int p = 0; p < 4; ++p)
+                _mm_storeu_ps (phases.values[p] + j, _mm256_cvtpd_ps (phase[p]));
+        }
         int n = 0;
-        for (; n + 4 <= count; n += 4)
+        for (; n + 8 <= count; n += 8)
         {
             // A value that is not finite fails the comparison and counts as silence.
-            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (samples + n));
-            const __m256d finite =
-                _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), x),
-                               _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
-            _mm256_storeu_pd (input + inputs + n, _mm256_and_pd (x, finite));
+            const __m256 x = _mm256_loadu_ps (samples + n);
+            const __m256 finite =
+                _mm256_cmp_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), x),
+                               _mm256_set1_ps (std::numeric_limits<float>::max()), _CMP_LE_OQ);
+            _mm256_storeu_ps (input + inputs + n, _mm256_and_ps (x, finite));
         }
         for (; n < count; ++n)
-            input[inputs + n] = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
-        std::fill (input + inputs + count, input + inputs + whole, 0.0);
+            input[inputs + n] = std::isfinite (samples[n]) ? samples[n] : 0.0f;
+        std::fill (input + inputs + count, input + inputs + whole, 0.0f);
 
-        for (n = 0; n + 8 <= whole; n += 8)
-            interpolations<2> (input, filter, settings, values, n);
+        for (n = 0; n + 16 <= whole; n += 16)
+            saturate<2> (input, filter, settings, phases, n);
         if (n < whole)
-            interpolations<1> (input, filter, settings, values, n);
+            saturate<1> (input, filter, settings, phases, n);
         if (dryOnly)
-        {
-            for (int i = 0; i < count; ++i)
-                samples[i] = (float) input[i];
-        }
+            std::copy_n (input, count, samples);
         else
         {
-            for (n = 0; n < whole; n += 4)
-                blend (input, filter, settings, values, n, out);
+            for (n = 0; n + 16 <= whole; n += 16)
+                blend<2> (input, filter, settings, phases, n, out);
+            if (n < whole)
+                blend<1> (input, filter, settings, phases, n, out);
             std::copy_n (out, count, samples);
         }
 
-        state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) count);
-        state.saturatedIndex = writeRing (state.saturated, state.saturatedIndex, values.forward + history,
-                                          4 * (std::size_t) count);
+        // Only the newest inputs and values stay in the rings: the last whole groups of four
+        // frames that cover them, read past the run's end where it ends inside one.
+        constexpr int kept = (ToneBlock::inputLength + 3) & ~3;
+        const int newest = std::min (count, kept), first = count - newest;
+        double newestInputs[kept], newestValues[4 * kept];
+        for (int i = 0; i < newest; i += 4)
+        {
+            _mm256_storeu_pd (newestInputs + i, _mm256_cvtps_pd (_mm_loadu_ps (input + inputs + first + i)));
+            __m256d phase[4], frame[4];
+            for (int p = 0; p < 4; ++p)
+                phase[p] = _mm256_cvtps_pd (_mm_loadu_ps (phases.values[p] + past + first + i));
+            lanes::framesOfPhases (phase, frame);
+            for (int f = 0; f < 4; ++f)
+                _mm256_storeu_pd (newestValues + 4 * (i + f), frame[f]);
+        }
+        state.inputIndex =
+            writeRing (state.input, (state.inputIndex + (std::uint64_t) first) % ToneBlock::inputLength,
+                       newestInputs, (std::size_t) newest, copyShort);
+        state.saturatedIndex =
+            writeRing (state.saturated, (state.saturatedIndex + 4 * (std::uint64_t) first) % ToneBlock::taps,
+                       newestValues, 4 * (std::size_t) newest, copyShort);
     }
 };
 
@@ -537,7 +621,7 @@ struct ToneBlockRun
             const int n = std::min (Run::frames, count - start);
             block.glide (n, settings.driveGain, settings.normaliser, settings.amount, settings.gain);
             // Lanes past the run's end take its last settings, so they stay finite.
-            for (int i = n; i < ((n + 3) & ~3); ++i)
+            for (int i = n; i < ((n + Run::lanes - 1) & ~(Run::lanes - 1)); ++i)
             {
                 settings.driveGain[i] = settings.driveGain[n - 1];
                 settings.normaliser[i] = settings.normaliser[n - 1];
@@ -564,7 +648,7 @@ struct ToneBlockRun
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
 ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
 {
-    frames<LaneRun> (block, left, right, count, dryOnly);
+    frames<SingleLaneRun> (block, left, right, count, dryOnly);
 }
 #endif
 

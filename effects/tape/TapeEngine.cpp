@@ -44,6 +44,16 @@ bool glide (double& value, double target, double coefficient)
         value = target;
     return true;
 }
+
+#if CORVANE_DSP_WIDE
+/** Four doubles of line at the positions at, through the masked form, whose untouched lanes start as
+    zeros rather than undefined values. */
+CORVANE_DSP_TARGET_AVX2 inline __m256d gathered (const double* line, __m128i at)
+{
+    const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+    return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), line, at, all, 8);
+}
+#endif
 } // namespace
 
 dsp::BiquadCoefficients peakingCoefficients (double frequencyHz, double sampleRate)
@@ -166,10 +176,10 @@ void Engine::reset()
         std::fill (channel.dry.begin(), channel.dry.end(), 0.0);
         channel.bump.reset();
         channel.plainRing.fill (0.0f);
-        channel.biasFollower = channel.typeLowPass = channel.wearLowPass = channel.noiseFilter = 0.0;
+        channel.stages = {};
     }
-    channels[0].noiseState = leftNoiseSeed;
-    channels[1].noiseState = rightNoiseSeed;
+    channels[0].stages.noiseState = leftNoiseSeed;
+    channels[1].stages.noiseState = rightNoiseSeed;
     wetIndex = dryIndex = ringIndex = 0;
     inputPower = outputPower = 0.0;
     wowPhase = flutterPhase = 0.0;
@@ -340,20 +350,26 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
 
     // The controls and the drive stage, frame by frame, up to the tone blocks.
     // Frames from `varying` on share the values of the one before: their glides moved nothing.
-    int varying = 0;
-    for (int n = 0; n < count; ++n)
+    int varying = 0, frame = 0;
+    const auto input = [&f, left, right] (int at) CORVANE_DSP_ALWAYS_INLINE
+    {
+        const double xLeft = finiteOrZero (left[at]);
+        f.input[0][at] = xLeft;
+        f.input[1][at] = right != nullptr ? finiteOrZero (right[at]) : xLeft;
+    };
+    for (; frame < count && (frame == 0 || !glidesSettled); ++frame)
     {
         smoothTowardsTargets();
-        if (n == 0 || !glidesSettled)
+        if (frame == 0 || !glidesSettled)
         {
-            varying = n + 1;
-            storeValues (f.values[n]);
+            varying = frame + 1;
+            storeValues (f.values[frame]);
         }
-
-        const double xLeft = finiteOrZero (left[n]);
-        f.input[0][n] = xLeft;
-        f.input[1][n] = right != nullptr ? finiteOrZero (right[n]) : xLeft;
+        input (frame);
     }
+    // Settled, a glide returns at once and the frame takes the values of the one before.
+    for (; frame < count; ++frame)
+        input (frame);
     driveFrames (count, varying);
 
     // Saturation. The plain path is held and fed its dry input while the oversampled one runs
@@ -378,6 +394,14 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     else if (oversampledFrames < warmFrames && (oversampledFrames += count) >= warmFrames)
         glidesSettled = false; // the oversampled amount may move now
 
+    // The chain below carries its state from frame to frame in locals, written back after the
+    // run, so that its stores into the run's arrays never make it reload that state.
+    Channel::Stages carried[2] = { channels[0].stages, channels[1].stages };
+    Oscillator wowNow = wow, flutterNow = flutter;
+    double wowAt = wowPhase, flutterAt = flutterPhase, gainNow = autoGain, powerIn = inputPower,
+           powerOut = outputPower;
+    int countdown = modulationCountdown, ringAt = ringIndex;
+    const double wowStep = 0.5 / rate, flutterStep = 7.0 / rate;
     for (int n = 0; n < count; ++n)
     {
         const auto& v = f.values[std::min (n, varying - 1)];
@@ -386,19 +410,20 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
         for (int c = 0; c < 2; ++c)
         {
             auto& ring = channels[(size_t) c].plainRing;
-            const float delayedPlain = ring[(size_t) ringIndex];
-            ring[(size_t) ringIndex] = f.plain[c][n];
+            const float delayedPlain = ring[(size_t) ringAt];
+            ring[(size_t) ringAt] = f.plain[c][n];
             const double oversampled = f.oversampled[c][n];
             const double saturated = oversampledOnly
                                          ? oversampled
                                          : delayedPlain + (oversampled - delayedPlain) * v.oversampledAmount;
-            y[c] = saturated / (v.hot + 1.0);
+            // Without the hot boost the level needs no restoring, and a division by 1 changes nothing.
+            y[c] = v.hot == 0.0 ? saturated : saturated / (v.hot + 1.0);
         }
-        ringIndex = ringIndex + 1 == toneLatency ? 0 : ringIndex + 1;
+        ringAt = ringAt + 1 == toneLatency ? 0 : ringAt + 1;
 
         for (int c = 0; c < 2; ++c)
         {
-            auto& channel = channels[(size_t) c];
+            auto& channel = carried[c];
             double value = y[c];
             if (v.biasRuns)
             {
@@ -436,60 +461,112 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
         }
 
         const double x[2] = { f.input[0][n], f.input[1][n] };
-        if (s.autoGain || autoGain != 1.0)
+        if (s.autoGain || gainNow != 1.0)
         {
-            inputPower += ((x[0] * x[0] + x[1] * x[1]) * 0.5 - inputPower) * smoothing300;
-            outputPower += ((y[0] * y[0] + y[1] * y[1]) * 0.5 - outputPower) * smoothing300;
+            powerIn += ((x[0] * x[0] + x[1] * x[1]) * 0.5 - powerIn) * smoothing300;
+            powerOut += ((y[0] * y[0] + y[1] * y[1]) * 0.5 - powerOut) * smoothing300;
             const double target =
-                s.autoGain ? std::clamp (std::sqrt ((inputPower + 1e-9) / (outputPower + 1e-9)), 0.25, 4.0)
-                           : 1.0;
-            glide (autoGain, target, smoothing300);
+                s.autoGain ? std::clamp (std::sqrt ((powerIn + 1e-9) / (powerOut + 1e-9)), 0.25, 4.0) : 1.0;
+            glide (gainNow, target, smoothing300);
         }
 
         // Wow and flutter in milliseconds; none at quality 0.
-        if (modulationCountdown-- == 0)
+        if (countdown-- == 0)
         {
-            wow.anchor (wowPhase);
-            flutter.anchor (flutterPhase);
-            modulationCountdown = Oscillator::anchorInterval - 1;
+            wowNow.anchor (wowAt);
+            flutterNow.anchor (flutterAt);
+            countdown = Oscillator::anchorInterval - 1;
         }
         const double modulationMs =
-            flutter.sine * v.flutter * 0.1 * 2.0 * v.quality + wow.sine * v.wow * 2.0 * v.quality;
-        wow.rotate();
-        flutter.rotate();
+            flutterNow.sine * v.flutter * 0.1 * 2.0 * v.quality + wowNow.sine * v.wow * 2.0 * v.quality;
+        wowNow.rotate();
+        flutterNow.rotate();
         f.modulationMs[n] = modulationMs;
-        f.gains[n] = { outputGain (v.outputDb), autoGain };
+        f.outputGain[n] = outputGain (v.outputDb);
+        f.autoGain[n] = gainNow;
+        f.mix[n] = v.mix;
         for (int c = 0; c < 2; ++c)
             f.wet[c][n] = (double) (float) y[c];
 
-        wowPhase += 0.5 / rate;
-        if (wowPhase >= 1.0)
-            wowPhase -= 1.0;
-        flutterPhase += 7.0 / rate;
-        if (flutterPhase >= 1.0)
-            flutterPhase -= 1.0;
+        wowAt += wowStep;
+        if (wowAt >= 1.0)
+            wowAt -= 1.0;
+        flutterAt += flutterStep;
+        if (flutterAt >= 1.0)
+            flutterAt -= 1.0;
     }
+    channels[0].stages = carried[0];
+    channels[1].stages = carried[1];
+    wow = wowNow;
+    flutter = flutterNow;
+    wowPhase = wowAt;
+    flutterPhase = flutterAt;
+    autoGain = gainNow;
+    inputPower = powerIn;
+    outputPower = powerOut;
+    modulationCountdown = countdown;
+    ringIndex = ringAt;
 
-    // The wet line's taps, which need nothing of each other.
-    for (int n = 0, writer = wetIndex; n < count; ++n)
-    {
-        const double delay = baseDelay + f.modulationMs[n] * rate / 1000.0;
-        double position = writer - delay;
-        if (position < 0.0)
-            position += wetLength;
-        int i = (int) position;
-        const double fraction = position - i;
-        if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
-            i -= wetLength;
-        f.taps[n] = { i, i + 1 == wetLength ? 0 : i + 1, fraction };
-        writer = writer + 1 == wetLength ? 0 : writer + 1;
-    }
     const int wetStart = wetIndex;
     wetIndex = (wetIndex + count) % wetLength;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        readLinesWide (left, right, count, bypassed, wetStart);
+    else
+#endif
+        readLines (left, right, count, bypassed, wetStart);
 
-    // The lines a channel at a time: every read of the run first, as none reaches a value the run
-    // writes (the wet line's nearest tap lies further back than a run is long, the dry line's
-    // oldest value is the one read), then every write.
+    // A run is shorter than either line, so each takes it in at most two stretches.
+    const auto write = [count] (std::vector<double>& line, int at, const double* values)
+    {
+        const int first = std::min (count, (int) line.size() - at);
+        std::copy_n (values, first, line.data() + at);
+        std::copy_n (values + first, count - first, line.data());
+    };
+    for (int c = 0; c < 2; ++c)
+    {
+        write (channels[(size_t) c].dry, dryIndex, f.input[c]);
+        write (channels[(size_t) c].wet, wetStart, f.wet[c]);
+    }
+    dryIndex = (dryIndex + count) % dryLength;
+}
+
+CORVANE_DSP_INLINE void Engine::placeTap (int n, int writer, int wetLength) noexcept
+{
+    auto& f = frames;
+    const double delay = baseDelay + f.modulationMs[n] * rate / 1000.0;
+    double position = writer - delay;
+    if (position < 0.0)
+        position += wetLength;
+    int i = (int) position;
+    const double fraction = position - i;
+    if (i >= wetLength) // a position a rounding step below 0 wraps onto the length itself
+        i -= wetLength;
+    f.whole[n] = i;
+    f.next[n] = i + 1 == wetLength ? 0 : i + 1;
+    f.fraction[n] = fraction;
+}
+
+CORVANE_DSP_INLINE float Engine::frameOutput (const double* wetLine, double dry, int n,
+                                              bool bypassed) const noexcept
+{
+    if (bypassed)
+        return (float) dry;
+    const auto& f = frames;
+    const double a = wetLine[f.whole[n]], b = wetLine[f.next[n]];
+    const double wet = a + (b - a) * f.fraction[n];
+    return (float) ((dry + (wet * f.autoGain[n] - dry) * f.mix[n]) * f.outputGain[n]);
+}
+
+void Engine::readLines (float* left, float* right, int count, bool bypassed, int wetStart) noexcept
+{
+    const auto wetLength = (int) channels[0].wet.size();
+    const auto dryLength = (int) channels[0].dry.size();
+    for (int n = 0, writer = wetStart; n < count; ++n)
+    {
+        placeTap (n, writer, wetLength);
+        writer = writer + 1 == wetLength ? 0 : writer + 1;
+    }
     for (int c = 0; c < 2; ++c)
     {
         float* out = c == 0 ? left : right;
@@ -497,36 +574,96 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
             continue;
         const double* dryLine = channels[(size_t) c].dry.data();
         const double* wetLine = channels[(size_t) c].wet.data();
-        int dryRead = dryIndex;
-        for (int n = 0; n < count; ++n)
+        for (int n = 0, dryRead = dryIndex; n < count; ++n)
         {
             dryRead = dryRead + 1 == dryLength ? 0 : dryRead + 1;
-            const double dry = dryLine[dryRead];
-            double value = dry;
-            if (!bypassed)
-            {
-                const auto& tap = f.taps[n];
-                const double a = wetLine[tap.whole], b = wetLine[tap.next];
-                const double wet = a + (b - a) * tap.fraction;
-                const auto& gains = f.gains[n];
-                value = (dry + (wet * gains.autoGain - dry) * f.values[std::min (n, varying - 1)].mix) *
-                        gains.output;
-            }
-            out[n] = (float) value;
+            out[n] = frameOutput (wetLine, dryLine[dryRead], n, bypassed);
         }
     }
+}
+
+#if CORVANE_DSP_WIDE
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2 void
+Engine::readLinesWide (float* left, float* right, int count, bool bypassed, int wetStart) noexcept
+{
+    auto& f = frames;
+    const auto wetLength = (int) channels[0].wet.size();
+    const auto dryLength = (int) channels[0].dry.size();
+    const int whole = count & ~3;
+    const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3), one = _mm_set1_epi32 (1);
+    // Positions run on by at most a run's length, so one length taken off wraps them.
+    const auto wrapped = [one] (__m128i at, int length) CORVANE_DSP_ALWAYS_INLINE
+    {
+        const __m128i size = _mm_set1_epi32 (length);
+        return _mm_sub_epi32 (at, _mm_and_si128 (_mm_cmpgt_epi32 (at, _mm_sub_epi32 (size, one)), size));
+    };
+    const __m256d delayBase = _mm256_set1_pd ((double) baseDelay), perMs = _mm256_set1_pd (rate),
+                  thousand = _mm256_set1_pd (1000.0), wetSize = _mm256_set1_pd ((double) wetLength);
+    for (int n = 0; n < whole; n += 4)
+    {
+        const __m128i writer = wrapped (_mm_add_epi32 (_mm_set1_epi32 (wetStart + n), steps), wetLength);
+        const __m256d delay = _mm256_add_pd (
+            delayBase, _mm256_div_pd (_mm256_mul_pd (_mm256_loadu_pd (f.modulationMs + n), perMs), thousand));
+        __m256d position = _mm256_sub_pd (_mm256_cvtepi32_pd (writer), delay);
+        position = _mm256_blendv_pd (position, _mm256_add_pd (position, wetSize),
+                                     _mm256_cmp_pd (position, _mm256_setzero_pd(), _CMP_LT_OQ));
+        const __m128i truncated = _mm256_cvttpd_epi32 (position);
+        _mm256_storeu_pd (f.fraction + n, _mm256_sub_pd (position, _mm256_cvtepi32_pd (truncated)));
+        const __m128i i = wrapped (truncated, wetLength);
+        _mm_storeu_si128 ((__m128i*) (f.whole + n), i);
+        _mm_storeu_si128 ((__m128i*) (f.next + n), wrapped (_mm_add_epi32 (i, one), wetLength));
+    }
+    for (int n = whole; n < count; ++n)
+        placeTap (n, (wetStart + n) % wetLength, wetLength);
+
     for (int c = 0; c < 2; ++c)
     {
-        double* dryLine = channels[(size_t) c].dry.data();
-        double* wetLine = channels[(size_t) c].wet.data();
-        for (int n = 0, d = dryIndex, w = wetStart; n < count; ++n)
+        float* out = c == 0 ? left : right;
+        if (out == nullptr)
+            continue;
+        const double* dryLine = channels[(size_t) c].dry.data();
+        const double* wetLine = channels[(size_t) c].wet.data();
+        for (int n = 0; n < whole; n += 4)
         {
-            dryLine[d] = f.input[c][n];
-            wetLine[w] = f.wet[c][n];
-            d = d + 1 == dryLength ? 0 : d + 1;
-            w = w + 1 == wetLength ? 0 : w + 1;
+            const __m128i dryRead =
+                wrapped (_mm_add_epi32 (_mm_set1_epi32 (dryIndex + 1 + n), steps), dryLength);
+            // Where the four reads of a line stand side by side, one load takes them.
+            const int firstDry = _mm_cvtsi128_si32 (dryRead);
+            const __m256d dry =
+                firstDry + 3 < dryLength ? _mm256_loadu_pd (dryLine + firstDry) : gathered (dryLine, dryRead);
+            __m256d value = dry;
+            if (!bypassed)
+            {
+                const __m128i at = _mm_loadu_si128 ((const __m128i*) (f.whole + n));
+                __m256d a, b;
+                if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (at, _mm_set1_epi32 (wetLength - 1))) == 0)
+                {
+                    // Each frame's two taps are neighbours: one load a frame, then apart.
+                    const auto pair = [wetLine, &f, n] (int k) CORVANE_DSP_ALWAYS_INLINE
+                    { return _mm_loadu_pd (wetLine + f.whole[n + k]); };
+                    const __m256d even = _mm256_set_m128d (pair (2), pair (0)),
+                                  odd = _mm256_set_m128d (pair (3), pair (1));
+                    a = _mm256_unpacklo_pd (even, odd);
+                    b = _mm256_unpackhi_pd (even, odd);
+                }
+                else
+                {
+                    a = gathered (wetLine, at);
+                    b = gathered (wetLine, _mm_loadu_si128 ((const __m128i*) (f.next + n)));
+                }
+                const __m256d wet =
+                    _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_loadu_pd (f.fraction + n)));
+                const __m256d blended = _mm256_add_pd (
+                    dry,
+                    _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (wet, _mm256_loadu_pd (f.autoGain + n)), dry),
+                                   _mm256_loadu_pd (f.mix + n)));
+                value = _mm256_mul_pd (blended, _mm256_loadu_pd (f.outputGain + n));
+            }
+            _mm_storeu_ps (out + n, _mm256_cvtpd_ps (value));
         }
+        for (int n = whole; n < count; ++n)
+            out[n] = frameOutput (wetLine, dryLine[(dryIndex + 1 + n) % dryLength], n, bypassed);
     }
-    dryIndex = (dryIndex + count) % dryLength;
 }
+#endif
 } // namespace corvane::tape

@@ -2,6 +2,7 @@
 
 #include "dsp/biquad/Biquad.h"
 #include "dsp/drive/ToneBlock.h"
+#include "dsp/simd/WideKernels.h"
 #include "effects/tape/TapeSettings.h"
 
 #include <array>
@@ -106,8 +107,12 @@ private:
         dsp::BiquadState bump;
         std::vector<double> wet, dry;
         std::array<float, toneLatency> plainRing {};
-        double biasFollower = 0.0, typeLowPass = 0.0, wearLowPass = 0.0, noiseFilter = 0.0;
-        std::uint32_t noiseState = 0;
+        /** What the stages after the tone blocks carry from frame to frame. */
+        struct Stages
+        {
+            double biasFollower = 0.0, typeLowPass = 0.0, wearLowPass = 0.0, noiseFilter = 0.0;
+            std::uint32_t noiseState = 0;
+        } stages;
     };
     std::array<Channel, 2> channels;
     int wetIndex = 0, dryIndex = 0, ringIndex = 0;
@@ -149,24 +154,28 @@ private:
             double hot, oversampledAmount, biasAmount, typeAmount, highQualityAmount, quality, noiseLevel;
             double wow, flutter, mix, outputDb, drive, biasOffset, bump;
         };
-        /** Where a frame reads the wet line. */
-        struct Tap
-        {
-            int whole, next;
-            double fraction;
-        };
-        struct Gains
-        {
-            double output, autoGain;
-        };
         Values values[length];
-        Tap taps[length];
-        Gains gains[length];
+        /** Where each frame reads the wet line (whole, next, fraction), and the gains and mix its
+            output takes. */
+        int whole[length], next[length];
+        double fraction[length], outputGain[length], autoGain[length], mix[length];
         double input[2][length], wet[2][length], modulationMs[length];
         float oversampled[2][length], plain[2][length];
     } frames;
     /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs. */
     void driveFrames (int count, int varying) noexcept;
+    /** The wet line's taps of a run, then both lines' reads into the output, a channel at a time:
+        none reaches a value the run writes (the wet line's nearest tap lies further back than a
+        run is long, the dry line's oldest value is the one read). */
+    void readLines (float* left, float* right, int count, bool bypassed, int wetStart) noexcept;
+#if CORVANE_DSP_WIDE
+    /** readLines four frames a vector, every step rounded as readLines rounds it. */
+    void readLinesWide (float* left, float* right, int count, bool bypassed, int wetStart) noexcept;
+#endif
+    /** Frame n's tap, its write position being writer. */
+    void placeTap (int n, int writer, int wetLength) noexcept;
+    /** Frame n's output from its dry sample and the wet line. */
+    float frameOutput (const double* wetLine, double dry, int n, bool bypassed) const noexcept;
     /** What the other stages read of the smoothed controls now. */
     void storeValues (Frames::Values& values) const noexcept;
 };

@@ -276,6 +276,7 @@ TEST (ToneBlock, OversampledRunsStayWithinAMillionthOfThePlainForm)
         { "stereo, blocks of 512 and 64", true, { 512, 64 } },
         { "stereo, uneven blocks", true, { 1, 3, 61, 100, 7, 250, 5 } },
         { "mono, uneven blocks", false, { 37, 2, 129, 64, 9 } },
+        { "stereo, blocks about the rings' lengths", true, { 33, 34, 35, 36, 32, 31, 129, 128, 127 } },
     };
     struct Change
     {

@@ -680,6 +680,71 @@ TEST (TapeEngine, OutputDoesNotDependOnTheBlockSizeOrTheMonoBusShape)
     EXPECT_EQ (signal.left, twin.left);
 }
 
+TEST (TapeEngine, TheWideLineReadsGiveThePlainOnesBits)
+{
+    // With drive 0 either tone block passes its input through unchanged, so the outputs of the two
+    // kernels can differ only where the lines are read.
+    struct Case
+    {
+        const char* what;
+        bool mono, bypassed;
+        std::vector<int> blocks;
+        std::function<void (Settings&)> set;
+    };
+    const Case cases[] = {
+        { "defaults, blocks of 512", false, false, { 512 }, [] (Settings&) {} },
+        { "deepest wow and flutter, uneven blocks",
+          false,
+          false,
+          { 1, 3, 61, 100, 7, 250, 5 },
+          [] (Settings& s) { s.wow = 1.0, s.flutter = 1.0, s.quality = 1.0; } },
+        { "mix, output, auto gain and noise, blocks of 64",
+          false,
+          false,
+          { 64 },
+          [] (Settings& s)
+          {
+              s.mix = 0.4, s.output = -5.0, s.autoGain = true, s.noiseType = 2, s.quality = 0.9;
+              s.tapeType = 2, s.bias = 0.5, s.bump = 1.0, s.inputCharacter = true;
+          } },
+        { "plain path, mono bus, odd blocks",
+          true,
+          false,
+          { 37, 2, 129, 9 },
+          [] (Settings& s) { s.oversampling = 0, s.wow = 0.6, s.quality = 0.7; } },
+        { "bypassed, blocks of 63", false, true, { 63 }, [] (Settings& s) { s.wow = 0.8; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Settings settings;
+        c.set (settings);
+        settings.drive = 0.0;
+        const auto render = [&] (bool wide)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (!wide)
+                baseline.emplace();
+            auto engine = preparedEngine (settings);
+            auto signal = noise (6000, 61);
+            for (int at = 0, b = 0; at < 6000; ++b)
+            {
+                const int count = std::min (c.blocks[(size_t) b % c.blocks.size()], 6000 - at);
+                engine.process (signal.left.data() + at, c.mono ? nullptr : signal.right.data() + at, count,
+                                c.bypassed);
+                at += count;
+            }
+            return signal;
+        };
+        const auto wide = render (true), plain = render (false);
+        EXPECT_EQ (wide.left, plain.left);
+        if (!c.mono)
+        {
+            EXPECT_EQ (wide.right, plain.right);
+        }
+    }
+}
+
 TEST (TapeEngine, ProcessingAndSettingParametersAllocateNothing)
 {
     Settings busy;
