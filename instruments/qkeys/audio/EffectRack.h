@@ -66,7 +66,7 @@ public:
     {
         // While idle a record that switches nothing on needs no work: whatever it changes is applied
         // when a later one switches an effect on, as that record differs from the last applied.
-        if (idle() && !switchesOn (given))
+        if (resting & !switchesOn (given))
             return;
         if (given == requested)
             refreshTails();
@@ -106,7 +106,8 @@ private:
 
     static bool switchesOn (const Settings& s)
     {
-        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn ||
+        // Without && or ||, so the whole takes one branch.
+        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn |
                (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
     }
     void apply (const Settings& given);

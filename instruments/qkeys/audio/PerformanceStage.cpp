@@ -43,6 +43,7 @@ PerformanceTargets performanceTargets (int mode, double character, const std::ar
 void PerformanceStage::prepare (double sampleRate, int blockSize)
 {
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    tailSamples = static_cast<std::uint64_t> (0.5 * rate + 0.5);
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     peakDecay = std::exp (-1.0 / (0.06 * rate));
     fastCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));

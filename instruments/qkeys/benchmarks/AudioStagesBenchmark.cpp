@@ -71,7 +71,7 @@ void BM_LayerToneOn (benchmark::State& state)
                {
                    t.setParameters (0.8, 0.9, 1.0, 0.7, 0.0);
                    if (++blocks % 16 == 0)
-                       t.noteTrigger = 1.0;
+                       t.noteStarted();
                });
 }
 
