@@ -143,6 +143,7 @@ private:
     double envelope = 0.0, compGainDb = 0.0, compMixNow = 0.0;
     double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
     double limiterGain = 1.0, limiterRelease = 0.0;
-    bool resting = true; // settledIdle() as of the last change
+    bool limiterRestsAtOne = false; // a gain of 1 released again is still 1
+    bool resting = true;            // settledIdle() as of the last change
 };
 } // namespace corvane::qkeys

@@ -120,6 +120,17 @@ void BM_EffectRackOn (benchmark::State& state)
     runBeside (state, *rack, 4096, [&] (EffectRack& r) { r.setParameters (all); });
 }
 
+/** The compressor alone, its limiter resting but for the loudest peaks. */
+void BM_EffectRackCompressor (benchmark::State& state)
+{
+    const auto rack = std::make_unique<EffectRack>();
+    rack->prepare (rate, (int) state.range (0));
+    EffectRack::Settings comp;
+    comp.compOn = true;
+    comp.compAmount = 0.5;
+    runBeside (state, *rack, 4096, [&] (EffectRack& r) { r.setParameters (comp); });
+}
+
 void BM_EffectRackIdle (benchmark::State& state)
 {
     const auto rack = std::make_unique<EffectRack>();
@@ -176,6 +187,7 @@ BENCHMARK (BM_LayerToneIdle)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_PerformanceStageOn)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_PerformanceStageIdle)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_EffectRackOn)->Arg (512)->Arg (64)->UseManualTime();
+BENCHMARK (BM_EffectRackCompressor)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_EffectRackIdle)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_ArpeggiatorOn)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_ArpeggiatorIdle)->Arg (512)->Arg (64)->UseManualTime();
