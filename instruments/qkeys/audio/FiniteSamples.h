@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -30,12 +29,19 @@ void inChunks (float* left, float* right, int count, Body&& body)
     input leaves no filter, line or envelope of a stage holding it. */
 inline void zeroNonFinite (float* left, float* right, int count)
 {
-    for (int i = 0; i < count; ++i)
+    // On the bits, without a branch, so the compiler takes several samples a step: a sample whose
+    // exponent is all ones (infinity or not a number) is masked to 0.
+    const auto clean = [] (float* x, int n)
     {
-        if (!std::isfinite (left[i]))
-            left[i] = 0.0f;
-        if (!std::isfinite (right[i]))
-            right[i] = 0.0f;
-    }
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, x + i, sizeof (bits));
+            bits &= (bits & 0x7f800000u) == 0x7f800000u ? 0u : ~0u;
+            std::memcpy (x + i, &bits, sizeof (bits));
+        }
+    };
+    clean (left, count);
+    clean (right, count);
 }
 } // namespace corvane::qkeys
