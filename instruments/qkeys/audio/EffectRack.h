@@ -106,7 +106,10 @@ private:
 
     static bool switchesOn (const Settings& s)
     {
-        // Without && or ||, so the whole takes one branch.
+        // Without && or ||, so each part takes one branch; mostly the switches and the bloom alone
+        // settle it, and the mixes are not read.
+        if (!((s.spaceOn | s.delayOn | s.motionOn | s.compOn) | (s.bloom > 0.0)))
+            return false;
         return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn |
                (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
     }
