@@ -3,6 +3,7 @@
 #include "dsp/delay/PingPongDelay.h"
 #include "dsp/modulation/TempoModulator.h"
 #include "dsp/reverb/FdnReverb.h"
+#include "instruments/qkeys/audio/FiniteSamples.h"
 
 #include <cstdint>
 #include <vector>
@@ -113,7 +114,7 @@ private:
         return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn |
                (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
     }
-    void apply (const Settings& given);
+    CORVANE_QKEYS_RARE void apply (const Settings& given);
     void refreshTails();
     void processActive (float* left, float* right, int count);
     struct CompressorCurve;

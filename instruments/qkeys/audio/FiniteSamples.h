@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+/** On the work a setter does when a value moves, rare beside the blocks that repeat the last values:
+    callers then keep their repeat path free of saved registers. */
+#if defined(__GNUC__) || defined(__clang__)
+#define CORVANE_QKEYS_RARE __attribute__ ((cold))
+#else
+#define CORVANE_QKEYS_RARE
+#endif
+
 namespace corvane::qkeys
 {
 /** Non-zero when the two differ in any bit. For the per-block check that settings repeat: several

@@ -65,7 +65,8 @@ private:
         return !(tone.tiltActive() || tone.filterActive() || room.reverbActive() ||
                  room.reflectionsActive() || room.widthActive() || shelfActive || motionActive);
     }
-    void setKnobs (double knob0, double knob1, double knob2, double knob3, double modWheel);
+    CORVANE_QKEYS_RARE void setKnobs (double knob0, double knob1, double knob2, double knob3,
+                                      double modWheel);
     void applySettings();
     void updateResting() { resting = partsIdle() & !(hammerOn & (noteTrigger > 0.0001)); }
     void processActive (float* left, float* right, int count);

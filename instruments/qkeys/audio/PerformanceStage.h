@@ -75,7 +75,7 @@ private:
                (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
     }
 
-    void apply (double width, double driveAmount, double airAmount, double punch);
+    CORVANE_QKEYS_RARE void apply (double width, double driveAmount, double airAmount, double punch);
     void refreshTails()
     {
         if (driveSetting > 0.0)
