@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if CORVANE_DSP_WIDE
+// The four-wide logarithm of glibc's vector maths library, beside the forms the suite declares.
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_log (__m256d);
+CORVANE_DSP_END_AVX2_FMA
+#endif
+
 namespace corvane::qkeys
 {
 namespace
@@ -42,6 +49,7 @@ void EffectRack::prepare (double sampleRate, int blockSize)
     echoRight.assign ((size_t) std::max (1, blockSize), 0.0f);
     mixSlew = 1.0 / (0.01 * rate);
     limiterRelease = 1.0 - std::exp (-1.0 / (0.05 * rate));
+    limiterRestsAtOne = 1.0 * (1.0 - limiterRelease) + limiterRelease >= 1.0;
     reverbSent = false;
     apply (requested);
     reset();
@@ -152,28 +160,65 @@ namespace
 constexpr double dbPerNeper = 8.685889638065037; // 20 / ln 10
 constexpr double nepersPerDb = 0.11512925464970229;
 
-/** y[i] = ln x[i] for the n values of a chunk, two at a time where the vector maths library is. */
-void naturalLogs (const double* x, double* y, int n)
+/** x[i] = ln x[i] for the n values of a chunk from i on, two at a time where the vector maths library
+    is. */
+void naturalLogs (double* x, int n, int i = 0)
 {
-    int i = 0;
 #if CORVANE_DSP_WIDE
     for (; i + 1 < n; i += 2)
-        _mm_storeu_pd (y + i, _ZGVbN2v_log (_mm_loadu_pd (x + i)));
+        _mm_storeu_pd (x + i, _ZGVbN2v_log (_mm_loadu_pd (x + i)));
 #endif
     for (; i < n; ++i)
-        y[i] = std::log (x[i]);
+        x[i] = std::log (x[i]);
 }
 
-/** y[i] = e^x[i], likewise. */
-void exponentials (const double* x, double* y, int n)
+/** x[i] = e^x[i], likewise. */
+void exponentials (double* x, int n, int i = 0)
 {
-    int i = 0;
 #if CORVANE_DSP_WIDE
     for (; i + 1 < n; i += 2)
-        _mm_storeu_pd (y + i, _ZGVbN2v_exp (_mm_loadu_pd (x + i)));
+        _mm_storeu_pd (x + i, _ZGVbN2v_exp (_mm_loadu_pd (x + i)));
 #endif
     for (; i < n; ++i)
-        y[i] = std::exp (x[i]);
+        x[i] = std::exp (x[i]);
+}
+
+#if CORVANE_DSP_WIDE
+/** The same four at a time, for a processor with AVX2; both library forms are within 4 units in the
+    last place of the exact value. */
+CORVANE_DSP_TARGET_AVX2 void naturalLogsAvx2 (double* x, int n)
+{
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        _mm256_storeu_pd (x + i, _ZGVdN4v_log (_mm256_loadu_pd (x + i)));
+    naturalLogs (x, n, i);
+}
+
+CORVANE_DSP_TARGET_AVX2 void exponentialsAvx2 (double* x, int n)
+{
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        _mm256_storeu_pd (x + i, _ZGVdN4v_exp (_mm256_loadu_pd (x + i)));
+    exponentials (x, n, i);
+}
+#endif
+
+void naturalLogsOf (double* x, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return naturalLogsAvx2 (x, n);
+#endif
+    naturalLogs (x, n);
+}
+
+void exponentialsOf (double* x, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return exponentialsAvx2 (x, n);
+#endif
+    exponentials (x, n);
 }
 } // namespace
 
@@ -250,8 +295,6 @@ void EffectRack::compressChunk (float* l, float* r, int n, const CompressorCurve
     // The detector and the gain glide run sample by sample, while the logarithms and exponentials
     // between them, which cost the most, are taken for the whole chunk at once.
     double levels[compChunk], gains[compChunk], mixes[compChunk];
-    // Chosen by index, not by a branch: on a busy signal rise and fall alternate unpredictably.
-    const double detector[2] = { releaseCoefficient, attackCoefficient };
     // A mix on its target stays there: its slew, four steps a sample, is left out.
     const bool mixGlides = compMixNow != mixTarget;
     for (int i = 0; i < n; ++i)
@@ -260,10 +303,21 @@ void EffectRack::compressChunk (float* l, float* r, int n, const CompressorCurve
             compMixNow += std::clamp (mixTarget - compMixNow, -mixSlew, mixSlew);
         mixes[i] = compMixNow;
         const auto p = std::max (std::abs ((double) l[i]), std::abs ((double) r[i]));
-        envelope += (p - envelope) * detector[p > envelope];
+        // Both steps are taken and one kept, without a branch (rise and fall alternate unpredictably
+        // on a busy signal) and without a table, whose load sat on the follower's critical path.
+        const auto change = p - envelope;
+        const auto rising = change * attackCoefficient, falling = change * releaseCoefficient;
+#if CORVANE_DSP_WIDE
+        // By a mask: the compiler turns the plain choice into a branch.
+        const auto up = _mm_cmpgt_sd (_mm_set_sd (p), _mm_set_sd (envelope));
+        envelope += _mm_cvtsd_f64 (
+            _mm_or_pd (_mm_and_pd (up, _mm_set_sd (rising)), _mm_andnot_pd (up, _mm_set_sd (falling))));
+#else
+        envelope += p > envelope ? rising : falling;
+#endif
         levels[i] = std::max (envelope, 1e-9);
     }
-    naturalLogs (levels, levels, n);
+    naturalLogsOf (levels, n);
     // The glide and the limiter as weighted sums of their last values: fewer steps from one sample
     // to the next, which is what these loops wait on.
     for (int i = 0; i < n; ++i)
@@ -271,19 +325,37 @@ void EffectRack::compressChunk (float* l, float* r, int n, const CompressorCurve
         compGainDb = compGainDb * 0.99 + curve.targetDb (levels[i] * dbPerNeper) * 0.01;
         gains[i] = compGainDb * nepersPerDb;
     }
-    exponentials (gains, gains, n);
+    exponentialsOf (gains, n);
+    // The wet pair into levels and gains, whose values are used up.
+    double* const wetLefts = levels;
+    double* const wetRights = gains;
+    bool over = false;
     for (int i = 0; i < n; ++i)
     {
         const double dryLeft = l[i], dryRight = r[i], g = gains[i];
-        const auto wetLeft = (dryLeft * g - dryLeft) * mixes[i] + dryLeft;
-        const auto wetRight = (dryRight * g - dryRight) * mixes[i] + dryRight;
-
-        const auto c = std::max (std::abs (wetLeft), std::abs (wetRight));
+        wetLefts[i] = (dryLeft * g - dryLeft) * mixes[i] + dryLeft;
+        wetRights[i] = (dryRight * g - dryRight) * mixes[i] + dryRight;
+        over |= std::max (std::abs (wetLefts[i]), std::abs (wetRights[i])) > 0.98;
+    }
+    // A resting limiter that nothing reaches stays at exactly 1: its glide, which each sample waits
+    // on, is left out.
+    if (!over && limiterGain == 1.0 && limiterRestsAtOne)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = static_cast<float> (wetLefts[i]);
+            r[i] = static_cast<float> (wetRights[i]);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const auto c = std::max (std::abs (wetLefts[i]), std::abs (wetRights[i]));
         // The ceiling is at most 1, so the released gain never passes 1 either.
         const auto ceiling = c > 0.98 ? 0.98 / c : 1.0;
         limiterGain = std::min (limiterGain * (1.0 - limiterRelease) + limiterRelease, ceiling);
-        l[i] = static_cast<float> (wetLeft * limiterGain);
-        r[i] = static_cast<float> (wetRight * limiterGain);
+        l[i] = static_cast<float> (wetLefts[i] * limiterGain);
+        r[i] = static_cast<float> (wetRights[i] * limiterGain);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/delay/PingPongDelay.h"
 #include "dsp/modulation/TempoModulator.h"
 #include "dsp/reverb/FdnReverb.h"
+#include "instruments/qkeys/audio/FiniteSamples.h"
 
 #include <cstdint>
 #include <vector>
@@ -66,7 +67,7 @@ public:
     {
         // While idle a record that switches nothing on needs no work: whatever it changes is applied
         // when a later one switches an effect on, as that record differs from the last applied.
-        if (idle() && !switchesOn (given))
+        if (resting & !switchesOn (given))
             return;
         if (given == requested)
             refreshTails();
@@ -106,10 +107,14 @@ private:
 
     static bool switchesOn (const Settings& s)
     {
-        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn ||
+        // Without && or ||, so each part takes one branch; mostly the switches and the bloom alone
+        // settle it, and the mixes are not read.
+        if (!((s.spaceOn | s.delayOn | s.motionOn | s.compOn) | (s.bloom > 0.0)))
+            return false;
+        return (s.spaceOn & (s.spaceMix > 0.0)) | (s.bloom > 0.0) | s.compOn |
                (s.delayOn & (s.delayMix > 0.0)) | (s.motionOn & (s.motionMix > 0.0));
     }
-    void apply (const Settings& given);
+    CORVANE_QKEYS_RARE void apply (const Settings& given);
     void refreshTails();
     void processActive (float* left, float* right, int count);
     struct CompressorCurve;
@@ -142,6 +147,7 @@ private:
     double envelope = 0.0, compGainDb = 0.0, compMixNow = 0.0;
     double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
     double limiterGain = 1.0, limiterRelease = 0.0;
-    bool resting = true; // settledIdle() as of the last change
+    bool limiterRestsAtOne = false; // a gain of 1 released again is still 1
+    bool resting = true;            // settledIdle() as of the last change
 };
 } // namespace corvane::qkeys

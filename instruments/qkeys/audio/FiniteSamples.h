@@ -1,8 +1,15 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+/** On the work a setter does when a value moves, rare beside the blocks that repeat the last values:
+    callers then keep their repeat path free of saved registers. */
+#if defined(__GNUC__) || defined(__clang__)
+#define CORVANE_QKEYS_RARE __attribute__ ((cold))
+#else
+#define CORVANE_QKEYS_RARE
+#endif
 
 namespace corvane::qkeys
 {
@@ -30,12 +37,19 @@ void inChunks (float* left, float* right, int count, Body&& body)
     input leaves no filter, line or envelope of a stage holding it. */
 inline void zeroNonFinite (float* left, float* right, int count)
 {
-    for (int i = 0; i < count; ++i)
+    // On the bits, without a branch, so the compiler takes several samples a step: a sample whose
+    // exponent is all ones (infinity or not a number) is masked to 0.
+    const auto clean = [] (float* x, int n)
     {
-        if (!std::isfinite (left[i]))
-            left[i] = 0.0f;
-        if (!std::isfinite (right[i]))
-            right[i] = 0.0f;
-    }
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, x + i, sizeof (bits));
+            bits &= (bits & 0x7f800000u) == 0x7f800000u ? 0u : ~0u;
+            std::memcpy (x + i, &bits, sizeof (bits));
+        }
+    };
+    clean (left, count);
+    clean (right, count);
 }
 } // namespace corvane::qkeys

@@ -86,8 +86,8 @@ void LayerTone::applySettings()
         motionActive = true;
         motionCurrent = 0.0;
     }
-    partsResting = partsIdle();
     hammerOn = hammerAmount > 0.0;
+    updateResting();
 }
 
 void LayerTone::reset()
@@ -101,7 +101,7 @@ void LayerTone::reset()
     motionCurrent = motionTarget;
     shelfActive = std::abs (shelfTargetDb) > idleDb;
     motionActive = motionTarget > idleDepth;
-    partsResting = partsIdle();
+    updateResting();
 }
 
 void LayerTone::processActive (float* left, float* right, int count)
@@ -113,7 +113,7 @@ void LayerTone::processActive (float* left, float* right, int count)
     const auto piece = static_cast<int> (sendLeft.size());
     for (int done = 0; done < count; done += piece)
         processPiece (left + done, right + done, std::min (piece, count - done));
-    partsResting = partsIdle();
+    updateResting();
 }
 
 void LayerTone::processPiece (float* left, float* right, int count)

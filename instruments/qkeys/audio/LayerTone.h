@@ -44,12 +44,15 @@ public:
 
     void reset();
 
-    /** True when every part is idle, so process returns at once: a cached flag and the accent's
-        trigger, which the processor sets from outside. */
-    bool idle() const { return partsResting & !(hammerOn & (noteTrigger > 0.0001)); }
+    /** True when every part is idle, so process returns at once. One cached flag. */
+    bool idle() const { return resting; }
 
-    /** Set to 1 by each note-on of the layer; the hammer accent falls with it. */
-    double noteTrigger = 0.0;
+    /** Each note-on of the layer: the hammer accent starts at full and falls from there. */
+    void noteStarted()
+    {
+        noteTrigger = 1.0;
+        resting = resting & !hammerOn;
+    }
 
     double shelfDb() const { return shelfCurrentDb; }
     double motionDepth() const { return motionCurrent; }
@@ -62,8 +65,10 @@ private:
         return !(tone.tiltActive() || tone.filterActive() || room.reverbActive() ||
                  room.reflectionsActive() || room.widthActive() || shelfActive || motionActive);
     }
-    void setKnobs (double knob0, double knob1, double knob2, double knob3, double modWheel);
+    CORVANE_QKEYS_RARE void setKnobs (double knob0, double knob1, double knob2, double knob3,
+                                      double modWheel);
     void applySettings();
+    void updateResting() { resting = partsIdle() & !(hammerOn & (noteTrigger > 0.0001)); }
     void processActive (float* left, float* right, int count);
     void processPiece (float* left, float* right, int count);
 
@@ -82,13 +87,13 @@ private:
     double shelfCoefficient = 0.0;
     double shelfGainDb = 0.0, shelfGain = 1.0; // the gain last worked out, for that level
 
-    double decayFactor = 0.0, hammerAmount = 0.0;
+    double noteTrigger = 0.0, decayFactor = 0.0, hammerAmount = 0.0;
 
     double motionCurrent = 0.0, motionTarget = 0.0, motionPhase = 0.0;
     bool motionActive = false;
 
     std::vector<float> sendLeft, sendRight;
-    // partsIdle() and hammerAmount > 0 as of the last change.
-    bool partsResting = true, hammerOn = false;
+    // Every part idle and no accent falling, as of the last change; hammerAmount > 0.
+    bool resting = true, hammerOn = false;
 };
 } // namespace corvane::qkeys

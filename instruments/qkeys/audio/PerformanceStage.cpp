@@ -43,6 +43,7 @@ PerformanceTargets performanceTargets (int mode, double character, const std::ar
 void PerformanceStage::prepare (double sampleRate, int blockSize)
 {
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    tailSamples = static_cast<std::uint64_t> (0.5 * rate + 0.5);
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     peakDecay = std::exp (-1.0 / (0.06 * rate));
     fastCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
@@ -151,17 +152,19 @@ void PerformanceStage::processPunch (float* left, float* right, int count)
 void PerformanceStage::processAir (float* left, float* right, int count)
 {
     const auto corner = std::min (0.45 * rate, 7000.0);
-    // Both channels' filters side by side in one register pair where SSE2 is there: the same
-    // operations in the same order, so the same results but for states below 1e-30.
+    // Both channels' filters side by side in one register pair where SSE2 is there. The output is
+    // taken off the states' recurrence: each state follows from the last states and the input alone
+    // (the output's terms folded into the input's coefficients), so a sample waits on a multiply and
+    // two adds where it waited on four steps; the same filter within rounding.
 #if CORVANE_DSP_WIDE
     const auto tiny = _mm_set1_pd (1e-30);
     const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-    __m128d c0 {}, c1 {}, c2 {}, c3 {}, c4 {};
+    __m128d c0 {}, k1 {}, k2 {}, c3 {}, c4 {};
     const auto loadCoefficients = [&]
     {
         c0 = _mm_set1_pd (air[0]);
-        c1 = _mm_set1_pd (air[1]);
-        c2 = _mm_set1_pd (air[2]);
+        k1 = _mm_set1_pd (air[1] - air[3] * air[0]);
+        k2 = _mm_set1_pd (air[2] - air[4] * air[0]);
         c3 = _mm_set1_pd (air[3]);
         c4 = _mm_set1_pd (air[4]);
     };
@@ -192,8 +195,9 @@ void PerformanceStage::processAir (float* left, float* right, int count)
 #if CORVANE_DSP_WIDE
         const auto x = _mm_set_pd (right[i], left[i]);
         const auto y = _mm_add_pd (_mm_mul_pd (c0, x), s1);
-        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c1, x), _mm_mul_pd (c3, y)), s2);
-        s2 = _mm_sub_pd (_mm_mul_pd (c2, x), _mm_mul_pd (c4, y));
+        const auto next = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (k1, x), s2), _mm_mul_pd (c3, s1));
+        s2 = _mm_sub_pd (_mm_mul_pd (k2, x), _mm_mul_pd (c4, s1));
+        s1 = next;
         const auto narrowed = _mm_cvtpd_ps (y);
         left[i] = _mm_cvtss_f32 (narrowed);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (narrowed, narrowed, 1));

@@ -41,11 +41,12 @@ public:
     void setParameters (double width, double driveAmount, double airAmount, double punch)
     {
         // One branch for the whole: the processor calls this every block, mostly with the last values.
-        if (!(bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
-              bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven)))
-            refreshTails();
-        else
+        // A resting stage has neither drive nor punch on, so it has no tails to hold.
+        if (bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
+            bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven))
             apply (width, driveAmount, airAmount, punch);
+        else if (!resting)
+            refreshTails();
     }
 
     /** In place, both channels. */
@@ -74,23 +75,23 @@ private:
                (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
     }
 
-    void apply (double width, double driveAmount, double airAmount, double punch);
+    CORVANE_QKEYS_RARE void apply (double width, double driveAmount, double airAmount, double punch);
     void refreshTails()
     {
         if (driveSetting > 0.0)
-            driveTail = tailLength();
+            driveTail = tailSamples;
         if (punchSetting > 0.0)
-            punchTail = tailLength();
+            punchTail = tailSamples;
     }
     void processActive (float* left, float* right, int count);
     void processPunch (float* left, float* right, int count);
     void processAir (float* left, float* right, int count);
     void processWidth (float* left, float* right, int count);
-    std::uint64_t tailLength() const { return static_cast<std::uint64_t> (0.5 * rate + 0.5); }
 
     double widthGiven = 1.0, driveGiven = 0.0, airGiven = 0.0, punchGiven = 0.0;
     double widthSetting = 1.0, driveSetting = 0.0, airSetting = 0.0, punchSetting = 0.0;
     double rate = 48000.0;
+    std::uint64_t tailSamples = 24000; // 0.5 s
     double smoothing = 0.0;
     double widthCurrent = 1.0;
 

@@ -71,7 +71,7 @@ void BM_LayerToneOn (benchmark::State& state)
                {
                    t.setParameters (0.8, 0.9, 1.0, 0.7, 0.0);
                    if (++blocks % 16 == 0)
-                       t.noteTrigger = 1.0;
+                       t.noteStarted();
                });
 }
 
@@ -118,6 +118,17 @@ void BM_EffectRackOn (benchmark::State& state)
     rack->prepare (rate, (int) state.range (0));
     const auto all = everyEffect();
     runBeside (state, *rack, 4096, [&] (EffectRack& r) { r.setParameters (all); });
+}
+
+/** The compressor alone, its limiter resting but for the loudest peaks. */
+void BM_EffectRackCompressor (benchmark::State& state)
+{
+    const auto rack = std::make_unique<EffectRack>();
+    rack->prepare (rate, (int) state.range (0));
+    EffectRack::Settings comp;
+    comp.compOn = true;
+    comp.compAmount = 0.5;
+    runBeside (state, *rack, 4096, [&] (EffectRack& r) { r.setParameters (comp); });
 }
 
 void BM_EffectRackIdle (benchmark::State& state)
@@ -176,6 +187,7 @@ BENCHMARK (BM_LayerToneIdle)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_PerformanceStageOn)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_PerformanceStageIdle)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_EffectRackOn)->Arg (512)->Arg (64)->UseManualTime();
+BENCHMARK (BM_EffectRackCompressor)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_EffectRackIdle)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_ArpeggiatorOn)->Arg (512)->Arg (64)->UseManualTime();
 BENCHMARK (BM_ArpeggiatorIdle)->Arg (512)->Arg (64)->UseManualTime();

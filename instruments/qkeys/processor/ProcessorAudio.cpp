@@ -318,7 +318,7 @@ void Processor::startNote (int channel, int note, int velocity, int offset)
             panic();
             return;
         }
-        slot.tone.noteTrigger = 1.0;
+        slot.tone.noteStarted();
         mask |= 1u << (unsigned) layer;
     }
     for (int e = 0; e < 4; ++e)

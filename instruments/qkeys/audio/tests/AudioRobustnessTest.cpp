@@ -31,7 +31,7 @@ bool allFinite (const Stereo& s)
 void everythingOn (LayerTone& tone)
 {
     tone.setParameters (0.9, 1.0, 1.0, 1.0, 1.0);
-    tone.noteTrigger = 1.0;
+    tone.noteStarted();
 }
 
 void everythingOn (PerformanceStage& stage)

@@ -1,10 +1,14 @@
 #include "instruments/qkeys/audio/EffectRack.h"
+#include "dsp/simd/WideKernels.h"
 #include "instruments/qkeys/audio/tests/StereoSignals.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace corvane::qkeys
 {
@@ -145,6 +149,75 @@ TEST (EffectRackTest, LoudInputNeverLeavesTheLimiterAbove098)
         EXPECT_LE (peak (s.left, 0, s.size()), 0.98 + 1e-6) << amount;
         EXPECT_LE (peak (s.right, 0, s.size()), 0.98 + 1e-6) << amount;
     }
+}
+
+/** The compressor and limiter worked out sample by sample, as plainly as they can be written. */
+Stereo compressedByModel (const Stereo& input, const EffectRack::Settings& c)
+{
+    const auto coefficient = [] (double ms) { return 1.0 - std::exp (-1.0 / (ms * 0.001 * rate)); };
+    const auto attack = coefficient (c.compAttackMs), release = coefficient (c.compReleaseMs);
+    const auto limiterRelease = coefficient (50.0), slew = 1.0 / (0.01 * rate);
+    double envelope = 0.0, gainDb = 0.0, mix = 0.0, limiter = 1.0;
+    Stereo out = input;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        mix += std::clamp (c.compMix - mix, -slew, slew);
+        const double dryLeft = input.left[i], dryRight = input.right[i];
+        const auto p = std::max (std::abs (dryLeft), std::abs (dryRight));
+        envelope += (p - envelope) * (p > envelope ? attack : release);
+        gainDb = gainDb * 0.99 + EffectRack::compressorTargetDb (envelope, c.compAmount) * 0.01;
+        const auto g = std::pow (10.0, gainDb / 20.0);
+        const auto wetLeft = (dryLeft * g - dryLeft) * mix + dryLeft;
+        const auto wetRight = (dryRight * g - dryRight) * mix + dryRight;
+        const auto loudest = std::max (std::abs (wetLeft), std::abs (wetRight));
+        limiter = std::min (limiter * (1.0 - limiterRelease) + limiterRelease,
+                            loudest > 0.98 ? 0.98 / loudest : 1.0);
+        out.left[i] = static_cast<float> (wetLeft * limiter);
+        out.right[i] = static_cast<float> (wetRight * limiter);
+    }
+    return out;
+}
+
+TEST (EffectRackTest, TheCompressorAndLimiterFollowTheirSampleBySampleForm)
+{
+    // A burst in quiet playing: the limiter takes hold and is let go until it rests at 1 again.
+    auto burst = noise (0.05, 160000, 3);
+    for (size_t i = 20000; i < 22000; ++i)
+    {
+        burst.left[i] *= 60.0f;
+        burst.right[i] *= 60.0f;
+    }
+    struct Case
+    {
+        const char* what;
+        Stereo input;
+        double amount, attackMs, releaseMs, mix;
+    };
+    const Case cases[] = {
+        { "quiet, under the ceiling", noise (0.1, 24000, 4), 0.5, 10.0, 150.0, 1.0 },
+        { "loud, held at the ceiling", noise (4.0, 24000, 5), 0.2, 10.0, 150.0, 1.0 },
+        { "a burst let go to rest", burst, 0.6, 5.0, 80.0, 1.0 },
+        { "attack slower than release", noise (0.6, 24000, 6), 1.0, 100.0, 20.0, 1.0 },
+        { "half mixed", noise (1.2, 24000, 7), 0.8, 1.0, 1000.0, 0.5 },
+    };
+    // Both forms of the logarithms and exponentials: AVX2 where the processor has it, and the baseline.
+    for (const bool baseline : { false, true })
+        for (const auto& c : cases)
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            EffectRack::Settings comp;
+            comp.compOn = true;
+            comp.compAmount = c.amount;
+            comp.compAttackMs = c.attackMs;
+            comp.compReleaseMs = c.releaseMs;
+            comp.compMix = c.mix;
+            auto rack = preparedRack (comp);
+            auto s = c.input;
+            runBlocks (rack, s, 480);
+            EXPECT_LT (largestDifference (s, compressedByModel (c.input, comp)), 1e-6) << c.what << baseline;
+        }
 }
 
 TEST (EffectRackTest, EachEffectRingsOutForItsTail)

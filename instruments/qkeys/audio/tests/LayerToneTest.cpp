@@ -88,7 +88,7 @@ TEST (LayerToneTest, HammerTriplesTheOnsetAndFallsBackWithFifteenMilliseconds)
     auto tone = preparedTone (0, 0.5, 0.5, 1.0, 0.0);
     EXPECT_TRUE (tone.idle()); // no note yet
 
-    tone.noteTrigger = 1.0;
+    tone.noteStarted();
     Stereo s (4800, 0.1f);
     runBlocks (tone, s, 512);
 
@@ -96,10 +96,14 @@ TEST (LayerToneTest, HammerTriplesTheOnsetAndFallsBackWithFifteenMilliseconds)
     EXPECT_NEAR (s.right[0], 0.3f, 1e-6);
     EXPECT_NEAR (s.left[720] / 0.1, 1.0 + 2.0 * std::exp (-1.0), 1e-3); // 15 ms later
     EXPECT_NEAR (s.left[4799] / 0.1, 1.0 + 2.0 * std::exp (-4799.0 / 720.0), 1e-4);
+    EXPECT_FALSE (tone.idle()); // the accent is still falling
+    Stereo after (4800, 0.1f);
+    runBlocks (tone, after, 512);
+    EXPECT_TRUE (tone.idle());
 
     // Half a hammer lifts half as much.
     auto half = preparedTone (0, 0.5, 0.5, 0.5, 0.0);
-    half.noteTrigger = 1.0;
+    half.noteStarted();
     Stereo h (16, 0.1f);
     runBlocks (half, h, 16);
     EXPECT_NEAR (h.left[0], 0.2f, 1e-6);
@@ -154,7 +158,7 @@ TEST (LayerToneTest, TheOutputDoesNotDependOnTheBlockSize)
         {
             tone.setParameters (0.8, 1.0, 1.0, 0.6, 0.7);
             if (blocks++ == 0)
-                tone.noteTrigger = 1.0;
+                tone.noteStarted();
         };
         const auto input = noise (0.4, 24000);
         const auto reference = renderInBlocks (make, set, input, 480);
@@ -177,7 +181,7 @@ TEST (LayerToneTest, ProcessAllocatesNothingWithEveryPartOn)
         testing::CountingScope scope;
         for (int block = 0; block < 8; ++block)
         {
-            tone.noteTrigger = 1.0;
+            tone.noteStarted();
             tone.setParameters (0.1 * block, 1.0, 1.0, 1.0 - 0.1 * block, 0.5);
             tone.process (s.left.data(), s.right.data(), 4096); // longer than the block: in pieces
         }

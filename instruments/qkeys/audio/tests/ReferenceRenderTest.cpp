@@ -105,7 +105,7 @@ TEST (ReferenceRenderTest, EveryStageStaysWithinRoundingOfItsKeptRendering)
                                                    else
                                                        t.setParameters (0.5, 0.5, 0.0, 0.0, 0.0);
                                                    if (block % 4 == 0)
-                                                       t.noteTrigger = 1.0;
+                                                       t.noteStarted();
                                                }) },
         { "tone-b-all-on-then-off", layerTone (1,
                                                [] (LayerTone& t, int block)
