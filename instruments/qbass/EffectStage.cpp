@@ -418,14 +418,12 @@ double EffectStage::compressorMakeUpDb() const
     return std::max (0.0, (-14.0 - compressorThresholdDb()) * 0.4 * slope);
 }
 
-void EffectStage::setParameters (const Settings& settings)
+void EffectStage::apply (const Settings& settings)
 {
+    received = settings;
+    applied = true;
     compTarget = percentToUnit (settings.comp);
-    if (compTarget > 0.0)
-        compTail = compTailLength;
     saturateTarget = percentToUnit (settings.saturate);
-    if (saturateTarget > 0.0)
-        saturateTail = saturateTailLength;
 
     const int newModel = std::clamp (settings.amp, 0, AmpModel::count - 1);
     if (newModel != model)
@@ -440,7 +438,7 @@ void EffectStage::setParameters (const Settings& settings)
     roomSection.setParameters ({ room <= 0.0 ? -60.0 : 0.3 * room - 30.0, -60.0, 100.0, 0 });
 }
 
-void EffectStage::process (float* left, float* right, int n)
+void EffectStage::processActive (float* left, float* right, int n)
 {
     if (!prepared || left == nullptr || n <= 0)
         return;

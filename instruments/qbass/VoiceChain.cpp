@@ -75,6 +75,7 @@ void VoiceChain::clearState()
     clearShelf (characterFilter, characterGlided, characterDesigned);
     for (auto& burst : bursts)
         burst = {};
+    burstsSounding = 0;
     noiseState = 0x2545F491u;
     std::fill (widthLine.begin(), widthLine.end(), 0.0f);
     widthIndex = 0;
@@ -90,8 +91,10 @@ void VoiceChain::clearShelf (std::array<dsp::BiquadState, 2>& filter, double& gl
     glided = designed = 0.0;
 }
 
-void VoiceChain::setParameters (const Settings& settings)
+void VoiceChain::apply (const Settings& settings)
 {
+    received = settings;
+    applied = true;
     current = { percent (settings.drive), percent (settings.body),      percent (settings.punch),
                 percent (settings.tone),  percent (settings.character), percent (settings.noise),
                 percent (settings.width) };
@@ -107,16 +110,6 @@ void VoiceChain::setParameters (const Settings& settings)
 
     driveBlock.setParameters (driveTarget, 1.0, -driveLevelDb (driveTarget));
     toneStage.setParameters ({ current.tone / 100.0, 0, 20000.0, 0.2 });
-    if (driveTarget > 0.0)
-        driveTail = tail;
-    if (punchTarget > 0.0)
-        punchTail = tail;
-    if (bodyTarget != 0.0)
-        bodyTail = tail;
-    if (characterTarget > 0.0)
-        characterTail = tail;
-    if (widthTarget > 0.0)
-        widthTail = tail;
 }
 
 void VoiceChain::triggerNoise (int velocity, int sampleOffset)
@@ -126,20 +119,10 @@ void VoiceChain::triggerNoise (int velocity, int sampleOffset)
     triggers[(std::size_t) triggerCount++] = { std::max (sampleOffset, 0), std::clamp (velocity, 1, 127) };
 }
 
-int VoiceChain::soundingBursts() const
-{
-    return (int) std::count_if (bursts.begin(), bursts.end(), [] (const Burst& b) { return b.active; });
-}
-
-void VoiceChain::process (float* left, float* right, int n, int position)
+void VoiceChain::processActive (float* left, float* right, int n, int position)
 {
     if (left == nullptr || n <= 0 || widthLine.empty())
         return; // not prepared yet
-    const bool idle = driveTail < 1 && punchTail < 1 && bodyTail < 1 && characterTail < 1 && widthTail < 1 &&
-                      triggerCount == 0 && soundingBursts() == 0 && !toneStage.tiltActive() &&
-                      !toneStage.filterActive();
-    if (idle)
-        return;
 
     if (punchTail > 0)
         runPunch (left, right, n);
@@ -154,7 +137,7 @@ void VoiceChain::process (float* left, float* right, int n, int position)
     if (bodyTail > 0 || characterTail > 0)
         runShelves (left, right, n);
     toneStage.process (left, right, n);
-    if (triggerCount > 0 || soundingBursts() > 0)
+    if (triggerCount > 0 || burstsSounding > 0)
         runNoise (left, right, n, position);
     if (widthTail > 0 && right != nullptr)
         runWidth (left, right, n);
@@ -314,6 +297,8 @@ void VoiceChain::runNoise (float* left, float* right, int n, int position)
                 voice.active = false;
         }
     }
+    burstsSounding =
+        (int) std::count_if (bursts.begin(), bursts.end(), [] (const Burst& b) { return b.active; });
 }
 
 void VoiceChain::runWidth (float* left, float* right, int n)

@@ -147,6 +147,26 @@ TEST (QBassProcessor, WithoutAPackTheSynthPlaysThroughTheFirstSourcesSwitch)
     EXPECT_LT (peakBetween (released, 4800, 9600), 1e-6f);
 }
 
+TEST (QBassProcessor, TheMetersShowEachChannelsLargestMagnitude)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    fixtures::prepareOffline (processor);
+    // Width parts the channels, so each meter has its own answer.
+    setPlain (processor, "width", 80.0f);
+    render (processor, 2048, { { juce::MidiMessage::noteOn (1, 40, (juce::uint8) 120), 0 } });
+    for (const int n : { 1, 3, 7, 8, 9, 16, 63, 64, 65, 333, 512 })
+    {
+        SCOPED_TRACE (n);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), n);
+        juce::MidiBuffer none;
+        processor.processBlock (buffer, none);
+        ASSERT_GT (buffer.getMagnitude (0, 0, n), 0.0f);
+        EXPECT_EQ (processor.meterLevel (0), buffer.getMagnitude (0, 0, n));
+        EXPECT_EQ (processor.meterLevel (1), buffer.getMagnitude (1, 0, n));
+    }
+}
+
 TEST (QBassProcessor, ABusyBlockStillEndsItsNotes)
 {
     for (const bool useSynth : { false, true })
