@@ -158,11 +158,13 @@ private:
     void apply (const Settings& settings);
     void processActive (float* left, float* right, int n);
     void runCompressor (float* left, float* right, int n);
+    template <bool stereo>
+    void runCompressorOn (float* left, float* right, int n);
     void runAmp (float* left, float* right, int n);
     void runSaturation (float* left, float* right, int n);
     bool runCab (float* left, float* right, int n);
     void takePendingImpulse();
-    void convolve (float* left, float* right, int n);
+    void convolve (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n);
     void clearCabEngine();
     /** Message thread: the slot's response from its source at the engine's rate. */
     void buildCabSlot (std::size_t slot);
@@ -214,7 +216,7 @@ private:
     std::vector<float> outgoingLeft, outgoingRight;
     bool engineInUse = false;
     int awaitedLength = 0; ///< frames of the impulse last handed to the engine; 0 before any
-    std::vector<float> dryLeft, dryRight;
+    std::vector<float> wetLeft, wetRight;
     float wetFraction = 0.0f, fadeStep = 1.0f / 960.0f;
     double loadTail = 0.0;
 

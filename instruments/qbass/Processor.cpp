@@ -291,13 +291,24 @@ void Processor::applyTrimActive (float* left, float* right, int n, float trimDb)
     }
     // A one-pole glide of 480 samples, whatever the rate.
     static const double glide = 1.0 - std::exp (-1.0 / 480.0);
-    for (int i = 0; i < n; ++i)
+    double gain = trimGain;
+    int i = 0;
+    for (; i < n; ++i)
     {
-        trimGain += (target - trimGain) * glide;
-        left[i] = (float) (left[i] * trimGain);
+        const double next = gain + (target - gain) * glide;
+        if (next == gain)
+            break; // arrived: every later step gives this gain again
+        gain = next;
+        left[i] = (float) (left[i] * gain);
         if (right != nullptr)
-            right[i] = (float) (right[i] * trimGain);
+            right[i] = (float) (right[i] * gain);
     }
+    trimGain = gain;
+    for (int k = i; k < n; ++k)
+        left[k] = (float) (left[k] * gain);
+    if (right != nullptr)
+        for (int k = i; k < n; ++k)
+            right[k] = (float) (right[k] * gain);
 }
 
 dsp::StepSequencer::HostPosition Processor::hostPosition()

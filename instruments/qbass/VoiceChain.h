@@ -101,6 +101,8 @@ private:
     void processActive (float* left, float* right, int n, int position);
     void clearState();
     void runPunch (float* left, float* right, int n);
+    template <bool stereo>
+    void runPunchOn (float* left, float* right, int n);
     void runShelves (float* left, float* right, int n);
     void runNoise (float* left, float* right, int n, int position);
     void runWidth (float* left, float* right, int n);

@@ -106,6 +106,35 @@ TEST (QBassProcessor, ThePresetTrimGlidesWithA480SampleConstant)
     EXPECT_EQ (left, right);
 }
 
+TEST (QBassProcessor, AnArrivedTrimHoldsItsGainWhateverTheChunks)
+{
+    // Well past arriving, in chunks of every kind: each sample is the glide's gain at that sample,
+    // step for step as the one-pole takes it.
+    constexpr int total = 24000;
+    const double target = std::pow (10.0, 4.0 / 20.0), glide = 1.0 - std::exp (-1.0 / 480.0);
+    std::vector<float> expected ((std::size_t) total);
+    double gain = 1.0;
+    for (auto& sample : expected)
+    {
+        gain += (target - gain) * glide;
+        sample = (float) (0.3f * gain);
+    }
+    for (const int chunk : { 1, 37, 512, 4096, total })
+    {
+        SCOPED_TRACE (chunk);
+        fixtures::removeDefaultPack();
+        Processor processor;
+        fixtures::prepareOffline (processor);
+        setPlain (processor, "presettrim", 4.0f);
+        std::vector<float> left ((std::size_t) total, 0.3f), right ((std::size_t) total, 0.3f);
+        for (int start = 0; start < total; start += chunk)
+            processor.processEffects (nullptr, 0, left.data() + start, right.data() + start,
+                                      std::min (chunk, total - start), start);
+        EXPECT_EQ (left, expected);
+        EXPECT_EQ (right, expected);
+    }
+}
+
 TEST (QBassProcessor, WhileTheRhythmRunsNotesPlayOnlyThroughIt)
 {
     auto processor = withPack();
