@@ -3,6 +3,7 @@
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -185,10 +186,11 @@ void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, 
         auto* input = position + n == size ? history.data() + (std::size_t) newest * points : partial.data();
         // The halves interleaved are the bit-reversed order the transform wants, sparing it its
         // reorder pass.
+        // Whole bins at a time: a complex assignment moves its two halves one by one.
         for (std::size_t k = 0; k < (std::size_t) size; ++k)
         {
-            input[2 * k] = previous[k];
-            input[2 * k + 1] = current[k];
+            std::memcpy (input + 2 * k, previous.data() + k, sizeof (Complex));
+            std::memcpy (input + 2 * k + 1, current.data() + k, sizeof (Complex));
         }
         const auto* reversed = fft.reversedIndices();
         fft.transformReordered (input, points, false);
