@@ -3,6 +3,7 @@
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,6 +115,12 @@ void PartitionedConvolver::prepare (int partition, int maxLength)
     slots = std::max (1, (std::max (1, maxLength) + size - 1) / size);
     const auto points = 2 * (std::size_t) size;
     fft.prepare (points);
+    // Of 2 size points, i below size reverses to twice its reversal in size points, and i + size to
+    // one more: so the two halves, each kept in its own reversed order, interleave into the
+    // transform's reversed input.
+    halfReversed.resize ((std::size_t) size);
+    for (std::size_t i = 0; i < (std::size_t) size; ++i)
+        halfReversed[i] = fft.reversedIndices()[i] / 2;
     previous.assign ((std::size_t) size, Complex {});
     current.assign ((std::size_t) size, Complex {});
     work.assign (points, Complex {});
@@ -158,8 +165,13 @@ void PartitionedConvolver::process (const float* inLeft, const float* inRight, f
 void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, float* outLeft,
                                      float* outRight, int n)
 {
-    for (int i = 0; i < n; ++i)
-        current[(std::size_t) (position + i)] = Complex (inLeft[i], inRight != nullptr ? inRight[i] : 0.0f);
+    const auto* order = halfReversed.data() + position;
+    if (inRight != nullptr)
+        for (int i = 0; i < n; ++i)
+            current[order[i]] = Complex (inLeft[i], inRight[i]);
+    else
+        for (int i = 0; i < n; ++i)
+            current[order[i]] = Complex (inLeft[i], 0.0f);
     if (playing == nullptr || playing->partitions() == 0)
     {
         std::fill (outLeft, outLeft + n, 0.0f);
@@ -172,13 +184,15 @@ void PartitionedConvolver::runPiece (const float* inLeft, const float* inRight, 
         // piece transforms straight into its history slot, which the older partitions read later.
         const auto points = 2 * (std::size_t) size;
         auto* input = position + n == size ? history.data() + (std::size_t) newest * points : partial.data();
-        // Laid out in bit-reversed order as it is copied, sparing the transform its reorder pass.
-        const auto* reversed = fft.reversedIndices();
-        for (std::size_t i = 0; i < (std::size_t) size; ++i)
+        // The halves interleaved are the bit-reversed order the transform wants, sparing it its
+        // reorder pass.
+        // Whole bins at a time: a complex assignment moves its two halves one by one.
+        for (std::size_t k = 0; k < (std::size_t) size; ++k)
         {
-            input[reversed[i]] = previous[i];
-            input[reversed[i + (std::size_t) size]] = current[i];
+            std::memcpy (input + 2 * k, previous.data() + k, sizeof (Complex));
+            std::memcpy (input + 2 * k + 1, current.data() + k, sizeof (Complex));
         }
+        const auto* reversed = fft.reversedIndices();
         fft.transformReordered (input, points, false);
         // Spectrum of this block's output: the newest partition now, the older ones summed before.
         auto* spectrum = work.data();

@@ -68,7 +68,11 @@ private:
     FastFft fft;
     const PartitionedResponse* playing = nullptr;
     int size = 0, slots = 0, position = 0, newest = 0;
-    std::vector<Complex> previous, current, work, older, history;
+    /** The block before and the block filling, each in the bit-reversed order of size points. */
+    std::vector<Complex> previous, current;
+    std::vector<Complex> work, older, history;
+    /** Entry i is i with its log2 (size) bits reversed. */
+    std::vector<std::size_t> halfReversed;
     /** The input spectrum of a piece that does not end a block; one that does goes straight into
         its history slot. */
     std::vector<Complex> partial;

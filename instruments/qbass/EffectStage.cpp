@@ -356,8 +356,8 @@ void EffectStage::prepare (double sampleRate, int blockSize)
         outgoingLeft.assign ((std::size_t) block, 0.0f);
         outgoingRight.assign ((std::size_t) block, 0.0f);
     }
-    dryLeft.assign ((std::size_t) block, 0.0f);
-    dryRight.assign ((std::size_t) block, 0.0f);
+    wetLeft.assign ((std::size_t) block, 0.0f);
+    wetRight.assign ((std::size_t) block, 0.0f);
     fadeStep = (float) (1.0 / (0.02 * rate));
     prepared = true;
     reset();
@@ -418,14 +418,12 @@ double EffectStage::compressorMakeUpDb() const
     return std::max (0.0, (-14.0 - compressorThresholdDb()) * 0.4 * slope);
 }
 
-void EffectStage::setParameters (const Settings& settings)
+void EffectStage::apply (const Settings& settings)
 {
+    received = settings;
+    applied = true;
     compTarget = percentToUnit (settings.comp);
-    if (compTarget > 0.0)
-        compTail = compTailLength;
     saturateTarget = percentToUnit (settings.saturate);
-    if (saturateTarget > 0.0)
-        saturateTail = saturateTailLength;
 
     const int newModel = std::clamp (settings.amp, 0, AmpModel::count - 1);
     if (newModel != model)
@@ -440,7 +438,7 @@ void EffectStage::setParameters (const Settings& settings)
     roomSection.setParameters ({ room <= 0.0 ? -60.0 : 0.3 * room - 30.0, -60.0, 100.0, 0 });
 }
 
-void EffectStage::process (float* left, float* right, int n)
+void EffectStage::processActive (float* left, float* right, int n)
 {
     if (!prepared || left == nullptr || n <= 0)
         return;
@@ -477,34 +475,50 @@ void EffectStage::process (float* left, float* right, int n)
 
 void EffectStage::runCompressor (float* left, float* right, int n)
 {
-    const float* other = right != nullptr ? right : left;
+    if (right != nullptr)
+        runCompressorOn<true> (left, right, n);
+    else
+        runCompressorOn<false> (left, left, n);
+    if (compTarget == 0.0)
+        compTail -= n;
+    if (compTail <= 0)
+        resetCompressor();
+}
+
+template <bool stereo>
+void EffectStage::runCompressorOn (float* left, float* right, int n)
+{
+    // The state lives in locals: the stores to the members were on every step of the recursions.
+    const double attack = attackCoefficient, release = releaseCoefficient, target = compTarget,
+                 glide = glide8;
+    double env = envelope, amount = compAmount, gain = compGain, step = compStep;
     for (int i = 0; i < n; ++i)
     {
-        const double x = std::max (std::abs ((double) left[i]), std::abs ((double) other[i]));
-        envelope += (x - envelope) * (envelope < x ? attackCoefficient : releaseCoefficient);
+        const double x = std::max (std::abs ((double) left[i]), std::abs ((double) right[i]));
+        env += (x - env) * (env < x ? attack : release);
         if (i % 8 == 0)
         {
-            compAmount += (compTarget - compAmount) * glide8;
-            const double slope = 1.0 - 1.0 / (4.0 * compAmount + 1.0);
-            const double threshold = -6.0 - 24.0 * compAmount;
-            const double over = decibelsPerLog * std::log (envelope + 1e-6) - threshold;
+            amount += (target - amount) * glide;
+            const double slope = 1.0 - 1.0 / (4.0 * amount + 1.0);
+            const double threshold = -6.0 - 24.0 * amount;
+            const double over = decibelsPerLog * std::log (env + 1e-6) - threshold;
             double reduction = 0.0;
             if (over >= 3.0)
                 reduction = over * slope;
             else if (over > -3.0)
                 reduction = (over + 3.0) * (over + 3.0) * slope / 12.0;
             const double makeUp = std::max (0.0, (-14.0 - threshold) * 0.4 * slope);
-            compStep = (std::exp ((makeUp - reduction) / decibelsPerLog) - compGain) / 8.0;
+            step = (std::exp ((makeUp - reduction) / decibelsPerLog) - gain) / 8.0;
         }
-        compGain += compStep;
-        left[i] = (float) (left[i] * compGain);
-        if (right != nullptr)
-            right[i] = (float) (right[i] * compGain);
+        gain += step;
+        left[i] = (float) (left[i] * gain);
+        if constexpr (stereo)
+            right[i] = (float) (right[i] * gain);
     }
-    if (compTarget == 0.0)
-        compTail -= n;
-    if (compTail <= 0)
-        resetCompressor();
+    envelope = env;
+    compAmount = amount;
+    compGain = gain;
+    compStep = step;
 }
 
 void EffectStage::runAmp (float* left, float* right, int n)
@@ -549,28 +563,47 @@ void EffectStage::runSaturation (float* left, float* right, int n)
     const int channelCount = right != nullptr ? 2 : 1;
     if (saturateAmount == saturateTarget && curveAmount == saturateAmount)
     {
-        // Arrived: the curve's constants hold for the whole chunk, so it runs vectorised.
+        // Arrived: the curve's constants hold for the whole chunk, so it runs vectorised, and the
+        // two channels' DC blockers share one loop, where their recursions overlap.
         constexpr int piece = 64;
-        std::array<double, piece> shaped {};
-        for (int ch = 0; ch < channelCount; ++ch)
-            for (int start = 0; start < n; start += piece)
+        std::array<std::array<double, piece>, 2> shaped {};
+        std::array<double, 2> out = saturateOut, in = saturateIn;
+        const double drive = curveDrive, bias = curveBias, tanhBias = curveTanhBias, gain = curveGain,
+                     mix = curveMix, keep = dcKeep;
+        for (int start = 0; start < n; start += piece)
+        {
+            const int count = std::min (piece, n - start);
+            for (int ch = 0; ch < channelCount; ++ch)
             {
-                const int count = std::min (piece, n - start);
-                float* samples = channels[ch] + start;
+                const float* samples = channels[ch] + start;
                 for (int i = 0; i < count; ++i)
-                    shaped[(std::size_t) i] = curveDrive * samples[i] + curveBias;
-                dsp::simd::tanhBlock (shaped.data(), count);
-                auto& out = saturateOut[(std::size_t) ch];
-                auto& in = saturateIn[(std::size_t) ch];
+                    shaped[(std::size_t) ch][(std::size_t) i] = drive * samples[i] + bias;
+                dsp::simd::tanhBlock (shaped[(std::size_t) ch].data(), count);
+            }
+            const auto blockOne = [&] (std::size_t ch, float& sample, double curved)
+            {
+                const double x = sample;
+                const double s = (curved - tanhBias) * gain;
+                out[ch] = keep * out[ch] + s - in[ch];
+                in[ch] = s;
+                sample = (float) (x + (out[ch] - x) * mix);
+            };
+            float* l = left + start;
+            if (channelCount == 2)
+            {
+                float* r = right + start;
                 for (int i = 0; i < count; ++i)
                 {
-                    const double x = samples[i];
-                    const double s = (shaped[(std::size_t) i] - curveTanhBias) * curveGain;
-                    out = dcKeep * out + s - in;
-                    in = s;
-                    samples[i] = (float) (x + (out - x) * curveMix);
+                    blockOne (0, l[i], shaped[0][(std::size_t) i]);
+                    blockOne (1, r[i], shaped[1][(std::size_t) i]);
                 }
             }
+            else
+                for (int i = 0; i < count; ++i)
+                    blockOne (0, l[i], shaped[0][(std::size_t) i]);
+        }
+        saturateOut = out;
+        saturateIn = in;
     }
     else
         for (int i = 0; i < n; ++i)
@@ -634,21 +667,21 @@ void EffectStage::takePendingImpulse()
     pendingLock.unlock();
 }
 
-void EffectStage::convolve (float* left, float* right, int n)
+void EffectStage::convolve (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
 {
     auto& playing = convolvers[(std::size_t) currentConvolver];
     if (crossoverLeft <= 0)
     {
-        playing.process (left, right, left, right, n);
+        playing.process (inLeft, inRight, outLeft, outRight, n);
         return;
     }
     // Out of the impulse before over 50 ms, each engine on the same input.
-    convolvers[(std::size_t) (1 - currentConvolver)].process (left, right, outgoingLeft.data(),
+    convolvers[(std::size_t) (1 - currentConvolver)].process (inLeft, inRight, outgoingLeft.data(),
                                                               outgoingRight.data(), n);
-    playing.process (left, right, left, right, n);
+    playing.process (inLeft, inRight, outLeft, outRight, n);
     const float* outgoing[2] = { outgoingLeft.data(), outgoingRight.data() };
-    float* samples[2] = { left, right };
-    const int channelCount = right != nullptr ? 2 : 1;
+    float* samples[2] = { outLeft, outRight };
+    const int channelCount = inRight != nullptr ? 2 : 1;
     for (int i = 0; i < n; ++i)
     {
         if (crossoverLeft > 0)
@@ -679,26 +712,35 @@ bool EffectStage::runCab (float* left, float* right, int n)
     engineInUse = true;
     const int channelCount = right != nullptr ? 2 : 1;
     float* samples[2] = { left, right };
+    float* wet[2] = { wetLeft.data(), wetRight.data() };
     for (int start = 0; start < n; start += block)
     {
         const int count = std::min (block, n - start);
-        std::copy (left + start, left + start + count, dryLeft.data());
-        if (right != nullptr)
-            std::copy (right + start, right + start + count, dryRight.data());
-        convolve (left + start, right != nullptr ? right + start : nullptr, count);
+        // The dry signal stays where it is; the engine writes the wet one beside it.
+        convolve (left + start, right != nullptr ? right + start : nullptr, wet[0], wet[1], count);
         const bool loaded = cabEngineLoaded();
         loadTail = loaded ? 0.0 : loadTail - count;
         const bool audible = active && loaded;
-        const float* dry[2] = { dryLeft.data(), dryRight.data() };
-        for (int i = 0; i < count; ++i)
+        const float goal = audible ? 1.0f : 0.0f, step = audible ? fadeStep : -fadeStep;
+        const auto mix = [] (float* out, const float* in, int from, int to, float fraction)
         {
-            wetFraction = std::clamp (wetFraction + (audible ? fadeStep : -fadeStep), 0.0f, 1.0f);
-            for (int c = 0; c < channelCount; ++c)
+            for (int i = from; i < to; ++i)
             {
-                const float d = dry[c][i];
-                samples[c][start + i] = d + (wetLevel * samples[c][start + i] - d) * wetFraction;
+                const float d = out[i];
+                out[i] = d + (wetLevel * in[i] - d) * fraction;
             }
+        };
+        // Sample by sample while the fade moves; once it has arrived it holds, and the rest mixes
+        // at one fraction.
+        int i = 0;
+        for (; i < count && wetFraction != goal; ++i)
+        {
+            wetFraction = std::clamp (wetFraction + step, 0.0f, 1.0f);
+            for (int c = 0; c < channelCount; ++c)
+                mix (samples[c] + start, wet[c], i, i + 1, wetFraction);
         }
+        for (int c = 0; c < channelCount; ++c)
+            mix (samples[c] + start, wet[c], i, count, wetFraction);
     }
     return true;
 }

@@ -98,9 +98,30 @@ public:
 
     void prepare (double sampleRate, int blockSize);
     void reset();
-    void setParameters (const Settings& settings);
+    /** Arrives every block; a repeat of the last settings only keeps the running sections' tails full. */
+    void setParameters (const Settings& settings)
+    {
+        if (!applied || !sameSettings (settings, received))
+            apply (settings);
+        if (compTarget > 0.0)
+            compTail = compTailLength;
+        if (saturateTarget > 0.0)
+            saturateTail = saturateTailLength;
+    }
     /** In place; right may be null. Nothing before the first prepare. */
-    void process (float* left, float* right, int n);
+    void process (float* left, float* right, int n)
+    {
+        // Every section off and nothing on its way to the cabinet: no section runs, so no clip either.
+        const bool roomOn =
+            right != nullptr &&
+            (roomSection.reverbActive() || roomSection.reflectionsActive() || roomSection.widthActive());
+        if ((compTail <= 0) & (model == 0) & (crossfade <= 0) & (saturateTail <= 0) & !engineInUse &
+                !roomOn &&
+            !cabOn.load (std::memory_order_relaxed) && wetFraction <= 0.0f && loadTail < 1.0 &&
+            !pendingFlag.load())
+            return;
+        processActive (left, right, n);
+    }
 
     /** Message thread. Replaces the library with the folder's; the cab plays dry until selected. */
     void loadCabLibrary (const juce::File& folder);
@@ -129,17 +150,28 @@ public:
     const dsp::RoomStage& roomStage() const { return roomSection; }
 
 private:
+    static bool sameSettings (const Settings& a, const Settings& b)
+    {
+        return (a.comp == b.comp) & (a.saturate == b.saturate) & (a.room == b.room) & (a.amp == b.amp) &
+               (a.cab == b.cab);
+    }
+    void apply (const Settings& settings);
+    void processActive (float* left, float* right, int n);
     void runCompressor (float* left, float* right, int n);
+    template <bool stereo>
+    void runCompressorOn (float* left, float* right, int n);
     void runAmp (float* left, float* right, int n);
     void runSaturation (float* left, float* right, int n);
     bool runCab (float* left, float* right, int n);
     void takePendingImpulse();
-    void convolve (float* left, float* right, int n);
+    void convolve (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n);
     void clearCabEngine();
     /** Message thread: the slot's response from its source at the engine's rate. */
     void buildCabSlot (std::size_t slot);
     void resetCompressor();
 
+    Settings received; ///< as last handed in
+    bool applied = false;
     double rate = 48000.0;
     int block = 512;
     bool prepared = false;
@@ -184,7 +216,7 @@ private:
     std::vector<float> outgoingLeft, outgoingRight;
     bool engineInUse = false;
     int awaitedLength = 0; ///< frames of the impulse last handed to the engine; 0 before any
-    std::vector<float> dryLeft, dryRight;
+    std::vector<float> wetLeft, wetRight;
     float wetFraction = 0.0f, fadeStep = 1.0f / 960.0f;
     double loadTail = 0.0;
 

@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::qbass
 {
@@ -67,6 +72,28 @@ shell::ShellSpec describe()
     spec.tuning = { 28, 33, 38, 43 };
     spec.fretCount = 24;
     return spec;
+}
+
+/** The largest magnitude among n samples, as the buffer's getMagnitude answers, in one pass. */
+float peakMagnitude (const float* samples, int n)
+{
+    float peak = 0.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
+    {
+        a = _mm_max_ps (a, _mm_and_ps (_mm_loadu_ps (samples + i), magnitude));
+        b = _mm_max_ps (b, _mm_and_ps (_mm_loadu_ps (samples + i + 4), magnitude));
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; i < n; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
 }
 
 /** The rate index to steps per beat: 1, 2, 4 or 8. */
@@ -207,8 +234,19 @@ EffectStage::Settings Processor::stageSettings() const
 void Processor::updateEffects (int)
 {
     chain.clearTriggers();
-    chain.setParameters (chainSettings());
-    stage.setParameters (stageSettings());
+    // The knobs as they stand, bit for bit; the settings are worked out again only when one moved.
+    std::array<float, 12> knobs {};
+    for (std::size_t i = 0; i < knobs.size(); ++i)
+        knobs[i] = value (handles[knobIndices[i]]);
+    if (std::memcmp (knobs.data(), lastKnobs.data(), sizeof (knobs)) != 0 || !knobsRead)
+    {
+        lastKnobs = knobs;
+        knobsRead = true;
+        knobChain = chainSettings();
+        knobStage = stageSettings();
+    }
+    chain.setParameters (knobChain);
+    stage.setParameters (knobStage);
 }
 
 void Processor::noteStarted (int, int& velocity, int& sampleOffset, int)
@@ -238,9 +276,8 @@ void Processor::processEffects (const sampler::StereoBus*, std::size_t, float* l
     applyTrim (left, right, length);
 }
 
-void Processor::applyTrim (float* left, float* right, int n)
+void Processor::applyTrimActive (float* left, float* right, int n, float trimDb)
 {
-    const float trimDb = value (handles[14]);
     if (trimDb != lastTrimDb)
     {
         lastTrimDb = trimDb;
@@ -254,13 +291,24 @@ void Processor::applyTrim (float* left, float* right, int n)
     }
     // A one-pole glide of 480 samples, whatever the rate.
     static const double glide = 1.0 - std::exp (-1.0 / 480.0);
-    for (int i = 0; i < n; ++i)
+    double gain = trimGain;
+    int i = 0;
+    for (; i < n; ++i)
     {
-        trimGain += (target - trimGain) * glide;
-        left[i] = (float) (left[i] * trimGain);
+        const double next = gain + (target - gain) * glide;
+        if (next == gain)
+            break; // arrived: every later step gives this gain again
+        gain = next;
+        left[i] = (float) (left[i] * gain);
         if (right != nullptr)
-            right[i] = (float) (right[i] * trimGain);
+            right[i] = (float) (right[i] * gain);
     }
+    trimGain = gain;
+    for (int k = i; k < n; ++k)
+        left[k] = (float) (left[k] * gain);
+    if (right != nullptr)
+        for (int k = i; k < n; ++k)
+            right[k] = (float) (right[k] * gain);
 }
 
 dsp::StepSequencer::HostPosition Processor::hostPosition()
@@ -371,8 +419,6 @@ int Processor::buildSynthEvents (int n)
 
 void Processor::runSynth (juce::AudioBuffer<float>& buffer, int n)
 {
-    auto main = getBusBuffer (buffer, false, 0);
-    const int channels = main.getNumChannels();
     if (engine.faceSlots().empty() == false)
     {
         synthNotes.drain ([] (int, int, bool) {});
@@ -383,8 +429,11 @@ void Processor::runSynth (juce::AudioBuffer<float>& buffer, int n)
         }
         return;
     }
+    auto main = getBusBuffer (buffer, false, 0);
+    const int channels = main.getNumChannels();
     if (n <= 0 || channels <= 0)
         return;
+    const juce::ScopedNoDenormals noDenormals;
     synthUsed = true;
     updateEffects (n);
     if (synthNotes.drain (
@@ -459,7 +508,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         midi.clear();
         return;
     }
-    const juce::ScopedNoDenormals noDenormals;
+    // Denormals are off in the base's rendering and in the synth's: nothing else here works on samples.
     const int n = buffer.getNumSamples();
     const int last = std::max (n - 1, 0);
     const bool run = value (seqRun) > 0.5f;
@@ -507,10 +556,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     midi.clear();
     runSynth (buffer, n);
 
+    const int metered = std::min (getMainBusNumOutputChannels(), buffer.getNumChannels());
     for (int c = 0; c < 2; ++c)
-        meters[(std::size_t) c].store (c < getMainBusNumOutputChannels() && c < buffer.getNumChannels()
-                                           ? buffer.getMagnitude (c, 0, n)
-                                           : 0.0f);
+        meters[(std::size_t) c].store (c < metered ? peakMagnitude (buffer.getReadPointer (c), n) : 0.0f);
 }
 
 void Processor::timerCallback()

@@ -31,7 +31,8 @@ public:
     template <typename Take>
     bool drain (Take&& take)
     {
-        if (overflow.exchange (false))
+        // A plain read first: the exchange is a locked instruction, and the flag is almost never set.
+        if (overflow.load() && overflow.exchange (false))
         {
             read.store (write.load());
             return true;
@@ -158,7 +159,15 @@ private:
     float value (const std::atomic<float>* handle) const { return handle != nullptr ? handle->load() : 0.0f; }
     VoiceChain::Settings chainSettings() const;
     EffectStage::Settings stageSettings() const;
-    void applyTrim (float* left, float* right, int n);
+    void applyTrim (float* left, float* right, int n)
+    {
+        // At 0 dB and arrived (the trim's own idle test) the chunk is left as it is.
+        const float trimDb = value (handles[14]);
+        if (trimDb == lastTrimDb && trimTarget == 1.0 && trimGain == 1.0)
+            return;
+        applyTrimActive (left, right, n, trimDb);
+    }
+    void applyTrimActive (float* left, float* right, int n, float trimDb);
     void rhythmStep (int n);
     int buildSynthEvents (int n);
     void runSynth (juce::AudioBuffer<float>& buffer, int n);
@@ -189,6 +198,13 @@ private:
     const std::atomic<float>*seqRun = nullptr, *seqRate = nullptr, *seqSwing = nullptr, *seqFollow = nullptr,
           *seqTempo = nullptr;
     const std::atomic<float>*firstGain = nullptr, *firstEnabled = nullptr, *outputLevel = nullptr;
+
+    /** The handles the voice chain and the effect stage read, and what they read last block. */
+    static constexpr std::array<std::size_t, 12> knobIndices { 0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13 };
+    std::array<float, 12> lastKnobs {};
+    bool knobsRead = false;
+    VoiceChain::Settings knobChain;
+    EffectStage::Settings knobStage;
 
     double trimGain = 1.0;
     float lastTrimDb = 0.0f;

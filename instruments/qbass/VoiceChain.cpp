@@ -75,6 +75,7 @@ void VoiceChain::clearState()
     clearShelf (characterFilter, characterGlided, characterDesigned);
     for (auto& burst : bursts)
         burst = {};
+    burstsSounding = 0;
     noiseState = 0x2545F491u;
     std::fill (widthLine.begin(), widthLine.end(), 0.0f);
     widthIndex = 0;
@@ -90,8 +91,10 @@ void VoiceChain::clearShelf (std::array<dsp::BiquadState, 2>& filter, double& gl
     glided = designed = 0.0;
 }
 
-void VoiceChain::setParameters (const Settings& settings)
+void VoiceChain::apply (const Settings& settings)
 {
+    received = settings;
+    applied = true;
     current = { percent (settings.drive), percent (settings.body),      percent (settings.punch),
                 percent (settings.tone),  percent (settings.character), percent (settings.noise),
                 percent (settings.width) };
@@ -107,16 +110,6 @@ void VoiceChain::setParameters (const Settings& settings)
 
     driveBlock.setParameters (driveTarget, 1.0, -driveLevelDb (driveTarget));
     toneStage.setParameters ({ current.tone / 100.0, 0, 20000.0, 0.2 });
-    if (driveTarget > 0.0)
-        driveTail = tail;
-    if (punchTarget > 0.0)
-        punchTail = tail;
-    if (bodyTarget != 0.0)
-        bodyTail = tail;
-    if (characterTarget > 0.0)
-        characterTail = tail;
-    if (widthTarget > 0.0)
-        widthTail = tail;
 }
 
 void VoiceChain::triggerNoise (int velocity, int sampleOffset)
@@ -126,20 +119,10 @@ void VoiceChain::triggerNoise (int velocity, int sampleOffset)
     triggers[(std::size_t) triggerCount++] = { std::max (sampleOffset, 0), std::clamp (velocity, 1, 127) };
 }
 
-int VoiceChain::soundingBursts() const
-{
-    return (int) std::count_if (bursts.begin(), bursts.end(), [] (const Burst& b) { return b.active; });
-}
-
-void VoiceChain::process (float* left, float* right, int n, int position)
+void VoiceChain::processActive (float* left, float* right, int n, int position)
 {
     if (left == nullptr || n <= 0 || widthLine.empty())
         return; // not prepared yet
-    const bool idle = driveTail < 1 && punchTail < 1 && bodyTail < 1 && characterTail < 1 && widthTail < 1 &&
-                      triggerCount == 0 && soundingBursts() == 0 && !toneStage.tiltActive() &&
-                      !toneStage.filterActive();
-    if (idle)
-        return;
 
     if (punchTail > 0)
         runPunch (left, right, n);
@@ -154,7 +137,7 @@ void VoiceChain::process (float* left, float* right, int n, int position)
     if (bodyTail > 0 || characterTail > 0)
         runShelves (left, right, n);
     toneStage.process (left, right, n);
-    if (triggerCount > 0 || soundingBursts() > 0)
+    if (triggerCount > 0 || burstsSounding > 0)
         runNoise (left, right, n, position);
     if (widthTail > 0 && right != nullptr)
         runWidth (left, right, n);
@@ -165,20 +148,10 @@ void VoiceChain::process (float* left, float* right, int n, int position)
 
 void VoiceChain::runPunch (float* left, float* right, int n)
 {
-    // One channel feeds the detector twice, so mono and stereo lift alike.
-    const float* other = right != nullptr ? right : left;
-    for (int i = 0; i < n; ++i)
-    {
-        const double x = (std::abs ((double) left[i]) + std::abs ((double) other[i])) * 0.5;
-        punchAmountValue += (punchTarget - punchAmountValue) * a20;
-        fast += (x - fast) * (fast < x ? a05 : a20);
-        slow += (x - slow) * (x > slow ? a20 : a120);
-        const double r = std::clamp ((fast - slow) / (slow + 0.0001), 0.0, 2.0);
-        punchGainValue += (1.0 + 0.8 * punchAmountValue * r - punchGainValue) * a1;
-        left[i] = (float) (left[i] * punchGainValue);
-        if (right != nullptr)
-            right[i] = (float) (right[i] * punchGainValue);
-    }
+    if (right != nullptr)
+        runPunchOn<true> (left, right, n);
+    else
+        runPunchOn<false> (left, left, n);
     if (punchTarget == 0.0)
         punchTail -= n;
     if (punchTail < 1)
@@ -186,6 +159,31 @@ void VoiceChain::runPunch (float* left, float* right, int n)
         slow = fast = punchAmountValue = 0.0;
         punchGainValue = 1.0;
     }
+}
+
+template <bool stereo>
+void VoiceChain::runPunchOn (float* left, float* right, int n)
+{
+    // One channel feeds the detector twice, so mono and stereo lift alike. The state lives in
+    // locals: the stores to the members were on every step of the recursions.
+    const double target = punchTarget, glide = a1, attack = a05, release = a20, slowRelease = a120;
+    double amount = punchAmountValue, f = fast, s = slow, gain = punchGainValue;
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = (std::abs ((double) left[i]) + std::abs ((double) right[i])) * 0.5;
+        amount += (target - amount) * a20;
+        f += (x - f) * (f < x ? attack : release);
+        s += (x - s) * (x > s ? release : slowRelease);
+        const double r = std::clamp ((f - s) / (s + 0.0001), 0.0, 2.0);
+        gain += (1.0 + 0.8 * amount * r - gain) * glide;
+        left[i] = (float) (left[i] * gain);
+        if constexpr (stereo)
+            right[i] = (float) (right[i] * gain);
+    }
+    punchAmountValue = amount;
+    fast = f;
+    slow = s;
+    punchGainValue = gain;
 }
 
 void VoiceChain::runShelves (float* left, float* right, int n)
@@ -314,24 +312,34 @@ void VoiceChain::runNoise (float* left, float* right, int n, int position)
                 voice.active = false;
         }
     }
+    burstsSounding =
+        (int) std::count_if (bursts.begin(), bursts.end(), [] (const Burst& b) { return b.active; });
 }
 
 void VoiceChain::runWidth (float* left, float* right, int n)
 {
     const int length = (int) widthLine.size();
+    float* line = widthLine.data();
+    const double target = widthTarget, glide = a20, k = k200;
+    double w = widthGlided, l1 = widthL1, l2 = widthL2;
+    int index = widthIndex;
     for (int i = 0; i < n; ++i)
     {
-        widthGlided += (widthTarget - widthGlided) * a20;
-        const double d = widthLine[(std::size_t) widthIndex];
-        widthLine[(std::size_t) widthIndex] = (left[i] + right[i]) * 0.5f;
-        if (++widthIndex == length)
-            widthIndex = 0;
-        widthL1 += (d - widthL1) * k200;
-        widthL2 += ((d - widthL1) - widthL2) * k200;
-        const double side = (d - widthL1 - widthL2) * widthGlided * 0.5;
+        w += (target - w) * glide;
+        const double d = line[index];
+        line[index] = (left[i] + right[i]) * 0.5f;
+        if (++index == length)
+            index = 0;
+        l1 += (d - l1) * k;
+        l2 += ((d - l1) - l2) * k;
+        const double side = (d - l1 - l2) * w * 0.5;
         left[i] = (float) (left[i] + side);
         right[i] = (float) (right[i] - side);
     }
+    widthGlided = w;
+    widthL1 = l1;
+    widthL2 = l2;
+    widthIndex = index;
     if (widthTarget == 0.0)
         widthTail -= n;
     if (widthTail < 1)

@@ -29,13 +29,26 @@ public:
 
     void prepare (double sampleRate);
     void reset();
-    void setParameters (const Settings& settings);
+    /** Arrives every block; a repeat of the last settings only keeps the running stages' tails full. */
+    void setParameters (const Settings& settings)
+    {
+        if (!applied || !sameSettings (settings, received))
+            apply (settings);
+        rearmTails();
+    }
     /** A note start at a block-relative offset; beyond 16 pending it is dropped. */
     void triggerNoise (int velocity, int sampleOffset);
     /** Drops pending triggers; bursts already sounding go on. */
     void clearTriggers() { triggerCount = 0; }
     /** In place; right may be null. position is the chunk's start within the block. */
-    void process (float* left, float* right, int n, int position);
+    void process (float* left, float* right, int n, int position)
+    {
+        // Every stage idle: the chunk comes back untouched, before any per-chunk work.
+        if (driveTail < 1 && punchTail < 1 && bodyTail < 1 && characterTail < 1 && widthTail < 1 &&
+            triggerCount == 0 && burstsSounding == 0 && !toneStage.tiltActive() && !toneStage.filterActive())
+            return;
+        processActive (left, right, n, position);
+    }
 
     // What the settings came to, for the face and for tests.
     double driveAmount() const { return driveTarget; }
@@ -44,7 +57,7 @@ public:
     double characterGainDb() const { return characterTarget; }
     double punchGain() const { return punchGainValue; }
     int pendingTriggers() const { return triggerCount; }
-    int soundingBursts() const;
+    int soundingBursts() const { return burstsSounding; }
     bool bodyRunning() const { return bodyTail > 0; }
     bool widthRunning() const { return widthTail > 0; }
     int tailLength() const { return tail; }
@@ -65,8 +78,31 @@ private:
         double lp400 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     };
 
+    static bool sameSettings (const Settings& a, const Settings& b)
+    {
+        // One branch for the whole; a NaN never matches, so it is cleaned again each time.
+        return (a.drive == b.drive) & (a.body == b.body) & (a.punch == b.punch) & (a.tone == b.tone) &
+               (a.character == b.character) & (a.noise == b.noise) & (a.width == b.width);
+    }
+    void apply (const Settings& settings);
+    void rearmTails()
+    {
+        if (driveTarget > 0.0)
+            driveTail = tail;
+        if (punchTarget > 0.0)
+            punchTail = tail;
+        if (bodyTarget != 0.0)
+            bodyTail = tail;
+        if (characterTarget > 0.0)
+            characterTail = tail;
+        if (widthTarget > 0.0)
+            widthTail = tail;
+    }
+    void processActive (float* left, float* right, int n, int position);
     void clearState();
     void runPunch (float* left, float* right, int n);
+    template <bool stereo>
+    void runPunchOn (float* left, float* right, int n);
     void runShelves (float* left, float* right, int n);
     void runNoise (float* left, float* right, int n, int position);
     void runWidth (float* left, float* right, int n);
@@ -77,7 +113,8 @@ private:
     double a20 = 0.0, a05 = 0.0, a120 = 0.0, a1 = 0.0, shelfGlide = 0.0;
     double k400 = 0.0, k2000 = 0.0, k200 = 0.0, noiseDecay = 0.0;
 
-    Settings current;
+    Settings received, current; ///< as last handed in, and cleaned
+    bool applied = false;
     double driveTarget = 0.0, punchTarget = 0.0, bodyTarget = 0.0, characterTarget = 0.0;
     double noiseTarget = 0.0, widthTarget = 0.0;
     int driveTail = 0, punchTail = 0, bodyTail = 0, characterTail = 0, widthTail = 0;
@@ -93,6 +130,7 @@ private:
     std::array<Trigger, maxTriggers> triggers {};
     int triggerCount = 0;
     std::array<Burst, noiseVoices> bursts {};
+    int burstsSounding = 0;
     std::uint32_t noiseState = 0x2545F491u;
 
     std::vector<float> widthLine;

@@ -49,6 +49,37 @@ TEST (QBassEffectStage, TheDefaultsLeaveTheSignalUntouched)
     EXPECT_EQ (right, std::vector<float> (block, -0.95f));
 }
 
+TEST (QBassEffectStage, SettingsRepeatedEveryBlockKeepASectionOnAndAChangeStillLands)
+{
+    for (const auto& [name, on] : { std::pair { "comp", EffectStage::Settings { 50.0, 0.0, 0.0, 0, 0 } },
+                                    std::pair { "saturate", EffectStage::Settings { 0.0, 50.0, 0.0, 0, 0 } },
+                                    std::pair { "amp", EffectStage::Settings { 0.0, 0.0, 0.0, 3, 0 } },
+                                    std::pair { "room", EffectStage::Settings { 0.0, 0.0, 50.0, 0, 0 } } })
+    {
+        SCOPED_TRACE (name);
+        auto stage = prepared ({});
+        // A section that runs ends in the soft clip, which bends 1.3; with none running it passes.
+        const auto blockUntouched = [&] (const EffectStage::Settings& settings)
+        {
+            stage->setParameters (settings);
+            std::vector<float> left (block, 1.3f), right (block, 1.3f);
+            stage->process (left.data(), right.data(), block);
+            return left[block - 1] == 1.3f && right[block - 1] == 1.3f;
+        };
+        for (int done = 0; done < 2 * (int) rate; done += block)
+            ASSERT_FALSE (blockUntouched (on)) << done;
+        // A reset or a new prepare stops the tails; the next block's repeat starts them again.
+        stage->reset();
+        EXPECT_FALSE (blockUntouched (on)) << "after a reset";
+        stage->prepare (44100.0, block);
+        EXPECT_FALSE (blockUntouched (on)) << "after a prepare";
+        for (int done = 0; done < 2 * (int) rate; done += block)
+            blockUntouched ({});
+        EXPECT_TRUE (blockUntouched ({})) << "the defaults, repeated, let the section stop";
+        EXPECT_FALSE (blockUntouched (on)) << "and a change after the repeats starts it again";
+    }
+}
+
 TEST (QBassEffectStage, FullCompressionThresholdRatioAndMakeUp)
 {
     EffectStage::Settings settings;

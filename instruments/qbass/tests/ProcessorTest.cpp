@@ -106,6 +106,35 @@ TEST (QBassProcessor, ThePresetTrimGlidesWithA480SampleConstant)
     EXPECT_EQ (left, right);
 }
 
+TEST (QBassProcessor, AnArrivedTrimHoldsItsGainWhateverTheChunks)
+{
+    // Well past arriving, in chunks of every kind: each sample is the glide's gain at that sample,
+    // step for step as the one-pole takes it.
+    constexpr int total = 24000;
+    const double target = std::pow (10.0, 4.0 / 20.0), glide = 1.0 - std::exp (-1.0 / 480.0);
+    std::vector<float> expected ((std::size_t) total);
+    double gain = 1.0;
+    for (auto& sample : expected)
+    {
+        gain += (target - gain) * glide;
+        sample = (float) (0.3f * gain);
+    }
+    for (const int chunk : { 1, 37, 512, 4096, total })
+    {
+        SCOPED_TRACE (chunk);
+        fixtures::removeDefaultPack();
+        Processor processor;
+        fixtures::prepareOffline (processor);
+        setPlain (processor, "presettrim", 4.0f);
+        std::vector<float> left ((std::size_t) total, 0.3f), right ((std::size_t) total, 0.3f);
+        for (int start = 0; start < total; start += chunk)
+            processor.processEffects (nullptr, 0, left.data() + start, right.data() + start,
+                                      std::min (chunk, total - start), start);
+        EXPECT_EQ (left, expected);
+        EXPECT_EQ (right, expected);
+    }
+}
+
 TEST (QBassProcessor, WhileTheRhythmRunsNotesPlayOnlyThroughIt)
 {
     auto processor = withPack();
@@ -145,6 +174,26 @@ TEST (QBassProcessor, WithoutAPackTheSynthPlaysThroughTheFirstSourcesSwitch)
     processor.playNote (45, 0.0f, true);
     const auto released = render (processor, 9600);
     EXPECT_LT (peakBetween (released, 4800, 9600), 1e-6f);
+}
+
+TEST (QBassProcessor, TheMetersShowEachChannelsLargestMagnitude)
+{
+    fixtures::removeDefaultPack();
+    Processor processor;
+    fixtures::prepareOffline (processor);
+    // Width parts the channels, so each meter has its own answer.
+    setPlain (processor, "width", 80.0f);
+    render (processor, 2048, { { juce::MidiMessage::noteOn (1, 40, (juce::uint8) 120), 0 } });
+    for (const int n : { 1, 3, 7, 8, 9, 16, 63, 64, 65, 333, 512 })
+    {
+        SCOPED_TRACE (n);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), n);
+        juce::MidiBuffer none;
+        processor.processBlock (buffer, none);
+        ASSERT_GT (buffer.getMagnitude (0, 0, n), 0.0f);
+        EXPECT_EQ (processor.meterLevel (0), buffer.getMagnitude (0, 0, n));
+        EXPECT_EQ (processor.meterLevel (1), buffer.getMagnitude (1, 0, n));
+    }
 }
 
 TEST (QBassProcessor, ABusyBlockStillEndsItsNotes)

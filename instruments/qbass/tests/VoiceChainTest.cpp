@@ -183,6 +183,44 @@ TEST (QBassVoiceChain, AStageStops400msAfterItsAmountReturnsToZero)
     EXPECT_EQ (chunkOf(), 1.2f);
 }
 
+TEST (QBassVoiceChain, SettingsRepeatedEveryBlockKeepAStageOnAndAChangeStillLands)
+{
+    // As the processor hands them over: the same settings block after block, far past a tail.
+    VoiceChain::Settings drive, punch, body, character, width;
+    drive.drive = 50.0;
+    punch.punch = 50.0;
+    body.body = 80.0;
+    character.character = 50.0;
+    width.width = 50.0;
+    for (const auto& [name, on] :
+         { std::pair { "drive", drive }, std::pair { "punch", punch }, std::pair { "body", body },
+           std::pair { "character", character }, std::pair { "width", width } })
+    {
+        SCOPED_TRACE (name);
+        VoiceChain chain;
+        chain.prepare (rate);
+        // A running chain soft-clips 1.2; an idle one hands it back as it came.
+        const auto blockUntouched = [&] (const VoiceChain::Settings& settings)
+        {
+            chain.setParameters (settings);
+            std::vector<float> left (512, 1.2f), right (512, 1.2f);
+            chain.process (left.data(), right.data(), 512, 0);
+            return left[511] == 1.2f && right[511] == 1.2f;
+        };
+        for (int done = 0; done < 3 * chain.tailLength(); done += 512)
+            ASSERT_FALSE (blockUntouched (on)) << done;
+        // A reset or a new prepare stops every stage; the next block's repeat starts it again.
+        chain.reset();
+        EXPECT_FALSE (blockUntouched (on)) << "after a reset";
+        chain.prepare (44100.0);
+        EXPECT_FALSE (blockUntouched (on)) << "after a prepare";
+        for (int done = 0; done <= chain.tailLength(); done += 512)
+            blockUntouched ({});
+        EXPECT_TRUE (blockUntouched ({})) << "the defaults, repeated, let the stage stop";
+        EXPECT_FALSE (blockUntouched (on)) << "and a change after the repeats starts it again";
+    }
+}
+
 TEST (QBassVoiceChain, FullPunchLiftsATransientTo2_6)
 {
     VoiceChain::Settings settings;
