@@ -106,7 +106,7 @@ private:
     {
         dsp::BiquadState bump;
         std::vector<double> wet, dry;
-        std::array<float, toneLatency> plainRing {};
+        std::array<float, toneLatency> plainRing {}; // oldest first
         /** What the stages after the tone blocks carry from frame to frame. */
         struct Stages
         {
@@ -115,7 +115,7 @@ private:
         } stages;
     };
     std::array<Channel, 2> channels;
-    int wetIndex = 0, dryIndex = 0, ringIndex = 0;
+    int wetIndex = 0, dryIndex = 0;
     double wowPhase = 0.0, flutterPhase = 0.0; // 0..1
 
     /** sin and cos of 2 pi phase, turned by a fixed step per sample and set again from the phase at
