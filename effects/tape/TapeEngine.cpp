@@ -127,7 +127,7 @@ void Engine::Oscillator::anchor (double phase) noexcept
     cosine = std::cos (twoPi * phase);
 }
 
-void Engine::Oscillator::rotate() noexcept
+CORVANE_DSP_INLINE void Engine::Oscillator::rotate() noexcept
 {
     const double s = sine * step.cosine + cosine * step.sine;
     cosine = cosine * step.cosine - sine * step.sine;
@@ -138,6 +138,57 @@ Engine::Oscillator::Step Engine::Oscillator::stepFor (double phaseIncrement) noe
 {
     return { std::sin (twoPi * phaseIncrement), std::cos (twoPi * phaseIncrement) };
 }
+
+/** The wow and flutter oscillators over a run, in locals: the drive stage turns them in its own loop,
+    and neither chain waits on the other. */
+struct Engine::ModulationRun
+{
+    Oscillator wow, flutter;
+    double wowAt, flutterAt, wowStep, flutterStep;
+    int countdown;
+
+    explicit ModulationRun (const Engine& e) noexcept
+        : wow (e.wow)
+        , flutter (e.flutter)
+        , wowAt (e.wowPhase)
+        , flutterAt (e.flutterPhase)
+        , wowStep (0.5 / e.rate)
+        , flutterStep (7.0 / e.rate)
+        , countdown (e.modulationCountdown)
+    {
+    }
+
+    void storeInto (Engine& e) const noexcept
+    {
+        e.wow = wow;
+        e.flutter = flutter;
+        e.wowPhase = wowAt;
+        e.flutterPhase = flutterAt;
+        e.modulationCountdown = countdown;
+    }
+
+    /** The next frame's wow and flutter in milliseconds; none at quality 0. */
+    CORVANE_DSP_INLINE double next (const Frames::Values& v) noexcept
+    {
+        if (countdown-- == 0)
+        {
+            wow.anchor (wowAt);
+            flutter.anchor (flutterAt);
+            countdown = Oscillator::anchorInterval - 1;
+        }
+        const double ms =
+            flutter.sine * v.flutter * 0.1 * 2.0 * v.quality + wow.sine * v.wow * 2.0 * v.quality;
+        wow.rotate();
+        flutter.rotate();
+        wowAt += wowStep;
+        if (wowAt >= 1.0)
+            wowAt -= 1.0;
+        flutterAt += flutterStep;
+        if (flutterAt >= 1.0)
+            flutterAt -= 1.0;
+        return ms;
+    }
+};
 
 void Engine::designHeadBump()
 {
@@ -310,9 +361,11 @@ void Engine::driveFrames (int count, int varying) noexcept
     __m128d s1 = _mm_set_pd (rightBump.s1, leftBump.s1), s2 = _mm_set_pd (rightBump.s2, leftBump.s2);
     const auto flushed = [&] (__m128d state)
     { return _mm_andnot_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, state), tiny), state); };
+    ModulationRun modulation (*this);
     for (int n = 0; n < count; ++n)
     {
         const auto& v = f.values[std::min (n, varying - 1)];
+        f.modulationMs[n] = modulation.next (v);
         const __m128d x = _mm_set_pd (f.input[1][n], f.input[0][n]);
         const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
         s1 = flushed (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2));
@@ -328,9 +381,11 @@ void Engine::driveFrames (int count, int varying) noexcept
     leftBump.s2 = _mm_cvtsd_f64 (s2);
     rightBump.s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2));
 #else
+    ModulationRun modulation (*this);
     for (int n = 0; n < count; ++n)
     {
         const auto& v = f.values[std::min (n, varying - 1)];
+        f.modulationMs[n] = modulation.next (v);
         for (int c = 0; c < 2; ++c)
         {
             const double x = f.input[c][n];
@@ -340,6 +395,7 @@ void Engine::driveFrames (int count, int varying) noexcept
         }
     }
 #endif
+    modulation.storeInto (*this);
 }
 
 void Engine::processFrames (float* left, float* right, int count, bool bypassed)
@@ -523,37 +579,6 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     }
     else
         std::fill_n (f.autoGain, count, gainNow);
-
-    // Wow and flutter in milliseconds; none at quality 0.
-    Oscillator wowNow = wow, flutterNow = flutter;
-    double wowAt = wowPhase, flutterAt = flutterPhase;
-    int countdown = modulationCountdown;
-    const double wowStep = 0.5 / rate, flutterStep = 7.0 / rate;
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& v = valuesAt (n);
-        if (countdown-- == 0)
-        {
-            wowNow.anchor (wowAt);
-            flutterNow.anchor (flutterAt);
-            countdown = Oscillator::anchorInterval - 1;
-        }
-        f.modulationMs[n] =
-            flutterNow.sine * v.flutter * 0.1 * 2.0 * v.quality + wowNow.sine * v.wow * 2.0 * v.quality;
-        wowNow.rotate();
-        flutterNow.rotate();
-        wowAt += wowStep;
-        if (wowAt >= 1.0)
-            wowAt -= 1.0;
-        flutterAt += flutterStep;
-        if (flutterAt >= 1.0)
-            flutterAt -= 1.0;
-    }
-    wow = wowNow;
-    flutter = flutterNow;
-    wowPhase = wowAt;
-    flutterPhase = flutterAt;
-    modulationCountdown = countdown;
 
     for (int n = 0; n < settledFrom; ++n)
     {

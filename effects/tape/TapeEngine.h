@@ -162,7 +162,9 @@ private:
         double input[2][length], wet[2][length], modulationMs[length];
         float oversampled[2][length], plain[2][length];
     } frames;
-    /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs. */
+    struct ModulationRun;
+    /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs, and the
+        run's wow and flutter. */
     void driveFrames (int count, int varying) noexcept;
     /** The wet line's taps of a run, then both lines' reads into the output, a channel at a time:
         none reaches a value the run writes (the wet line's nearest tap lies further back than a
