@@ -127,7 +127,7 @@ void Engine::Oscillator::anchor (double phase) noexcept
     cosine = std::cos (twoPi * phase);
 }
 
-CORVANE_DSP_INLINE void Engine::Oscillator::rotate() noexcept
+void Engine::Oscillator::rotate() noexcept
 {
     const double s = sine * step.cosine + cosine * step.sine;
     cosine = cosine * step.cosine - sine * step.sine;
@@ -143,6 +143,58 @@ Engine::Oscillator::Step Engine::Oscillator::stepFor (double phaseIncrement) noe
     and neither chain waits on the other. */
 struct Engine::ModulationRun
 {
+#if CORVANE_DSP_WIDE
+    // Wow in the low lane, flutter in the high one; each lane takes the scalar steps.
+    __m128d sine, cosine, stepSine, stepCosine, at, step;
+    int countdown;
+
+    explicit ModulationRun (const Engine& e) noexcept
+        : sine (_mm_set_pd (e.flutter.sine, e.wow.sine))
+        , cosine (_mm_set_pd (e.flutter.cosine, e.wow.cosine))
+        , stepSine (_mm_set_pd (e.flutter.step.sine, e.wow.step.sine))
+        , stepCosine (_mm_set_pd (e.flutter.step.cosine, e.wow.step.cosine))
+        , at (_mm_set_pd (e.flutterPhase, e.wowPhase))
+        , step (_mm_set_pd (7.0 / e.rate, 0.5 / e.rate))
+        , countdown (e.modulationCountdown)
+    {
+    }
+
+    void storeInto (Engine& e) const noexcept
+    {
+        e.wow.sine = _mm_cvtsd_f64 (sine);
+        e.flutter.sine = _mm_cvtsd_f64 (_mm_unpackhi_pd (sine, sine));
+        e.wow.cosine = _mm_cvtsd_f64 (cosine);
+        e.flutter.cosine = _mm_cvtsd_f64 (_mm_unpackhi_pd (cosine, cosine));
+        e.wowPhase = _mm_cvtsd_f64 (at);
+        e.flutterPhase = _mm_cvtsd_f64 (_mm_unpackhi_pd (at, at));
+        e.modulationCountdown = countdown;
+    }
+
+    /** The next frame's wow and flutter in milliseconds; none at quality 0. */
+    CORVANE_DSP_INLINE double next (const Frames::Values& v) noexcept
+    {
+        if (countdown-- == 0)
+        {
+            Oscillator wow, flutter;
+            wow.anchor (_mm_cvtsd_f64 (at));
+            flutter.anchor (_mm_cvtsd_f64 (_mm_unpackhi_pd (at, at)));
+            sine = _mm_set_pd (flutter.sine, wow.sine);
+            cosine = _mm_set_pd (flutter.cosine, wow.cosine);
+            countdown = Oscillator::anchorInterval - 1;
+        }
+        const double wowSine = _mm_cvtsd_f64 (sine),
+                     flutterSine = _mm_cvtsd_f64 (_mm_unpackhi_pd (sine, sine));
+        const double ms = flutterSine * v.flutter * 0.1 * 2.0 * v.quality + wowSine * v.wow * 2.0 * v.quality;
+        const __m128d turned = _mm_add_pd (_mm_mul_pd (sine, stepCosine), _mm_mul_pd (cosine, stepSine));
+        cosine = _mm_sub_pd (_mm_mul_pd (cosine, stepCosine), _mm_mul_pd (sine, stepSine));
+        sine = turned;
+        // Taking off 0 where a phase stays below 1 leaves it as it is.
+        const __m128d one = _mm_set1_pd (1.0);
+        at = _mm_add_pd (at, step);
+        at = _mm_sub_pd (at, _mm_and_pd (_mm_cmpge_pd (at, one), one));
+        return ms;
+    }
+#else
     Oscillator wow, flutter;
     double wowAt, flutterAt, wowStep, flutterStep;
     int countdown;
@@ -168,7 +220,7 @@ struct Engine::ModulationRun
     }
 
     /** The next frame's wow and flutter in milliseconds; none at quality 0. */
-    CORVANE_DSP_INLINE double next (const Frames::Values& v) noexcept
+    double next (const Frames::Values& v) noexcept
     {
         if (countdown-- == 0)
         {
@@ -188,6 +240,7 @@ struct Engine::ModulationRun
             flutterAt -= 1.0;
         return ms;
     }
+#endif
 };
 
 void Engine::designHeadBump()
