@@ -175,11 +175,11 @@ struct Engine::ModulationRun
     {
         if (countdown-- == 0)
         {
-            Oscillator wow, flutter;
-            wow.anchor (_mm_cvtsd_f64 (at));
-            flutter.anchor (_mm_cvtsd_f64 (_mm_unpackhi_pd (at, at)));
-            sine = _mm_set_pd (flutter.sine, wow.sine);
-            cosine = _mm_set_pd (flutter.cosine, wow.cosine);
+            Oscillator wowAnchor, flutterAnchor;
+            wowAnchor.anchor (_mm_cvtsd_f64 (at));
+            flutterAnchor.anchor (_mm_cvtsd_f64 (_mm_unpackhi_pd (at, at)));
+            sine = _mm_set_pd (flutterAnchor.sine, wowAnchor.sine);
+            cosine = _mm_set_pd (flutterAnchor.cosine, wowAnchor.cosine);
             countdown = Oscillator::anchorInterval - 1;
         }
         const double wowSine = _mm_cvtsd_f64 (sine),
@@ -508,7 +508,7 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     // The stages below run a stage at a time over the run: only the ones that carry state from frame
     // to frame run frame by frame, and only when they are on. A frame from `varying` on takes the
     // values of the one before, so the loops over those frames hoist them.
-    const auto valuesAt = [&f, varying] (int n) -> const Frames::Values& CORVANE_DSP_ALWAYS_INLINE
+    const auto valuesAt = [&f, varying] (int n) CORVANE_DSP_ALWAYS_INLINE -> const Frames::Values&
     { return f.values[std::min (n, varying - 1)]; };
     const int settledFrom = std::min (varying, count);
     const Frames::Values& last = f.values[varying - 1];
