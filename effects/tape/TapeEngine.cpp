@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::tape
 {
@@ -21,7 +22,10 @@ constexpr double tapeCutoffsHz[] = { 16000.0, 16000.0, 11000.0, 8000.0 };
 /** Infinite and not-a-number samples (every exponent bit set) count as silence. */
 double finiteOrZero (float sample)
 {
-    return std::isfinite (sample) ? (double) sample : 0.0;
+    // Read through the bits so that a loop of these takes whole vectors.
+    std::uint32_t bits;
+    std::memcpy (&bits, &sample, sizeof bits);
+    return (bits & 0x7f800000u) != 0x7f800000u ? (double) sample : 0.0;
 }
 
 /** Marsaglia's 32-bit xorshift, scaled to -1..1. */
@@ -135,6 +139,110 @@ Engine::Oscillator::Step Engine::Oscillator::stepFor (double phaseIncrement) noe
     return { std::sin (twoPi * phaseIncrement), std::cos (twoPi * phaseIncrement) };
 }
 
+/** The wow and flutter oscillators over a run, in locals: the drive stage turns them in its own loop,
+    and neither chain waits on the other. */
+struct Engine::ModulationRun
+{
+#if CORVANE_DSP_WIDE
+    // Wow in the low lane, flutter in the high one; each lane takes the scalar steps.
+    __m128d sine, cosine, stepSine, stepCosine, at, step;
+    int countdown;
+
+    explicit ModulationRun (const Engine& e) noexcept
+        : sine (_mm_set_pd (e.flutter.sine, e.wow.sine))
+        , cosine (_mm_set_pd (e.flutter.cosine, e.wow.cosine))
+        , stepSine (_mm_set_pd (e.flutter.step.sine, e.wow.step.sine))
+        , stepCosine (_mm_set_pd (e.flutter.step.cosine, e.wow.step.cosine))
+        , at (_mm_set_pd (e.flutterPhase, e.wowPhase))
+        , step (_mm_set_pd (7.0 / e.rate, 0.5 / e.rate))
+        , countdown (e.modulationCountdown)
+    {
+    }
+
+    void storeInto (Engine& e) const noexcept
+    {
+        e.wow.sine = _mm_cvtsd_f64 (sine);
+        e.flutter.sine = _mm_cvtsd_f64 (_mm_unpackhi_pd (sine, sine));
+        e.wow.cosine = _mm_cvtsd_f64 (cosine);
+        e.flutter.cosine = _mm_cvtsd_f64 (_mm_unpackhi_pd (cosine, cosine));
+        e.wowPhase = _mm_cvtsd_f64 (at);
+        e.flutterPhase = _mm_cvtsd_f64 (_mm_unpackhi_pd (at, at));
+        e.modulationCountdown = countdown;
+    }
+
+    /** The next frame's wow and flutter in milliseconds; none at quality 0. */
+    CORVANE_DSP_INLINE double next (const Frames::Values& v) noexcept
+    {
+        if (countdown-- == 0)
+        {
+            Oscillator wowAnchor, flutterAnchor;
+            wowAnchor.anchor (_mm_cvtsd_f64 (at));
+            flutterAnchor.anchor (_mm_cvtsd_f64 (_mm_unpackhi_pd (at, at)));
+            sine = _mm_set_pd (flutterAnchor.sine, wowAnchor.sine);
+            cosine = _mm_set_pd (flutterAnchor.cosine, wowAnchor.cosine);
+            countdown = Oscillator::anchorInterval - 1;
+        }
+        const double wowSine = _mm_cvtsd_f64 (sine),
+                     flutterSine = _mm_cvtsd_f64 (_mm_unpackhi_pd (sine, sine));
+        const double ms = flutterSine * v.flutter * 0.1 * 2.0 * v.quality + wowSine * v.wow * 2.0 * v.quality;
+        const __m128d turned = _mm_add_pd (_mm_mul_pd (sine, stepCosine), _mm_mul_pd (cosine, stepSine));
+        cosine = _mm_sub_pd (_mm_mul_pd (cosine, stepCosine), _mm_mul_pd (sine, stepSine));
+        sine = turned;
+        // Taking off 0 where a phase stays below 1 leaves it as it is.
+        const __m128d one = _mm_set1_pd (1.0);
+        at = _mm_add_pd (at, step);
+        at = _mm_sub_pd (at, _mm_and_pd (_mm_cmpge_pd (at, one), one));
+        return ms;
+    }
+#else
+    Oscillator wow, flutter;
+    double wowAt, flutterAt, wowStep, flutterStep;
+    int countdown;
+
+    explicit ModulationRun (const Engine& e) noexcept
+        : wow (e.wow)
+        , flutter (e.flutter)
+        , wowAt (e.wowPhase)
+        , flutterAt (e.flutterPhase)
+        , wowStep (0.5 / e.rate)
+        , flutterStep (7.0 / e.rate)
+        , countdown (e.modulationCountdown)
+    {
+    }
+
+    void storeInto (Engine& e) const noexcept
+    {
+        e.wow = wow;
+        e.flutter = flutter;
+        e.wowPhase = wowAt;
+        e.flutterPhase = flutterAt;
+        e.modulationCountdown = countdown;
+    }
+
+    /** The next frame's wow and flutter in milliseconds; none at quality 0. */
+    double next (const Frames::Values& v) noexcept
+    {
+        if (countdown-- == 0)
+        {
+            wow.anchor (wowAt);
+            flutter.anchor (flutterAt);
+            countdown = Oscillator::anchorInterval - 1;
+        }
+        const double ms =
+            flutter.sine * v.flutter * 0.1 * 2.0 * v.quality + wow.sine * v.wow * 2.0 * v.quality;
+        wow.rotate();
+        flutter.rotate();
+        wowAt += wowStep;
+        if (wowAt >= 1.0)
+            wowAt -= 1.0;
+        flutterAt += flutterStep;
+        if (flutterAt >= 1.0)
+            flutterAt -= 1.0;
+        return ms;
+    }
+#endif
+};
+
 void Engine::designHeadBump()
 {
     headBumpHz = current.bumpHz;
@@ -180,7 +288,7 @@ void Engine::reset()
     }
     channels[0].stages.noiseState = leftNoiseSeed;
     channels[1].stages.noiseState = rightNoiseSeed;
-    wetIndex = dryIndex = ringIndex = 0;
+    wetIndex = dryIndex = 0;
     inputPower = outputPower = 0.0;
     wowPhase = flutterPhase = 0.0;
     wow.step = Oscillator::stepFor (0.5 / rate);
@@ -306,9 +414,11 @@ void Engine::driveFrames (int count, int varying) noexcept
     __m128d s1 = _mm_set_pd (rightBump.s1, leftBump.s1), s2 = _mm_set_pd (rightBump.s2, leftBump.s2);
     const auto flushed = [&] (__m128d state)
     { return _mm_andnot_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, state), tiny), state); };
+    ModulationRun modulation (*this);
     for (int n = 0; n < count; ++n)
     {
         const auto& v = f.values[std::min (n, varying - 1)];
+        f.modulationMs[n] = modulation.next (v);
         const __m128d x = _mm_set_pd (f.input[1][n], f.input[0][n]);
         const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
         s1 = flushed (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2));
@@ -324,9 +434,11 @@ void Engine::driveFrames (int count, int varying) noexcept
     leftBump.s2 = _mm_cvtsd_f64 (s2);
     rightBump.s2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2));
 #else
+    ModulationRun modulation (*this);
     for (int n = 0; n < count; ++n)
     {
         const auto& v = f.values[std::min (n, varying - 1)];
+        f.modulationMs[n] = modulation.next (v);
         for (int c = 0; c < 2; ++c)
         {
             const double x = f.input[c][n];
@@ -336,6 +448,7 @@ void Engine::driveFrames (int count, int varying) noexcept
         }
     }
 #endif
+    modulation.storeInto (*this);
 }
 
 void Engine::processFrames (float* left, float* right, int count, bool bypassed)
@@ -350,14 +463,8 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
 
     // The controls and the drive stage, frame by frame, up to the tone blocks.
     // Frames from `varying` on share the values of the one before: their glides moved nothing.
-    int varying = 0, frame = 0;
-    const auto input = [&f, left, right] (int at) CORVANE_DSP_ALWAYS_INLINE
-    {
-        const double xLeft = finiteOrZero (left[at]);
-        f.input[0][at] = xLeft;
-        f.input[1][at] = right != nullptr ? finiteOrZero (right[at]) : xLeft;
-    };
-    for (; frame < count && (frame == 0 || !glidesSettled); ++frame)
+    int varying = 0;
+    for (int frame = 0; frame < count && (frame == 0 || !glidesSettled); ++frame)
     {
         smoothTowardsTargets();
         if (frame == 0 || !glidesSettled)
@@ -365,11 +472,14 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
             varying = frame + 1;
             storeValues (f.values[frame]);
         }
-        input (frame);
     }
     // Settled, a glide returns at once and the frame takes the values of the one before.
-    for (; frame < count; ++frame)
-        input (frame);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* in = c == 1 && right != nullptr ? right : left;
+        for (int n = 0; n < count; ++n)
+            f.input[c][n] = finiteOrZero (in[n]);
+    }
     driveFrames (count, varying);
 
     // Saturation. The plain path is held and fed its dry input while the oversampled one runs
@@ -383,9 +493,10 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     {
         const bool oversampledOnly = f.values[std::min (n, varying - 1)].oversampledAmount == 1.0;
         int end = n + 1;
-        while (end < count &&
-               (f.values[std::min (end, varying - 1)].oversampledAmount == 1.0) == oversampledOnly)
+        while (end < varying && end < count && (f.values[end].oversampledAmount == 1.0) == oversampledOnly)
             ++end;
+        if (end >= varying) // the frames from varying on share the last frame's setting
+            end = count;
         plainTone.process (f.plain[0] + n, f.plain[1] + n, end - n, oversampledOnly);
         n = end;
     }
@@ -394,118 +505,144 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     else if (oversampledFrames < warmFrames && (oversampledFrames += count) >= warmFrames)
         glidesSettled = false; // the oversampled amount may move now
 
-    // The chain below carries its state from frame to frame in locals, written back after the
-    // run, so that its stores into the run's arrays never make it reload that state.
-    Channel::Stages carried[2] = { channels[0].stages, channels[1].stages };
-    Oscillator wowNow = wow, flutterNow = flutter;
-    double wowAt = wowPhase, flutterAt = flutterPhase, gainNow = autoGain, powerIn = inputPower,
-           powerOut = outputPower;
-    int countdown = modulationCountdown, ringAt = ringIndex;
-    const double wowStep = 0.5 / rate, flutterStep = 7.0 / rate;
-    for (int n = 0; n < count; ++n)
+    // The stages below run a stage at a time over the run: only the ones that carry state from frame
+    // to frame run frame by frame, and only when they are on. A frame from `varying` on takes the
+    // values of the one before, so the loops over those frames hoist them.
+    const auto valuesAt = [&f, varying] (int n) CORVANE_DSP_ALWAYS_INLINE -> const Frames::Values&
+    { return f.values[std::min (n, varying - 1)]; };
+    const int settledFrom = std::min (varying, count);
+    const Frames::Values& last = f.values[varying - 1];
+
+    // The crossfade against the plain path delayed by the tone latency; the chain works on f.wet.
+    for (int c = 0; c < 2; ++c)
     {
-        const auto& v = f.values[std::min (n, varying - 1)];
-        const bool oversampledOnly = v.oversampledAmount == 1.0;
-        double y[2];
-        for (int c = 0; c < 2; ++c)
+        // The ring holds the plain path's last toneLatency samples, oldest first.
+        auto& ring = channels[(size_t) c].plainRing;
+        float delayed[toneLatency + Frames::length];
+        std::copy (ring.begin(), ring.end(), delayed);
+        std::copy_n (f.plain[c], count, delayed + toneLatency);
+        std::copy_n (delayed + count, toneLatency, ring.begin());
+
+        const float* oversampledIn = f.oversampled[c];
+        double* y = f.wet[c];
+        const auto crossfade = [] (const Frames::Values& v, double oversampled, double plain)
+                                   CORVANE_DSP_ALWAYS_INLINE
         {
-            auto& ring = channels[(size_t) c].plainRing;
-            const float delayedPlain = ring[(size_t) ringAt];
-            ring[(size_t) ringAt] = f.plain[c][n];
-            const double oversampled = f.oversampled[c][n];
-            const double saturated = oversampledOnly
+            const double saturated = v.oversampledAmount == 1.0
                                          ? oversampled
-                                         : delayedPlain + (oversampled - delayedPlain) * v.oversampledAmount;
+                                         : plain + (oversampled - plain) * v.oversampledAmount;
             // Without the hot boost the level needs no restoring, and a division by 1 changes nothing.
-            y[c] = v.hot == 0.0 ? saturated : saturated / (v.hot + 1.0);
-        }
-        ringAt = ringAt + 1 == toneLatency ? 0 : ringAt + 1;
-
-        for (int c = 0; c < 2; ++c)
+            return v.hot == 0.0 ? saturated : saturated / (v.hot + 1.0);
+        };
+        for (int n = 0; n < settledFrom; ++n)
+            y[n] = crossfade (f.values[n], oversampledIn[n], delayed[n]);
+        if (last.oversampledAmount == 1.0 && last.hot == 0.0)
+            for (int n = settledFrom; n < count; ++n)
+                y[n] = oversampledIn[n];
+        else if (last.oversampledAmount == 1.0)
+            for (int n = settledFrom; n < count; ++n)
+                y[n] = (double) oversampledIn[n] / (last.hot + 1.0);
+        else
         {
-            auto& channel = carried[c];
-            double value = y[c];
-            if (v.biasRuns)
-            {
-                channel.biasFollower += (value - channel.biasFollower) * onePole5;
-                value -= channel.biasFollower * v.biasAmount;
-            }
-            if (v.typeRuns)
-            {
-                const double k = typeLowPassCoefficient (tapeCutoffsHz[s.tapeType]);
-                channel.typeLowPass += (value - channel.typeLowPass) * k;
-                value += (channel.typeLowPass - value) * v.typeAmount;
-            }
-            if (v.wearRuns)
-            {
-                channel.wearLowPass += (value - channel.wearLowPass) * onePole8k;
-                value += (channel.wearLowPass - value) * v.highQualityAmount;
-            }
-            if (v.noiseRuns)
-            {
-                const double white = nextWhite (channel.noiseState);
-                double noise;
-                if (s.noiseType == 1)
-                {
-                    channel.noiseFilter += (white - channel.noiseFilter) * 0.08;
-                    noise = channel.noiseFilter * 2.2;
-                }
-                else
-                {
-                    noise = (white - channel.noiseFilter) * 0.5;
-                    channel.noiseFilter = white;
-                }
-                value += v.noiseLevel * noise;
-            }
-            y[c] = value;
+            const double amount = last.oversampledAmount, hotGain = last.hot + 1.0;
+            for (int n = settledFrom; n < count; ++n)
+                y[n] = delayed[n] + ((double) oversampledIn[n] - delayed[n]) * amount;
+            if (last.hot != 0.0)
+                for (int n = settledFrom; n < count; ++n)
+                    y[n] /= hotGain;
         }
-
-        const double x[2] = { f.input[0][n], f.input[1][n] };
-        if (s.autoGain || gainNow != 1.0)
-        {
-            powerIn += ((x[0] * x[0] + x[1] * x[1]) * 0.5 - powerIn) * smoothing300;
-            powerOut += ((y[0] * y[0] + y[1] * y[1]) * 0.5 - powerOut) * smoothing300;
-            const double target =
-                s.autoGain ? std::clamp (std::sqrt ((powerIn + 1e-9) / (powerOut + 1e-9)), 0.25, 4.0) : 1.0;
-            glide (gainNow, target, smoothing300);
-        }
-
-        // Wow and flutter in milliseconds; none at quality 0.
-        if (countdown-- == 0)
-        {
-            wowNow.anchor (wowAt);
-            flutterNow.anchor (flutterAt);
-            countdown = Oscillator::anchorInterval - 1;
-        }
-        const double modulationMs =
-            flutterNow.sine * v.flutter * 0.1 * 2.0 * v.quality + wowNow.sine * v.wow * 2.0 * v.quality;
-        wowNow.rotate();
-        flutterNow.rotate();
-        f.modulationMs[n] = modulationMs;
-        f.outputGain[n] = outputGain (v.outputDb);
-        f.autoGain[n] = gainNow;
-        f.mix[n] = v.mix;
-        for (int c = 0; c < 2; ++c)
-            f.wet[c][n] = (double) (float) y[c];
-
-        wowAt += wowStep;
-        if (wowAt >= 1.0)
-            wowAt -= 1.0;
-        flutterAt += flutterStep;
-        if (flutterAt >= 1.0)
-            flutterAt -= 1.0;
     }
-    channels[0].stages = carried[0];
-    channels[1].stages = carried[1];
-    wow = wowNow;
-    flutter = flutterNow;
-    wowPhase = wowAt;
-    flutterPhase = flutterAt;
-    autoGain = gainNow;
-    inputPower = powerIn;
-    outputPower = powerOut;
-    modulationCountdown = countdown;
-    ringIndex = ringAt;
+
+    // Bias DC removal, tape-type and wear low-passes and noise, a channel at a time.
+    bool anyStageRuns = false;
+    for (int n = 0; n < settledFrom; ++n)
+    {
+        const auto& v = f.values[n];
+        anyStageRuns = anyStageRuns || v.biasRuns || v.typeRuns || v.wearRuns || v.noiseRuns;
+    }
+    if (anyStageRuns)
+        for (int c = 0; c < 2; ++c)
+        {
+            auto channel = channels[(size_t) c].stages;
+            double* y = f.wet[c];
+            for (int n = 0; n < count; ++n)
+            {
+                const auto& v = valuesAt (n);
+                double value = y[n];
+                if (v.biasRuns)
+                {
+                    channel.biasFollower += (value - channel.biasFollower) * onePole5;
+                    value -= channel.biasFollower * v.biasAmount;
+                }
+                if (v.typeRuns)
+                {
+                    const double k = typeLowPassCoefficient (tapeCutoffsHz[s.tapeType]);
+                    channel.typeLowPass += (value - channel.typeLowPass) * k;
+                    value += (channel.typeLowPass - value) * v.typeAmount;
+                }
+                if (v.wearRuns)
+                {
+                    channel.wearLowPass += (value - channel.wearLowPass) * onePole8k;
+                    value += (channel.wearLowPass - value) * v.highQualityAmount;
+                }
+                if (v.noiseRuns)
+                {
+                    const double white = nextWhite (channel.noiseState);
+                    double noise;
+                    if (s.noiseType == 1)
+                    {
+                        channel.noiseFilter += (white - channel.noiseFilter) * 0.08;
+                        noise = channel.noiseFilter * 2.2;
+                    }
+                    else
+                    {
+                        noise = (white - channel.noiseFilter) * 0.5;
+                        channel.noiseFilter = white;
+                    }
+                    value += v.noiseLevel * noise;
+                }
+                y[n] = value;
+            }
+            channels[(size_t) c].stages = channel;
+        }
+
+    // Auto gain; off and at rest on 1 it leaves the gain alone.
+    double gainNow = autoGain;
+    if (s.autoGain || gainNow != 1.0)
+    {
+        double powerIn = inputPower, powerOut = outputPower;
+        for (int n = 0; n < count; ++n)
+        {
+            if (s.autoGain || gainNow != 1.0)
+            {
+                const double x[2] = { f.input[0][n], f.input[1][n] };
+                const double y[2] = { f.wet[0][n], f.wet[1][n] };
+                powerIn += ((x[0] * x[0] + x[1] * x[1]) * 0.5 - powerIn) * smoothing300;
+                powerOut += ((y[0] * y[0] + y[1] * y[1]) * 0.5 - powerOut) * smoothing300;
+                const double target =
+                    s.autoGain ? std::clamp (std::sqrt ((powerIn + 1e-9) / (powerOut + 1e-9)), 0.25, 4.0)
+                               : 1.0;
+                glide (gainNow, target, smoothing300);
+            }
+            f.autoGain[n] = gainNow;
+        }
+        inputPower = powerIn;
+        outputPower = powerOut;
+        autoGain = gainNow;
+    }
+    else
+        std::fill_n (f.autoGain, count, gainNow);
+
+    for (int n = 0; n < settledFrom; ++n)
+    {
+        f.outputGain[n] = outputGain (f.values[n].outputDb);
+        f.mix[n] = f.values[n].mix;
+    }
+    std::fill (f.outputGain + settledFrom, f.outputGain + count, outputGain (last.outputDb));
+    std::fill (f.mix + settledFrom, f.mix + count, last.mix);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < count; ++n)
+            f.wet[c][n] = (double) (float) f.wet[c][n];
 
     const int wetStart = wetIndex;
     wetIndex = (wetIndex + count) % wetLength;

@@ -106,7 +106,7 @@ private:
     {
         dsp::BiquadState bump;
         std::vector<double> wet, dry;
-        std::array<float, toneLatency> plainRing {};
+        std::array<float, toneLatency> plainRing {}; // oldest first
         /** What the stages after the tone blocks carry from frame to frame. */
         struct Stages
         {
@@ -115,7 +115,7 @@ private:
         } stages;
     };
     std::array<Channel, 2> channels;
-    int wetIndex = 0, dryIndex = 0, ringIndex = 0;
+    int wetIndex = 0, dryIndex = 0;
     double wowPhase = 0.0, flutterPhase = 0.0; // 0..1
 
     /** sin and cos of 2 pi phase, turned by a fixed step per sample and set again from the phase at
@@ -162,7 +162,9 @@ private:
         double input[2][length], wet[2][length], modulationMs[length];
         float oversampled[2][length], plain[2][length];
     } frames;
-    /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs. */
+    struct ModulationRun;
+    /** The head bump and drive stage over a run's inputs, into both tone blocks' inputs, and the
+        run's wow and flutter. */
     void driveFrames (int count, int varying) noexcept;
     /** The wet line's taps of a run, then both lines' reads into the output, a channel at a time:
         none reaches a value the run writes (the wet line's nearest tap lies further back than a
