@@ -1,5 +1,6 @@
 #include "instruments/qbass/Processor.h"
 
+#include "dsp/meters/FinitePeak.h"
 #include "instrument/impulses/Impulses.h"
 #include "instrument/shell/StepGrid.h"
 #include "instruments/qbass/Parameters.h"
@@ -8,10 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace corvane::qbass
 {
@@ -72,28 +69,6 @@ shell::ShellSpec describe()
     spec.tuning = { 28, 33, 38, 43 };
     spec.fretCount = 24;
     return spec;
-}
-
-/** The largest magnitude among n samples, as the buffer's getMagnitude answers, in one pass. */
-float peakMagnitude (const float* samples, int n)
-{
-    float peak = 0.0f;
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
-    for (; i + 8 <= n; i += 8)
-    {
-        a = _mm_max_ps (a, _mm_and_ps (_mm_loadu_ps (samples + i), magnitude));
-        b = _mm_max_ps (b, _mm_and_ps (_mm_loadu_ps (samples + i + 4), magnitude));
-    }
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, _mm_max_ps (a, b));
-    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-#endif
-    for (; i < n; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    return peak;
 }
 
 /** The rate index to steps per beat: 1, 2, 4 or 8. */
@@ -558,7 +533,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     const int metered = std::min (getMainBusNumOutputChannels(), buffer.getNumChannels());
     for (int c = 0; c < 2; ++c)
-        meters[(std::size_t) c].store (c < metered ? peakMagnitude (buffer.getReadPointer (c), n) : 0.0f);
+        meters[(std::size_t) c].store (c < metered ? dsp::finitePeak (buffer.getReadPointer (c), n) : 0.0f);
 }
 
 void Processor::timerCallback()
