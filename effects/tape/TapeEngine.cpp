@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace corvane::tape
 {
@@ -18,15 +17,6 @@ constexpr double saturationFactors[] = { 1.0, 1.4, 2.0 };       // Soft, Medium,
 constexpr double tapeDriveFactors[] = { 1.0, 0.85, 1.15, 1.3 }; // Studio A, Studio B, Vintage, Cassette
 // Studio A has no low-pass; while its blend fades out after a switch it runs at Studio B's cutoff.
 constexpr double tapeCutoffsHz[] = { 16000.0, 16000.0, 11000.0, 8000.0 };
-
-/** Infinite and not-a-number samples (every exponent bit set) count as silence. */
-double finiteOrZero (float sample)
-{
-    // Read through the bits so that a loop of these takes whole vectors.
-    std::uint32_t bits;
-    std::memcpy (&bits, &sample, sizeof bits);
-    return (bits & 0x7f800000u) != 0x7f800000u ? (double) sample : 0.0;
-}
 
 /** Marsaglia's 32-bit xorshift, scaled to -1..1. */
 double nextWhite (std::uint32_t& state)
@@ -476,9 +466,9 @@ void Engine::processFrames (float* left, float* right, int count, bool bypassed)
     // Settled, a glide returns at once and the frame takes the values of the one before.
     for (int c = 0; c < 2; ++c)
     {
-        const float* in = c == 1 && right != nullptr ? right : left;
-        for (int n = 0; n < count; ++n)
-            f.input[c][n] = finiteOrZero (in[n]);
+        // Infinite and not-a-number samples count as silence.
+        dsp::dynamics::finitesOrZero (c == 1 && right != nullptr ? right : left, f.input[c],
+                                      (std::size_t) count);
     }
     driveFrames (count, varying);
 
