@@ -67,6 +67,7 @@ CORVANE_DSP_INLINE void sweepFrames (const LfoPhase& clock, int from, int count,
 
 // The same, two or four frames at a time: each lane takes the scalar form's steps in its order, so
 // every form gives the same bits. Both channels in one pass, whose sums do not wait on each other.
+// At shape 0 the sine alone is the blend to the bit, as (t - s) × 0 adds nothing.
 #if defined(__SSE2__)
 CORVANE_DSP_INLINE __m128d fractionNarrow (__m128d x) noexcept
 {
@@ -87,22 +88,30 @@ CORVANE_DSP_INLINE __m128d delaysNarrow (__m128d p, const Sweep& w) noexcept
     const __m128d high =
         _mm_add_pd (_mm_add_pd (term (4), _mm_mul_pd (term (5), u)), _mm_mul_pd (term (6), u2));
     const __m128d sine = _mm_mul_pd (y, _mm_add_pd (low, _mm_mul_pd (high, u4)));
-    const __m128d triangle = _mm_sub_pd (
-        _mm_set1_pd (1.0), _mm_mul_pd (_mm_set1_pd (4.0), _mm_andnot_pd (sign, _mm_sub_pd (p, half))));
-    const __m128d lfo = _mm_add_pd (sine, _mm_mul_pd (_mm_sub_pd (triangle, sine), _mm_set1_pd (w.shape)));
+    __m128d lfo = sine;
+    if (w.shape != 0.0)
+    {
+        const __m128d triangle = _mm_sub_pd (
+            _mm_set1_pd (1.0), _mm_mul_pd (_mm_set1_pd (4.0), _mm_andnot_pd (sign, _mm_sub_pd (p, half))));
+        lfo = _mm_add_pd (sine, _mm_mul_pd (_mm_sub_pd (triangle, sine), _mm_set1_pd (w.shape)));
+    }
     const __m128d d =
         _mm_add_pd (_mm_mul_pd (lfo, _mm_set1_pd (w.swing.slope)), _mm_set1_pd (w.swing.centre));
     return _mm_min_pd (_mm_set1_pd (w.maxDelay), _mm_max_pd (_mm_set1_pd (1.0), d));
 }
 
-void sweepDelays (const LfoPhase& clock, int count, const Sweep (&w)[2], double* left, double* right) noexcept
+void sweepDelays (const LfoPhase& clock, int count, const Sweep (&sweeps)[2], double* left,
+                  double* right) noexcept
 {
+    // Copies, so the stores cannot be taken to change them.
+    const Sweep w[2] = { sweeps[0], sweeps[1] };
     const __m128d anchor = _mm_set1_pd (clock.anchor), step = _mm_set1_pd (clock.step),
                   offset = _mm_set1_pd (w[1].offset);
+    // Whole numbers of steps, exact in doubles however they are summed.
+    __m128d steps = _mm_set_pd ((double) clock.count + 1.0, (double) clock.count);
     int k = 0;
-    for (; k + 2 <= count; k += 2)
+    for (; k + 2 <= count; k += 2, steps = _mm_add_pd (steps, _mm_set1_pd (2.0)))
     {
-        const __m128d steps = _mm_set_pd ((double) (clock.count + k + 1), (double) (clock.count + k));
         const __m128d p = fractionNarrow (_mm_add_pd (anchor, _mm_mul_pd (steps, step)));
         _mm_storeu_pd (left + k, delaysNarrow (p, w[0]));
         _mm_storeu_pd (right + k, delaysNarrow (fractionNarrow (_mm_add_pd (p, offset)), w[1]));
@@ -113,7 +122,8 @@ void sweepDelays (const LfoPhase& clock, int count, const Sweep (&w)[2], double*
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d fractionWide (__m256d x) noexcept
 {
-    return _mm256_sub_pd (x, _mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (x)));
+    // Truncation rounds as the conversion to int and back does, in one step.
+    return _mm256_sub_pd (x, _mm256_round_pd (x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
 }
 
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d termWide (int i) noexcept
@@ -135,27 +145,30 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d delaysWide (__m256d p, const 
     const __m256d high = _mm256_add_pd (_mm256_add_pd (termWide (4), _mm256_mul_pd (termWide (5), u)),
                                         _mm256_mul_pd (termWide (6), u2));
     const __m256d sine = _mm256_mul_pd (y, _mm256_add_pd (low, _mm256_mul_pd (high, u4)));
-    const __m256d triangle = _mm256_sub_pd (
-        _mm256_set1_pd (1.0),
-        _mm256_mul_pd (_mm256_set1_pd (4.0), _mm256_andnot_pd (sign, _mm256_sub_pd (p, half))));
-    const __m256d lfo =
-        _mm256_add_pd (sine, _mm256_mul_pd (_mm256_sub_pd (triangle, sine), _mm256_set1_pd (w.shape)));
+    __m256d lfo = sine;
+    if (w.shape != 0.0)
+    {
+        const __m256d triangle = _mm256_sub_pd (
+            _mm256_set1_pd (1.0),
+            _mm256_mul_pd (_mm256_set1_pd (4.0), _mm256_andnot_pd (sign, _mm256_sub_pd (p, half))));
+        lfo = _mm256_add_pd (sine, _mm256_mul_pd (_mm256_sub_pd (triangle, sine), _mm256_set1_pd (w.shape)));
+    }
     const __m256d d =
         _mm256_add_pd (_mm256_mul_pd (lfo, _mm256_set1_pd (w.swing.slope)), _mm256_set1_pd (w.swing.centre));
     return _mm256_min_pd (_mm256_set1_pd (w.maxDelay), _mm256_max_pd (_mm256_set1_pd (1.0), d));
 }
 
-CORVANE_DSP_TARGET_AVX2 void sweepDelaysWide (const LfoPhase& clock, int count, const Sweep (&w)[2],
+CORVANE_DSP_TARGET_AVX2 void sweepDelaysWide (const LfoPhase& clock, int count, const Sweep (&sweeps)[2],
                                               double* left, double* right) noexcept
 {
+    const Sweep w[2] = { sweeps[0], sweeps[1] };
     const __m256d anchor = _mm256_set1_pd (clock.anchor), step = _mm256_set1_pd (clock.step),
                   offset = _mm256_set1_pd (w[1].offset);
+    const double n = clock.count;
+    __m256d steps = _mm256_set_pd (n + 3.0, n + 2.0, n + 1.0, n);
     int k = 0;
-    for (; k + 4 <= count; k += 4)
+    for (; k + 4 <= count; k += 4, steps = _mm256_add_pd (steps, _mm256_set1_pd (4.0)))
     {
-        const int n = clock.count + k;
-        const __m256d steps =
-            _mm256_set_pd ((double) (n + 3), (double) (n + 2), (double) (n + 1), (double) n);
         const __m256d p = fractionWide (_mm256_add_pd (anchor, _mm256_mul_pd (steps, step)));
         _mm256_storeu_pd (left + k, delaysWide (p, w[0]));
         _mm256_storeu_pd (right + k, delaysWide (fractionWide (_mm256_add_pd (p, offset)), w[1]));
