@@ -1,6 +1,7 @@
 #include "effects/flanger/FlangerEngine.h"
 #include "dsp/simd/tests/KernelForms.h"
 #include "effects/flanger/tests/FlangerTestSignals.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,29 @@ TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
     const auto changed = render (true), unchanged = render (false);
     EXPECT_TRUE (std::equal (changed.begin(), changed.begin() + 4096, unchanged.begin()));
     EXPECT_NE (changed[4096 + 1000], unchanged[4096 + 1000]);
+}
+
+TEST (FlangerEngine, ProcessingStillOrGlidingAllocatesNothingAndTakesNoLock)
+{
+    dsp::simd_test::forEachKernelForm (
+        []
+        {
+            Engine engine;
+            Settings s;
+            engine.setParameters (s);
+            engine.prepare (sampleRate);
+            auto left = noise (512, 1), right = noise (512, 2);
+            const testing::CountingScope scope;
+            // Prepared on its targets, the engine takes the still sweep from the first block on.
+            engine.process (left.data(), right.data(), 512, false);
+            engine.process (left.data(), nullptr, 512, true);
+            s.feedback = -0.6;
+            s.variant = 2;
+            engine.setParameters (s);
+            engine.process (left.data(), right.data(), 512, false);
+            EXPECT_EQ (scope.counts().allocations, 0);
+            EXPECT_EQ (scope.counts().locks, 0);
+        });
 }
 
 TEST (FlangerEngine, BypassDelaysTheDryByExactlyTheDryDelayAndKeepsTheWetRunning)
