@@ -267,6 +267,23 @@ TEST (FlangerEngine, OutputDoesNotDependOnTheBlockSize)
     }
 }
 
+TEST (FlangerEngine, BlocksOfAnySizeAgreeWhereTheLfoRestartsItsReckoning)
+{
+    // The phase is reckoned from a starting point that moves on every LfoPhase::longestCount
+    // samples; a block that spans the move must not carry the old reckoning past it. One-sample
+    // blocks step the phase one sample at a time.
+    const Settings settings = test::with (
+        [] (Settings& s)
+        {
+            s.rate = 9.7;
+            s.feedback = 0.8;
+        });
+    const int length = LfoPhase::longestCount + 4000;
+    const auto stepped = run (settings, length, 1), stretched = run (settings, length, 509);
+    EXPECT_EQ (stepped.left, stretched.left);
+    EXPECT_EQ (stepped.right, stretched.right);
+}
+
 TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
 {
     // In blocks of 64 the engine finds its smoothing settled (it starts on its targets) and skips
