@@ -151,7 +151,8 @@ private:
         ch.lpOut = v;
         return v;
     }
-    /** process when nothing glides and only the plain sweep runs. */
+    /** process when nothing glides and only the plain sweep runs; wide (from processStillWide
+        alone) works the sweep four frames to a vector. */
     void processStill (float* left, float* right, int count, bool bypassed, bool wide) noexcept;
     /** processStill compiled for AVX2 without fused multiply-adds: the same bits, fewer moves. */
     void processStillWide (float* left, float* right, int count, bool bypassed) noexcept;
