@@ -3,7 +3,6 @@
 #include "dsp/delay/RingRead.h"
 #include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/modulation/TempoModulator.h"
-#include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -22,9 +21,9 @@ constexpr double twoPi = 6.283185307179586;
 constexpr double pi = 3.141592653589793;
 
 /** The fraction of a phase in 0 .. 2, as x - floor(x) but without the call. */
-double wrap (double x) noexcept
+CORVANE_DSP_INLINE double wrap (double x) noexcept
 {
-    return x >= 1.0 ? x - 1.0 : x;
+    return fractionOf (x);
 }
 
 void step (double& value, double target, double coefficient) noexcept
@@ -33,32 +32,156 @@ void step (double& value, double target, double coefficient) noexcept
 }
 
 /** Triangle blended toward the sine by shape: the LFO of a phase. */
-inline double lfoOf (double p, double shape) noexcept
+CORVANE_DSP_INLINE double lfoOf (double p, double shape) noexcept
 {
-    const double s = dsp::sineOfTurns (p);
+    const double s = sineOfPhase (p);
     const double t = 1.0 - 4.0 * std::abs (p - 0.5);
     return s + (t - s) * shape;
 }
 
-/** A still sweep's delays for phases in place: modulatedDelay of the LFO, at most maxDelay. */
+/** A still sweep's delays of a channel: the LFO of the clock's phase, offset by a fraction of a
+    turn, through the swing, at most maxDelay. */
 struct Sweep
 {
-    double shape, baseMs, depth, sampleRate, maxDelay;
+    double shape, offset, maxDelay;
+    Swing swing;
 };
 
-void sweepDelays (double* phases, double* sines, int count, const Sweep& w) noexcept
+/** The delay of a frame of a still sweep at channel phase p. */
+CORVANE_DSP_INLINE double sweepDelay (double p, const Sweep& w) noexcept
 {
-    std::copy (phases, phases + count, sines);
-    dsp::sinesOfTurns (sines, count);
-    // lfoOf with the sine worked out ahead, so this vectorises.
-    for (int i = 0; i < count; ++i)
+    return std::min (w.swing.at (lfoOf (p, w.shape)), w.maxDelay);
+}
+
+/** Both channels' delays of count frames of a still sweep, one frame at a time. */
+CORVANE_DSP_INLINE void sweepFrames (const LfoPhase& clock, int from, int count, const Sweep (&w)[2],
+                                     double* left, double* right) noexcept
+{
+    for (int k = from; k < count; ++k)
     {
-        const double s = sines[i];
-        const double t = 1.0 - 4.0 * std::abs (phases[i] - 0.5);
-        phases[i] =
-            std::min (modulatedDelay (w.baseMs, w.depth, s + (t - s) * w.shape, w.sampleRate), w.maxDelay);
+        const double p = clock.at (k);
+        left[k] = sweepDelay (p, w[0]);
+        right[k] = sweepDelay (wrap (p + w[1].offset), w[1]);
     }
 }
+
+// The same, two or four frames at a time: each lane takes the scalar form's steps in its order, so
+// every form gives the same bits. Both channels in one pass, whose sums do not wait on each other.
+// At shape 0 the sine alone is the blend to the bit, as (t - s) × 0 adds nothing.
+#if defined(__SSE2__)
+CORVANE_DSP_INLINE __m128d fractionNarrow (__m128d x) noexcept
+{
+    return _mm_sub_pd (x, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (x)));
+}
+
+CORVANE_DSP_INLINE __m128d delaysNarrow (__m128d p, const Sweep& w) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5), quarter = _mm_set1_pd (0.25), sign = _mm_set1_pd (-0.0);
+    const __m128d x = _mm_sub_pd (half, p);
+    const __m128d y =
+        _mm_or_pd (_mm_sub_pd (quarter, _mm_andnot_pd (sign, _mm_sub_pd (quarter, _mm_andnot_pd (sign, x)))),
+                   _mm_and_pd (x, sign));
+    const __m128d u = _mm_mul_pd (y, y), u2 = _mm_mul_pd (u, u), u4 = _mm_mul_pd (u2, u2);
+    const auto term = [] (int i) CORVANE_DSP_ALWAYS_INLINE { return _mm_set1_pd (sineTerms[i]); };
+    const __m128d low = _mm_add_pd (_mm_add_pd (term (0), _mm_mul_pd (term (1), u)),
+                                    _mm_mul_pd (_mm_add_pd (term (2), _mm_mul_pd (term (3), u)), u2));
+    const __m128d high =
+        _mm_add_pd (_mm_add_pd (term (4), _mm_mul_pd (term (5), u)), _mm_mul_pd (term (6), u2));
+    const __m128d sine = _mm_mul_pd (y, _mm_add_pd (low, _mm_mul_pd (high, u4)));
+    __m128d lfo = sine;
+    if (w.shape != 0.0)
+    {
+        const __m128d triangle = _mm_sub_pd (
+            _mm_set1_pd (1.0), _mm_mul_pd (_mm_set1_pd (4.0), _mm_andnot_pd (sign, _mm_sub_pd (p, half))));
+        lfo = _mm_add_pd (sine, _mm_mul_pd (_mm_sub_pd (triangle, sine), _mm_set1_pd (w.shape)));
+    }
+    const __m128d d =
+        _mm_add_pd (_mm_mul_pd (lfo, _mm_set1_pd (w.swing.slope)), _mm_set1_pd (w.swing.centre));
+    return _mm_min_pd (_mm_set1_pd (w.maxDelay), _mm_max_pd (_mm_set1_pd (1.0), d));
+}
+
+void sweepDelays (const LfoPhase& clock, int count, const Sweep (&sweeps)[2], double* left,
+                  double* right) noexcept
+{
+    // Copies, so the stores cannot be taken to change them.
+    const Sweep w[2] = { sweeps[0], sweeps[1] };
+    const __m128d anchor = _mm_set1_pd (clock.anchor), step = _mm_set1_pd (clock.step),
+                  offset = _mm_set1_pd (w[1].offset);
+    // Whole numbers of steps, exact in doubles however they are summed.
+    __m128d steps = _mm_set_pd ((double) clock.count + 1.0, (double) clock.count);
+    int k = 0;
+    for (; k + 2 <= count; k += 2, steps = _mm_add_pd (steps, _mm_set1_pd (2.0)))
+    {
+        const __m128d p = fractionNarrow (_mm_add_pd (anchor, _mm_mul_pd (steps, step)));
+        _mm_storeu_pd (left + k, delaysNarrow (p, w[0]));
+        _mm_storeu_pd (right + k, delaysNarrow (fractionNarrow (_mm_add_pd (p, offset)), w[1]));
+    }
+    sweepFrames (clock, k, count, w, left, right);
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d fractionWide (__m256d x) noexcept
+{
+    // Truncation rounds as the conversion to int and back does, in one step.
+    return _mm256_sub_pd (x, _mm256_round_pd (x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d termWide (int i) noexcept
+{
+    return _mm256_set1_pd (sineTerms[i]);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d delaysWide (__m256d p, const Sweep& w) noexcept
+{
+    const __m256d half = _mm256_set1_pd (0.5), quarter = _mm256_set1_pd (0.25), sign = _mm256_set1_pd (-0.0);
+    const __m256d x = _mm256_sub_pd (half, p);
+    const __m256d y = _mm256_or_pd (
+        _mm256_sub_pd (quarter, _mm256_andnot_pd (sign, _mm256_sub_pd (quarter, _mm256_andnot_pd (sign, x)))),
+        _mm256_and_pd (x, sign));
+    const __m256d u = _mm256_mul_pd (y, y), u2 = _mm256_mul_pd (u, u), u4 = _mm256_mul_pd (u2, u2);
+    const __m256d low =
+        _mm256_add_pd (_mm256_add_pd (termWide (0), _mm256_mul_pd (termWide (1), u)),
+                       _mm256_mul_pd (_mm256_add_pd (termWide (2), _mm256_mul_pd (termWide (3), u)), u2));
+    const __m256d high = _mm256_add_pd (_mm256_add_pd (termWide (4), _mm256_mul_pd (termWide (5), u)),
+                                        _mm256_mul_pd (termWide (6), u2));
+    const __m256d sine = _mm256_mul_pd (y, _mm256_add_pd (low, _mm256_mul_pd (high, u4)));
+    __m256d lfo = sine;
+    if (w.shape != 0.0)
+    {
+        const __m256d triangle = _mm256_sub_pd (
+            _mm256_set1_pd (1.0),
+            _mm256_mul_pd (_mm256_set1_pd (4.0), _mm256_andnot_pd (sign, _mm256_sub_pd (p, half))));
+        lfo = _mm256_add_pd (sine, _mm256_mul_pd (_mm256_sub_pd (triangle, sine), _mm256_set1_pd (w.shape)));
+    }
+    const __m256d d =
+        _mm256_add_pd (_mm256_mul_pd (lfo, _mm256_set1_pd (w.swing.slope)), _mm256_set1_pd (w.swing.centre));
+    return _mm256_min_pd (_mm256_set1_pd (w.maxDelay), _mm256_max_pd (_mm256_set1_pd (1.0), d));
+}
+
+CORVANE_DSP_TARGET_AVX2 void sweepDelaysWide (const LfoPhase& clock, int count, const Sweep (&sweeps)[2],
+                                              double* left, double* right) noexcept
+{
+    const Sweep w[2] = { sweeps[0], sweeps[1] };
+    const __m256d anchor = _mm256_set1_pd (clock.anchor), step = _mm256_set1_pd (clock.step),
+                  offset = _mm256_set1_pd (w[1].offset);
+    const double n = clock.count;
+    __m256d steps = _mm256_set_pd (n + 3.0, n + 2.0, n + 1.0, n);
+    int k = 0;
+    for (; k + 4 <= count; k += 4, steps = _mm256_add_pd (steps, _mm256_set1_pd (4.0)))
+    {
+        const __m256d p = fractionWide (_mm256_add_pd (anchor, _mm256_mul_pd (steps, step)));
+        _mm256_storeu_pd (left + k, delaysWide (p, w[0]));
+        _mm256_storeu_pd (right + k, delaysWide (fractionWide (_mm256_add_pd (p, offset)), w[1]));
+    }
+    sweepFrames (clock, k, count, w, left, right);
+}
+#endif
+#else
+void sweepDelays (const LfoPhase& clock, int count, const Sweep (&w)[2], double* left, double* right) noexcept
+{
+    sweepFrames (clock, 0, count, w, left, right);
+}
+#endif
 
 /** The lines' next samples: the feedback, crossed by the blend, over the input. */
 [[gnu::always_inline]] inline void writeLinesAt (double* left, double* right, int index,
@@ -357,10 +480,15 @@ int dryDelayOf (double sampleRate) noexcept
     return (int) std::lround (sampleRate * 0.005);
 }
 
+Swing swingOf (double baseMs, double depth, double sampleRate) noexcept
+{
+    const double perMs = sampleRate / 1000.0;
+    return { std::max (baseMs - 1000.0 / sampleRate, 0.0) * depth * perMs, baseMs * perMs };
+}
+
 double modulatedDelay (double baseMs, double depth, double lfo, double sampleRate) noexcept
 {
-    return std::max (
-        (std::max (baseMs - 1000.0 / sampleRate, 0.0) * depth * lfo + baseMs) * sampleRate / 1000.0, 1.0);
+    return swingOf (baseMs, depth, sampleRate).at (lfo);
 }
 
 double cornerCoefficient (double corner, double sampleRate) noexcept
@@ -423,7 +551,8 @@ void Engine::reset() noexcept
     channels[0].random = 2463534242u;
     channels[1].random = 1013904223u;
     peaks = {};
-    lfoPhase = tapeClock = 0.0;
+    lfo = {};
+    tapeClock = 0.0;
     smoothed = target;
     smoothed.rate = goalRate;
     blends = goal;
@@ -520,7 +649,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             return;
         }
 #endif
-        processStill (left, right, count, bypassed);
+        processStill (left, right, count, bypassed, false);
         return;
     }
     const int length = (int) lines[0].size();
@@ -566,8 +695,8 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             dryLine[(size_t) dryIndex] = x[c];
             dry[c] = dryLine[(size_t) dryRead];
 
-            const double p = wrap (lfoPhase + (c == 0 ? 0.0 : smoothed.phase / 360.0));
-            double lfo = lfoAt (p);
+            const double p = wrap (lfo.phase + (c == 0 ? 0.0 : smoothed.phase / 360.0));
+            double value = lfoAt (p);
             if (extra)
             {
                 if (p < ch.previousPhase)
@@ -576,14 +705,14 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                     ch.held = (double) ch.random * 4.656612873077393e-10 - 1.0; // 2^-31
                 }
                 step (ch.extra, extraWave (rememberedExtra, p, ch.held), extraSmoother);
-                lfo += (ch.extra - lfo) * blends.extra;
+                value += (ch.extra - value) * blends.extra;
             }
             ch.previousPhase = p;
 
             const double base =
                 (c == 0 ? 1.0 - 0.5 * smoothed.stereoOffset : 1.0 + 0.5 * smoothed.stereoOffset) *
                 smoothed.manual;
-            double d = modulatedDelay (base, depthEff, lfo, rate);
+            double d = modulatedDelay (base, depthEff, value, rate);
             if (tape)
                 d = std::max (d + rate * wow / 1000.0, 1.0);
             d = std::min (d, maxDelay);
@@ -639,7 +768,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             writeIndex = 0;
         if (++dryIndex == dryLength)
             dryIndex = 0;
-        lfoPhase = wrap (lfoPhase + smoothed.rate / rate);
+        lfo.advance (smoothed.rate / rate);
     }
     // Once a step moves nothing, none will until the targets change: skipping them is exact.
     if (!settled)
@@ -653,11 +782,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2 void
 Engine::processStillWide (float* left, float* right, int count, bool bypassed) noexcept
 {
-    processStill (left, right, count, bypassed);
+    processStill (left, right, count, bypassed, true);
 }
 #endif
 
-CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int count, bool bypassed) noexcept
+CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int count, bool bypassed,
+                                              [[maybe_unused]] bool wide) noexcept
 {
     const int length = (int) lines[0].size();
     const int dryLength = (int) dryLines[0].size();
@@ -666,11 +796,12 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
     const double fbEff = std::clamp (smoothed.feedback * blends.feedback, -0.95, 0.95);
     const double depthEff = std::min (smoothed.depth * blends.depth, 1.0);
     const double mix = smoothed.mix;
-    const double offset = smoothed.phase / 360.0;
     const double advance = smoothed.rate / rate;
     const Sweep sweeps[2] = {
-        { blends.shape, (1.0 - 0.5 * smoothed.stereoOffset) * smoothed.manual, depthEff, rate, maxDelay },
-        { blends.shape, (1.0 + 0.5 * smoothed.stereoOffset) * smoothed.manual, depthEff, rate, maxDelay },
+        { blends.shape, 0.0, maxDelay,
+          swingOf ((1.0 - 0.5 * smoothed.stereoOffset) * smoothed.manual, depthEff, rate) },
+        { blends.shape, smoothed.phase / 360.0, maxDelay,
+          swingOf ((1.0 + 0.5 * smoothed.stereoOffset) * smoothed.manual, depthEff, rate) },
     };
     const double g = gain * blends.compensation;
     const double wetShare = mix * blends.polarity;
@@ -687,21 +818,24 @@ CORVANE_DSP_INLINE void Engine::processStill (float* left, float* right, int cou
     const double throughZero = blends.throughZero, cross = blends.cross, aH = aHigh, aL = aLow;
 
     constexpr int stretch = 128;
-    double delays[2][stretch], sines[stretch];
+    double delays[2][stretch];
 #if defined(__SSE2__)
     StillRows rows;
 #endif
-    for (int start = 0; start < count; start += stretch)
+    for (int start = 0, todo = 0; start < count; start += todo)
     {
-        const int todo = std::min (stretch, count - start);
-        for (int i = 0; i < todo; ++i)
-        {
-            delays[0][i] = lfoPhase;
-            delays[1][i] = wrap (lfoPhase + offset);
-            lfoPhase = wrap (lfoPhase + advance);
-        }
-        sweepDelays (delays[0], sines, todo, sweeps[0]);
-        sweepDelays (delays[1], sines, todo, sweeps[1]);
+        lfo.rebase (advance);
+        todo = std::min ({ stretch, count - start, lfo.stillFor() });
+#if CORVANE_DSP_WIDE
+        if (wide)
+            sweepDelaysWide (lfo, todo, sweeps, delays[0], delays[1]);
+        else
+#endif
+            sweepDelays (lfo, todo, sweeps, delays[0], delays[1]);
+        // To the stretch's last frame, then past it as the frame loop would.
+        lfo.count += todo - 1;
+        lfo.phase = lfo.at (0);
+        lfo.advance (advance);
 
 #if defined(__SSE2__)
         // Both channels side by side, each lane through the same steps as the loop below.

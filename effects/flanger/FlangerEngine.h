@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/flanger/FlangerLfo.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +59,21 @@ int dryDelayOf (double sampleRate) noexcept;
     corner held below 0.45 × the rate. */
 double cornerCoefficient (double corner, double sampleRate) noexcept;
 
-/** A modulated delay of one sample to one sample short of twice the base: samples, at least 1. */
+/** A modulated delay as a line in the LFO: one sample to one sample short of twice the base. */
+struct Swing
+{
+    double slope, centre; ///< samples per unit of LFO, and the base in samples
+
+    /** The delay at an LFO value, in samples, at least 1. */
+    double at (double lfo) const noexcept
+    {
+        const double d = lfo * slope + centre;
+        return d < 1.0 ? 1.0 : d;
+    }
+};
+Swing swingOf (double baseMs, double depth, double sampleRate) noexcept;
+
+/** swingOf (baseMs, depth, sampleRate) at lfo. */
 double modulatedDelay (double baseMs, double depth, double lfo, double sampleRate) noexcept;
 
 /** A stereo flanger: modulated lines against a fixed dry delay (so the wet path can pass through
@@ -135,8 +151,9 @@ private:
         ch.lpOut = v;
         return v;
     }
-    /** process when nothing glides and only the plain sweep runs. */
-    void processStill (float* left, float* right, int count, bool bypassed) noexcept;
+    /** process when nothing glides and only the plain sweep runs; wide (from processStillWide
+        alone) works the sweep four frames to a vector. */
+    void processStill (float* left, float* right, int count, bool bypassed, bool wide) noexcept;
     /** processStill compiled for AVX2 without fused multiply-adds: the same bits, fewer moves. */
     void processStillWide (float* left, float* right, int count, bool bypassed) noexcept;
 
@@ -149,7 +166,8 @@ private:
     int dryDelaySamples = 240;
     double rate = 48000.0;
     double smoother = 0.0, extraSmoother = 0.0, tapeCoefficient = 0.0;
-    double lfoPhase = 0.0, tapeClock = 0.0;
+    LfoPhase lfo;
+    double tapeClock = 0.0;
     std::array<Channel, 2> channels {};
     int rememberedExtra = 1;
     std::array<double, 2> peaks {};

@@ -1,6 +1,7 @@
 #include "effects/flanger/FlangerEngine.h"
 #include "dsp/simd/tests/KernelForms.h"
 #include "effects/flanger/tests/FlangerTestSignals.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,23 @@ TEST (FlangerEngine, OutputDoesNotDependOnTheBlockSize)
     }
 }
 
+TEST (FlangerEngine, BlocksOfAnySizeAgreeWhereTheLfoRestartsItsReckoning)
+{
+    // The phase is reckoned from a starting point that moves on every LfoPhase::longestCount
+    // samples; a block that spans the move must not carry the old reckoning past it. One-sample
+    // blocks step the phase one sample at a time.
+    const Settings settings = test::with (
+        [] (Settings& s)
+        {
+            s.rate = 9.7;
+            s.feedback = 0.8;
+        });
+    const int length = LfoPhase::longestCount + 4000;
+    const auto stepped = run (settings, length, 1), stretched = run (settings, length, 509);
+    EXPECT_EQ (stepped.left, stretched.left);
+    EXPECT_EQ (stepped.right, stretched.right);
+}
+
 TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
 {
     // In blocks of 64 the engine finds its smoothing settled (it starts on its targets) and skips
@@ -346,6 +364,29 @@ TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
     const auto changed = render (true), unchanged = render (false);
     EXPECT_TRUE (std::equal (changed.begin(), changed.begin() + 4096, unchanged.begin()));
     EXPECT_NE (changed[4096 + 1000], unchanged[4096 + 1000]);
+}
+
+TEST (FlangerEngine, ProcessingStillOrGlidingAllocatesNothingAndTakesNoLock)
+{
+    dsp::simd_test::forEachKernelForm (
+        []
+        {
+            Engine engine;
+            Settings s;
+            engine.setParameters (s);
+            engine.prepare (sampleRate);
+            auto left = noise (512, 1), right = noise (512, 2);
+            const testing::CountingScope scope;
+            // Prepared on its targets, the engine takes the still sweep from the first block on.
+            engine.process (left.data(), right.data(), 512, false);
+            engine.process (left.data(), nullptr, 512, true);
+            s.feedback = -0.6;
+            s.variant = 2;
+            engine.setParameters (s);
+            engine.process (left.data(), right.data(), 512, false);
+            EXPECT_EQ (scope.counts().allocations, 0);
+            EXPECT_EQ (scope.counts().locks, 0);
+        });
 }
 
 TEST (FlangerEngine, BypassDelaysTheDryByExactlyTheDryDelayAndKeepsTheWetRunning)
