@@ -19,6 +19,7 @@ void Arpeggiator::reset()
     stepCounter = 0;
     wasRunning = false;
     randomState = randomSeed;
+    atRest = true;
 }
 
 void Arpeggiator::hold (int note, int velocity)
@@ -127,6 +128,7 @@ int Arpeggiator::run (int count, const Settings& settings, const HostPosition& h
         if (!settings.on)
             stepCounter = 0;
         wasRunning = settings.on;
+        atRest = !settings.on;
         return written;
     }
 
@@ -149,6 +151,7 @@ int Arpeggiator::run (int count, const Settings& settings, const HostPosition& h
     }
 
     wasRunning = true;
+    atRest = false;
     return written;
 }
 } // namespace corvane::qkeys

@@ -63,13 +63,10 @@ public:
     /** The note events of one stretch of count samples, at most capacity, in time order. */
     int process (int count, const Settings& settings, const HostPosition& host, Event* events, int capacity)
     {
-        // Switched off with nothing sounding and the clock at rest: nothing to do but stay there.
-        if (!settings.on & (sounding < 0) & clockStopped)
-        {
-            stepCounter = 0;
-            wasRunning = false;
+        // Switched off and at rest already: nothing to do and nothing to write, where a store into the
+        // arpeggiator could stand in the way of the caller's own loads and stores.
+        if (!settings.on & atRest)
             return 0;
-        }
         return run (count, settings, host, events, capacity);
     }
 
@@ -116,6 +113,8 @@ private:
     int sounding = -1;
     bool wasRunning = false;
     bool clockStopped = true;
+    // Nothing sounding, the clock stopped, the pattern at step 0 and not running, as of the last run.
+    bool atRest = true;
     std::array<dsp::StepSequencer::Event, 64> clockEvents {};
 };
 } // namespace corvane::qkeys

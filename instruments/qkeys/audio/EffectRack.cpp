@@ -68,6 +68,18 @@ void EffectRack::reset()
     resting = settledIdle();
 }
 
+void EffectRack::takeSettings (const Settings& given)
+{
+    // While idle a record that switches nothing on needs no work: whatever it changes is applied when
+    // a later one switches an effect on, as that record differs from the last applied.
+    if (resting & !switchesOn (given))
+        return;
+    if (given == requested)
+        refreshTails();
+    else
+        apply (given);
+}
+
 void EffectRack::refreshTails()
 {
     if (sentReverb.mix > 0.0)

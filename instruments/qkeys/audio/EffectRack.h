@@ -65,14 +65,10 @@ public:
         keeps the tails of the effects that are on. */
     void setParameters (const Settings& given)
     {
-        // While idle a record that switches nothing on needs no work: whatever it changes is applied
-        // when a later one switches an effect on, as that record differs from the last applied.
-        if (resting & !switchesOn (given))
-            return;
-        if (given == requested)
-            refreshTails();
-        else
-            apply (given);
+        // An idle rack given the usual idle record, every switch off and no bloom, has nothing to do:
+        // one test on raw bits, with the rest out of line.
+        if (!resting || stirBits (given) != 0)
+            takeSettings (given);
     }
 
     /** In place, both channels. */
@@ -105,6 +101,16 @@ private:
                !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
     }
 
+    /** Zero for a record with every switch off and a bloom of exactly +0.0; read as raw bits, without a
+        floating-point compare. Any other record takes the full check. */
+    static std::uint64_t stirBits (const Settings& s)
+    {
+        return bitsDiffer (s.bloom, 0.0) |
+               static_cast<std::uint64_t> (s.spaceOn | s.delayOn | s.motionOn | s.compOn);
+    }
+    // Marked rare though an active rack calls it every block: an idle rack's test then falls straight
+    // through to the return, and beside an active rack's work the call costs nothing.
+    CORVANE_QKEYS_RARE void takeSettings (const Settings& given);
     static bool switchesOn (const Settings& s)
     {
         // Without && or ||, so each part takes one branch; mostly the switches and the bloom alone

@@ -255,6 +255,23 @@ TEST_F (ArpeggiatorTest, SwitchingOffEndsTheNoteAndRestartsThePatternAtStepZero)
     EXPECT_EQ (heard[0].at, elapsed - 512);
 }
 
+TEST_F (ArpeggiatorTest, SwitchingOffAfterEveryKeyIsLetGoStillRestartsThePattern)
+{
+    holdChord();
+    EXPECT_EQ (notesOf (runSteps (2)), (std::vector<int> { c4, e4 }));
+    for (const auto note : { c4, e4, g4 })
+        arp.release (note);
+    run (512); // the clock stops, the pattern stays at its third step
+
+    settings.on = false;
+    EXPECT_TRUE (run (512).empty());
+    EXPECT_FALSE (arp.running());
+
+    settings.on = true;
+    holdChord();
+    EXPECT_EQ (notesOf (runSteps (3)), (std::vector<int> { c4, e4, g4 }));
+}
+
 TEST_F (ArpeggiatorTest, ProcessAllocatesNothing)
 {
     holdChord();

@@ -102,6 +102,57 @@ TEST (EffectRackTest, ChangesMadeWhileIdleTakeEffectWhenAnEffectIsSwitchedOn)
     EXPECT_DOUBLE_EQ (rack.reverb().settings().damping, 20000.0);
 }
 
+TEST (EffectRackTest, AnIdleRackWakesForExactlyTheRecordsThatSwitchSomethingOn)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change) (EffectRack::Settings&);
+        bool staysIdle;
+    };
+    const Case cases[] = {
+        { "nothing", [] (EffectRack::Settings&) {}, true },
+        { "bloom -0", [] (EffectRack::Settings& s) { s.bloom = -0.0; }, true },
+        { "bloom not a number", [] (EffectRack::Settings& s) { s.bloom = std::nan (""); }, true },
+        { "bloom negative", [] (EffectRack::Settings& s) { s.bloom = -0.5; }, true },
+        { "bloom the smallest positive", [] (EffectRack::Settings& s) { s.bloom = 5e-324; }, false },
+        { "space on, mix 0", [] (EffectRack::Settings& s) { s.spaceOn = true; }, true },
+        { "delay on, mix 0", [] (EffectRack::Settings& s) { s.delayOn = true; }, true },
+        { "motion on, mix 0", [] (EffectRack::Settings& s) { s.motionOn = true; }, true },
+        { "space mix alone", [] (EffectRack::Settings& s) { s.spaceMix = 1.0; }, true },
+        { "space on with a mix",
+          [] (EffectRack::Settings& s)
+          {
+              s.spaceOn = true;
+              s.spaceMix = 0.2;
+          },
+          false },
+        { "delay on with a mix",
+          [] (EffectRack::Settings& s)
+          {
+              s.delayOn = true;
+              s.delayMix = 0.2;
+          },
+          false },
+        { "motion on with a mix",
+          [] (EffectRack::Settings& s)
+          {
+              s.motionOn = true;
+              s.motionMix = 0.2;
+          },
+          false },
+        { "comp on", [] (EffectRack::Settings& s) { s.compOn = true; }, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto rack = preparedRack ({});
+        EffectRack::Settings given;
+        c.change (given);
+        rack.setParameters (given);
+        EXPECT_EQ (rack.idle(), c.staysIdle) << c.what;
+    }
+}
+
 TEST (EffectRackTest, TheCompressorAtFullAmountThresholdsAtMinus30WithFiveSixths)
 {
     const double u = 5.0 / 6.0;
