@@ -320,15 +320,26 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         if (++written == length)
             written = 0;
     }
-    for (int j = 0; j < count; ++j)
+    int glided = 0;
+    for (; glided < count && gliding; ++glided)
     {
-        if (gliding)
-            gliding = glideSettings();
-        chunk.width[j] = current.width;
-        chunk.mix[j] = current.mix;
-        chunk.gain[j] = outputGain (current.outputDb);
-        chunk.autoGainAmount[j] = autoGainAmount;
-        chunk.tone[j] = { lowCoefficient, highCoefficient, toneAmount };
+        gliding = glideSettings();
+        chunk.width[glided] = current.width;
+        chunk.mix[glided] = current.mix;
+        chunk.gain[glided] = outputGain (current.outputDb);
+        chunk.autoGainAmount[glided] = autoGainAmount;
+        chunk.tone[glided] = { lowCoefficient, highCoefficient, toneAmount };
+    }
+    // Once the glides rest, every later frame of the chunk takes the same values.
+    if (glided < count)
+    {
+        const double gain = outputGain (current.outputDb);
+        const VoiceLanes::Tone tone { lowCoefficient, highCoefficient, toneAmount };
+        std::fill (chunk.width + glided, chunk.width + count, current.width);
+        std::fill (chunk.mix + glided, chunk.mix + count, current.mix);
+        std::fill (chunk.gain + glided, chunk.gain + count, gain);
+        std::fill (chunk.autoGainAmount + glided, chunk.autoGainAmount + count, autoGainAmount);
+        std::fill (chunk.tone + glided, chunk.tone + count, tone);
     }
 
     // Frame by frame while the voices glide; once they stand still each stage takes the rest of
