@@ -260,8 +260,9 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::wake() noexcept
             for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
             {
                 const double x = shifted[j][k];
-                low[k] = std::fma (x - low[k], lowCoefficient, low[k]);
-                toned[k] = std::fma ((x - low[k]) - toned[k], highCoefficient, toned[k]);
+                // The running voices' filter steps, so a woken voice is the one that ran.
+                low[k] = std::fma (low[k], 1.0 - lowCoefficient, x * lowCoefficient);
+                toned[k] = std::fma (toned[k], 1.0 - highCoefficient, (x - low[k]) * highCoefficient);
             }
         done += (std::uint64_t) frames;
     }
@@ -344,13 +345,14 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
 
     // Frame by frame while the voices glide; once they stand still each stage takes the rest of
     // the chunk before the next.
+    const VoiceLanes::Sums sums { chunk.sum, chunk.total, chunk.panned };
     int framewise = 0;
     for (; framewise < count && !voices.settled(); ++framewise)
     {
         const int j = framewise;
         voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, chunk.delayed[j]);
         shifters.process (chunk.delayed[j], chunk.shifted[j]);
-        chunk.sums[j] = voices.weigh (chunk.shifted[j], chunk.tone[j], chunk.voice[j]);
+        voices.weigh (chunk.shifted[j], chunk.tone[j], chunk.voice[j], sums + j);
         if (++writeIndex == length)
             writeIndex = 0;
     }
@@ -363,7 +365,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
             shifters.processFirstBlock (chunk.delayed[j], chunk.shifted[j], rest, used);
         else
             shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
-        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j, used);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, sums + j, used);
         writeIndex = written;
     }
     for (int j = 0; j < count; ++j)
@@ -377,7 +379,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     auto& outputPowers = chunk.outputPower;
     for (int j = mixWide (count); j < count; ++j)
     {
-        const auto [sum, total, panned] = chunk.sums[j];
+        const double sum = chunk.sum[j], total = chunk.total[j], panned = chunk.panned[j];
         const double left = chunk.left[j], right = chunk.right[j];
         const double side = (left - right) / 2.0;
         const double mid = chunk.mid[j], mix = chunk.mix[j];
@@ -508,10 +510,8 @@ CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        const auto* s = chunk.sums + j;
-        const __m256d sum = _mm256_set_pd (s[3].sum, s[2].sum, s[1].sum, s[0].sum);
-        const __m256d total = _mm256_set_pd (s[3].total, s[2].total, s[1].total, s[0].total);
-        const __m256d panned = _mm256_set_pd (s[3].panned, s[2].panned, s[1].panned, s[0].panned);
+        const __m256d sum = _mm256_loadu_pd (chunk.sum + j), total = _mm256_loadu_pd (chunk.total + j);
+        const __m256d panned = _mm256_loadu_pd (chunk.panned + j);
         const __m256d left = _mm256_loadu_pd (chunk.left + j), right = _mm256_loadu_pd (chunk.right + j);
         const __m256d mid = _mm256_loadu_pd (chunk.mid + j), mix = _mm256_loadu_pd (chunk.mix + j);
         const __m256d side = _mm256_mul_pd (_mm256_sub_pd (left, right), half);

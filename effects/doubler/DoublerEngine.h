@@ -98,7 +98,7 @@ private:
     struct ChunkValues
     {
         double left[maxChunk], right[maxChunk], mid[maxChunk];
-        VoiceLanes::Sums sums[maxChunk];
+        double sum[maxChunk], total[maxChunk], panned[maxChunk];
         double width[maxChunk], mix[maxChunk], gain[maxChunk], autoGainAmount[maxChunk];
         double wetLeft[maxChunk], wetRight[maxChunk];
         double inputPower[maxChunk], outputPower[maxChunk], autoGain[maxChunk];

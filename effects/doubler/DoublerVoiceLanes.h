@@ -31,10 +31,15 @@ struct VoiceLanes
         double low, high, amount;
     };
 
-    /** What the mix needs of one frame's voices. */
+    /** Where the mix's runs take each frame's voices: their weighed sum, total weight and panned
+        sum, a run each so the mix loads four frames at once. */
     struct Sums
     {
-        double sum, total, panned;
+        double *sum, *total, *panned;
+        Sums operator+ (int frames) const noexcept
+        {
+            return { sum + frames, total + frames, panned + frames };
+        }
     };
 
     /** Snaps every glide to its target and clears the filters. */
@@ -55,7 +60,7 @@ struct VoiceLanes
     void read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, double smoothing,
                float* delayed) noexcept;
     /** Tone-filters and weighs each shifted voice; writes each voice's share to voiceOut. */
-    Sums weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
+    void weigh (const float* shifted, const Tone& tone, float* voiceOut, Sums sums) noexcept;
     /** read of count frames, the writer one on each, for settled voices (nothing glides); where AVX2
         runs, only the first `used` voices (2, 4 or 8) for certain. */
     void readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
@@ -64,7 +69,7 @@ struct VoiceLanes
         (AVX2 only) the last four, which weigh nothing, give 0 and keep their filters; of two used,
         the next two, which weigh nothing either, are stepped on what they are given. */
     void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                   float (*voiceOut)[maxVoices], Sums* sums, std::size_t used = maxVoices) noexcept;
+                   float (*voiceOut)[maxVoices], Sums sums, std::size_t used = maxVoices) noexcept;
 
     // Current values, gliding toward the targets below (set through retarget); on is the voice's
     // fade gain, 0..1.
@@ -82,7 +87,7 @@ private:
     void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
                           int count, float (*delayed)[maxVoices], std::size_t used) noexcept;
     void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                       float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept;
+                       float (*voiceOut)[maxVoices], Sums sums, std::size_t used) noexcept;
     template <std::size_t used>
     void readRunOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
                     float (*delayed)[maxVoices]) noexcept;
@@ -91,7 +96,7 @@ private:
                         float (*delayed)[maxVoices]) noexcept;
     template <std::size_t used>
     void weighRunOf (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                     float (*voiceOut)[maxVoices], Sums* sums) noexcept;
+                     float (*voiceOut)[maxVoices], Sums sums) noexcept;
     void updateGains() noexcept;
 
     static constexpr int maxColumn = 64;
