@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace corvane::doubler
 {
@@ -418,7 +419,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     autoGainValue = gain;
     framesDone += (std::uint64_t) count;
 
-    for (int j = 0; j < count; ++j)
+    for (int j = bypass ? 0 : outputsWide (frames, count); j < count; ++j)
     {
         auto& frame = frames[j];
         const double left = chunk.left[j], right = chunk.right[j];
@@ -456,6 +457,17 @@ int Engine::inputsWide (const float* left, const float* right, int count) noexce
 #endif
     (void) left;
     (void) right;
+    (void) count;
+    return 0;
+}
+
+int Engine::outputsWide (Frame* frames, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return outputFours (frames, count);
+#endif
+    (void) frames;
     (void) count;
     return 0;
 }
@@ -498,6 +510,44 @@ CORVANE_DSP_TARGET_AVX2 int Engine::inputFours (const float* leftIn, const float
         _mm256_storeu_pd (chunk.left + j, left);
         _mm256_storeu_pd (chunk.right + j, right);
         _mm256_storeu_pd (chunk.mid + j, _mm256_mul_pd (_mm256_add_pd (left, right), _mm256_set1_pd (0.5)));
+    }
+    return j;
+}
+
+// The frame-by-frame outputs four frames a vector, in the same order and unfused, so the same
+// bits; each frame's pair lands in one store.
+CORVANE_DSP_TARGET_AVX2 int Engine::outputFours (Frame* frames, int count) noexcept
+{
+    static_assert (offsetof (Frame, outRight) == offsetof (Frame, outLeft) + sizeof (float));
+    const bool dry = target.mix == 0.0, mono = target.monoCheck;
+    const __m256d one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5);
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m256d g = _mm256_loadu_pd (chunk.gain + j);
+        __m256d outLeft, outRight;
+        if (dry)
+        {
+            outLeft = _mm256_mul_pd (g, _mm256_loadu_pd (chunk.left + j));
+            outRight = _mm256_mul_pd (g, _mm256_loadu_pd (chunk.right + j));
+        }
+        else
+        {
+            const __m256d compensation =
+                _mm256_add_pd (one, _mm256_mul_pd (_mm256_sub_pd (_mm256_loadu_pd (chunk.autoGain + j), one),
+                                                   _mm256_loadu_pd (chunk.autoGainAmount + j)));
+            const __m256d scale = _mm256_mul_pd (g, compensation);
+            outLeft = _mm256_mul_pd (scale, _mm256_loadu_pd (chunk.wetLeft + j));
+            outRight = _mm256_mul_pd (scale, _mm256_loadu_pd (chunk.wetRight + j));
+        }
+        if (mono)
+            outLeft = outRight = _mm256_mul_pd (_mm256_add_pd (outLeft, outRight), half);
+        const __m128 left = _mm256_cvtpd_ps (outLeft), right = _mm256_cvtpd_ps (outRight);
+        const __m128 early = _mm_unpacklo_ps (left, right), late = _mm_unpackhi_ps (left, right);
+        _mm_storel_pi ((__m64*) &frames[j].outLeft, early);
+        _mm_storeh_pi ((__m64*) &frames[j + 1].outLeft, early);
+        _mm_storel_pi ((__m64*) &frames[j + 2].outLeft, late);
+        _mm_storeh_pi ((__m64*) &frames[j + 3].outLeft, late);
     }
     return j;
 }

@@ -91,6 +91,10 @@ private:
     int inputsWide (const float* left, const float* right, int count) noexcept;
     int inputFours (const float* left, const float* right, int count) noexcept;
     int mixFours (int count) noexcept;
+    /** The chunk's outputs, unless bypassed, four frames at a time where AVX2 runs; the frames it
+        leaves. */
+    int outputsWide (Frame* frames, int count) noexcept;
+    int outputFours (Frame* frames, int count) noexcept;
 
     static constexpr int maxChunk = 48;
 
