@@ -314,14 +314,21 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         chunk.right[j] = right;
         chunk.mid[j] = (left + right) / 2.0;
     }
+    float mids[maxChunk];
     for (int j = 0; j < count; ++j)
+        mids[j] = (float) chunk.mid[j];
+    for (int j = 0; j < count; ++j)
+        frames[j].inputMid = mids[j];
+    // Into both rings as runs, in two pieces where a ring's end falls within the chunk.
+    const auto copyInto = [&mids, count] (float* ring, std::size_t size, std::size_t at)
     {
-        frames[j].inputMid = (float) chunk.mid[j];
-        line[written] = (float) chunk.mid[j];
-        history[(std::size_t) (framesDone + (std::uint64_t) j) & historyMask] = (float) chunk.mid[j];
-        if (++written == length)
-            written = 0;
-    }
+        const auto first = std::min ((std::size_t) count, size - at);
+        std::copy_n (mids, first, ring + at);
+        std::copy_n (mids + first, (std::size_t) count - first, ring);
+    };
+    copyInto (line.data(), length, written);
+    copyInto (history.data(), history.size(), (std::size_t) framesDone & historyMask);
+    written = (written + (std::size_t) count) % length;
     int glided = 0;
     for (; glided < count && gliding; ++glided)
     {
@@ -347,13 +354,15 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     // Frame by frame while the voices glide; once they stand still each stage takes the rest of
     // the chunk before the next.
     const VoiceLanes::Sums sums { chunk.sum, chunk.total, chunk.panned };
+    static_assert (sizeof (Frame) % sizeof (float) == 0);
+    const VoiceLanes::VoiceOut voiceOut { frames[0].voice.data(), sizeof (Frame) / sizeof (float) };
     int framewise = 0;
     for (; framewise < count && !voices.settled(); ++framewise)
     {
         const int j = framewise;
         voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, chunk.delayed[j]);
         shifters.process (chunk.delayed[j], chunk.shifted[j]);
-        voices.weigh (chunk.shifted[j], chunk.tone[j], chunk.voice[j], sums + j);
+        voices.weigh (chunk.shifted[j], chunk.tone[j], voiceOut + j, sums + j);
         if (++writeIndex == length)
             writeIndex = 0;
     }
@@ -366,12 +375,9 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
             shifters.processFirstBlock (chunk.delayed[j], chunk.shifted[j], rest, used);
         else
             shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
-        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, sums + j, used);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, voiceOut + j, sums + j, used);
         writeIndex = written;
     }
-    for (int j = 0; j < count; ++j)
-        for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
-            frames[j].voice[k] = chunk.voice[j][k];
 
     // The mix in runs: the wet signal and its power, then the glides, then the outputs.
     auto& wetLeft = chunk.wetLeft;

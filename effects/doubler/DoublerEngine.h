@@ -109,7 +109,6 @@ private:
         VoiceLanes::Tone tone[maxChunk];
         alignas (32) float delayed[maxChunk][maxVoices];
         alignas (32) float shifted[maxChunk][maxVoices];
-        float voice[maxChunk][maxVoices];
     };
 
     static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);

@@ -82,9 +82,9 @@ void VoiceLanes::read (const std::vector<float>& line, std::size_t writeIndex, d
     readRun (line, writeIndex, sampleRate, 1, (float (*)[lanes]) delayed);
 }
 
-void VoiceLanes::weigh (const float* shifted, const Tone& tone, float* voiceOut, Sums sums) noexcept
+void VoiceLanes::weigh (const float* shifted, const Tone& tone, VoiceOut voiceOut, Sums sums) noexcept
 {
-    weighRun ((const float (*)[lanes]) shifted, &tone, 1, (float (*)[lanes]) voiceOut, sums);
+    weighRun ((const float (*)[lanes]) shifted, &tone, 1, voiceOut, sums);
 }
 
 void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
@@ -118,8 +118,8 @@ void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex
     }
 }
 
-void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                           float (*voiceOut)[maxVoices], Sums sums, std::size_t used) noexcept
+void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count, VoiceOut voiceOut,
+                           Sums sums, std::size_t used) noexcept
 {
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
@@ -270,7 +270,7 @@ CORVANE_DSP_INLINE void VoiceLanes::readColumnsOf (const std::vector<float>& lin
 
 template <std::size_t used>
 CORVANE_DSP_INLINE void VoiceLanes::weighRunOf (const float (*shifted)[maxVoices], const Tone* tones,
-                                                int count, float (*voiceOut)[maxVoices], Sums sums) noexcept
+                                                int count, VoiceOut voiceOut, Sums sums) noexcept
 {
     // Levels stand still but for a glide: one test for all eight.
     const __m256d movedLow =
@@ -360,7 +360,7 @@ void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t wr
 }
 
 void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                               float (*voiceOut)[maxVoices], Sums sums, std::size_t used) noexcept
+                               VoiceOut voiceOut, Sums sums, std::size_t used) noexcept
 {
     if (used == lanes)
         weighRunOf<lanes> (shifted, tones, count, voiceOut, sums);
