@@ -399,30 +399,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         inputPowers[j] = (left * left + right * right) / 2.0;
         outputPowers[j] = (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0;
     }
-    // Four frames at a time: the power glides, their ratios' roots, then the gain glide. The gain
-    // glide of one four waits only on its own roots, so it runs alongside the next four's power
-    // glides instead of after the whole chunk's.
-    double in = inputPower, out = outputPower, gain = autoGainValue;
-    auto& gains = chunk.autoGain;
-    for (int start = 0; start < count; start += 4)
-    {
-        const int end = std::min (start + 4, count);
-        for (int j = start; j < end; ++j)
-        {
-            glide (in, inputPowers[j], powerCoefficient);
-            glide (out, outputPowers[j], powerCoefficient);
-            inputPowers[j] = in;
-            outputPowers[j] = out;
-        }
-        for (int j = start; j < end; ++j)
-        {
-            glide (gain, autoGainTarget (inputPowers[j], outputPowers[j]), gainCoefficient);
-            gains[j] = gain;
-        }
-    }
-    inputPower = in;
-    outputPower = out;
-    autoGainValue = gain;
+    autoGainRun (count);
     framesDone += (std::uint64_t) count;
 
     for (int j = bypass ? 0 : outputsWide (frames, count); j < count; ++j)
@@ -453,6 +430,43 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         frame.outLeft = (float) outLeft;
         frame.outRight = (float) outRight;
     }
+}
+
+void Engine::autoGainRun (int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        autoGainFused (count);
+        return;
+    }
+#endif
+    // Four frames at a time: the power glides, their ratios' roots, then the gain glide. The gain
+    // glide of one four waits only on its own roots, so it runs alongside the next four's power
+    // glides instead of after the whole chunk's.
+    double in = inputPower, out = outputPower, gain = autoGainValue;
+    auto& inputPowers = chunk.inputPower;
+    auto& outputPowers = chunk.outputPower;
+    auto& gains = chunk.autoGain;
+    for (int start = 0; start < count; start += 4)
+    {
+        const int end = std::min (start + 4, count);
+        for (int j = start; j < end; ++j)
+        {
+            glide (in, inputPowers[j], powerCoefficient);
+            glide (out, outputPowers[j], powerCoefficient);
+            inputPowers[j] = in;
+            outputPowers[j] = out;
+        }
+        for (int j = start; j < end; ++j)
+        {
+            glide (gain, autoGainTarget (inputPowers[j], outputPowers[j]), gainCoefficient);
+            gains[j] = gain;
+        }
+    }
+    inputPower = in;
+    outputPower = out;
+    autoGainValue = gain;
 }
 
 int Engine::inputsWide (const float* left, const float* right, int count) noexcept
@@ -587,6 +601,36 @@ CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
         _mm256_storeu_pd (chunk.outputPower + j, powerFour (wetLeft, wetRight));
     }
     return j;
+}
+// autoGainRun with each glide as x (1 - c) + v c, fused: from frame to frame each chain is then
+// one fused step instead of a difference, a product and a sum.
+CORVANE_DSP_TARGET_AVX2_FMA void Engine::autoGainFused (int count) noexcept
+{
+    double in = inputPower, out = outputPower, gain = autoGainValue;
+    const double keepPower = 1.0 - powerCoefficient, keepGain = 1.0 - gainCoefficient;
+    auto& inputPowers = chunk.inputPower;
+    auto& outputPowers = chunk.outputPower;
+    auto& gains = chunk.autoGain;
+    for (int start = 0; start < count; start += 4)
+    {
+        const int end = std::min (start + 4, count);
+        for (int j = start; j < end; ++j)
+        {
+            in = std::fma (in, keepPower, inputPowers[j] * powerCoefficient);
+            out = std::fma (out, keepPower, outputPowers[j] * powerCoefficient);
+            inputPowers[j] = in;
+            outputPowers[j] = out;
+        }
+        for (int j = start; j < end; ++j)
+        {
+            const double to = autoGainTarget (inputPowers[j], outputPowers[j]);
+            gain = std::fma (gain, keepGain, to * gainCoefficient);
+            gains[j] = gain;
+        }
+    }
+    inputPower = in;
+    outputPower = out;
+    autoGainValue = gain;
 }
 #endif
 } // namespace corvane::doubler

@@ -90,6 +90,9 @@ private:
         leaves. */
     int inputsWide (const float* left, const float* right, int count) noexcept;
     int inputFours (const float* left, const float* right, int count) noexcept;
+    /** The chunk's power glides, in place, and the auto gain glide they drive. */
+    void autoGainRun (int count) noexcept;
+    void autoGainFused (int count) noexcept;
     int mixFours (int count) noexcept;
     /** The chunk's outputs, unless bypassed, four frames at a time where AVX2 runs; the frames it
         leaves. */
