@@ -263,7 +263,32 @@ CORVANE_DSP_INLINE void VoiceLanes::readColumnsOf (const std::vector<float>& lin
         for (; j < count; ++j)
             columns[k][j] = between (from[j], from[j + 1], f);
     }
-    for (int j = 0; j < count; ++j)
+    // Back to frames four at a time, the columns' fours turned in registers.
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        if constexpr (used == 2)
+        {
+            const __m128 first = _mm_load_ps (columns[0] + j), second = _mm_load_ps (columns[1] + j);
+            const __m128 early = _mm_unpacklo_ps (first, second), late = _mm_unpackhi_ps (first, second);
+            _mm_storel_pi ((__m64*) delayed[j], early);
+            _mm_storeh_pi ((__m64*) delayed[j + 1], early);
+            _mm_storel_pi ((__m64*) delayed[j + 2], late);
+            _mm_storeh_pi ((__m64*) delayed[j + 3], late);
+        }
+        else
+            for (std::size_t k = 0; k < used; k += 4)
+            {
+                __m128 r0 = _mm_load_ps (columns[k] + j), r1 = _mm_load_ps (columns[k + 1] + j);
+                __m128 r2 = _mm_load_ps (columns[k + 2] + j), r3 = _mm_load_ps (columns[k + 3] + j);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (delayed[j] + k, r0);
+                _mm_storeu_ps (delayed[j + 1] + k, r1);
+                _mm_storeu_ps (delayed[j + 2] + k, r2);
+                _mm_storeu_ps (delayed[j + 3] + k, r3);
+            }
+    }
+    for (; j < count; ++j)
         for (std::size_t k = 0; k < used; ++k)
             delayed[j][k] = columns[k][j];
 }
