@@ -35,11 +35,6 @@ double sanitisedSample (float x)
     return std::isfinite (x) ? std::clamp ((double) x, -1e12, 1e12) : 0.0;
 }
 
-void glide (double& value, double to, double coefficient)
-{
-    value += (to - value) * coefficient;
-}
-
 /** A glide's step that says whether it moved the value: one that does not never will again. */
 bool isActive (const Settings& settings, std::size_t k)
 {
@@ -432,15 +427,9 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     }
 }
 
-void Engine::autoGainRun (int count) noexcept
+template <typename PowerGlide, typename GainGlide>
+CORVANE_DSP_INLINE void Engine::autoGainSteps (int count, PowerGlide power, GainGlide gainGlide) noexcept
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
-    {
-        autoGainFused (count);
-        return;
-    }
-#endif
     // Four frames at a time: the power glides, their ratios' roots, then the gain glide. The gain
     // glide of one four waits only on its own roots, so it runs alongside the next four's power
     // glides instead of after the whole chunk's.
@@ -453,20 +442,29 @@ void Engine::autoGainRun (int count) noexcept
         const int end = std::min (start + 4, count);
         for (int j = start; j < end; ++j)
         {
-            glide (in, inputPowers[j], powerCoefficient);
-            glide (out, outputPowers[j], powerCoefficient);
-            inputPowers[j] = in;
-            outputPowers[j] = out;
+            inputPowers[j] = in = power (in, inputPowers[j]);
+            outputPowers[j] = out = power (out, outputPowers[j]);
         }
         for (int j = start; j < end; ++j)
-        {
-            glide (gain, autoGainTarget (inputPowers[j], outputPowers[j]), gainCoefficient);
-            gains[j] = gain;
-        }
+            gains[j] = gain = gainGlide (gain, autoGainTarget (inputPowers[j], outputPowers[j]));
     }
     inputPower = in;
     outputPower = out;
     autoGainValue = gain;
+}
+
+void Engine::autoGainRun (int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        autoGainFused (count);
+        return;
+    }
+#endif
+    const auto glideBy = [] (double coefficient)
+    { return [coefficient] (double value, double to) { return value + (to - value) * coefficient; }; };
+    autoGainSteps (count, glideBy (powerCoefficient), glideBy (gainCoefficient));
 }
 
 int Engine::inputsWide (const float* left, const float* right, int count) noexcept
@@ -606,31 +604,12 @@ CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
 // one fused step instead of a difference, a product and a sum.
 CORVANE_DSP_TARGET_AVX2_FMA void Engine::autoGainFused (int count) noexcept
 {
-    double in = inputPower, out = outputPower, gain = autoGainValue;
-    const double keepPower = 1.0 - powerCoefficient, keepGain = 1.0 - gainCoefficient;
-    auto& inputPowers = chunk.inputPower;
-    auto& outputPowers = chunk.outputPower;
-    auto& gains = chunk.autoGain;
-    for (int start = 0; start < count; start += 4)
+    const auto glideBy = [] (double coefficient)
     {
-        const int end = std::min (start + 4, count);
-        for (int j = start; j < end; ++j)
-        {
-            in = std::fma (in, keepPower, inputPowers[j] * powerCoefficient);
-            out = std::fma (out, keepPower, outputPowers[j] * powerCoefficient);
-            inputPowers[j] = in;
-            outputPowers[j] = out;
-        }
-        for (int j = start; j < end; ++j)
-        {
-            const double to = autoGainTarget (inputPowers[j], outputPowers[j]);
-            gain = std::fma (gain, keepGain, to * gainCoefficient);
-            gains[j] = gain;
-        }
-    }
-    inputPower = in;
-    outputPower = out;
-    autoGainValue = gain;
+        return [coefficient, keep = 1.0 - coefficient] (double value, double to)
+        { return std::fma (value, keep, to * coefficient); };
+    };
+    autoGainSteps (count, glideBy (powerCoefficient), glideBy (gainCoefficient));
 }
 #endif
 } // namespace corvane::doubler

@@ -93,6 +93,8 @@ private:
     /** The chunk's power glides, in place, and the auto gain glide they drive. */
     void autoGainRun (int count) noexcept;
     void autoGainFused (int count) noexcept;
+    template <typename PowerGlide, typename GainGlide>
+    void autoGainSteps (int count, PowerGlide power, GainGlide gain) noexcept;
     int mixFours (int count) noexcept;
     /** The chunk's outputs, unless bypassed, four frames at a time where AVX2 runs; the frames it
         leaves. */
