@@ -192,6 +192,27 @@ CORVANE_DSP_INLINE __m256d advancedFour (__m256d p, __m256d step)
     return _mm256_andnot_pd (_mm256_cmp_pd (p, _mm256_set1_pd (1.0), _CMP_GE_OQ), p);
 }
 
+// Four phases frames on frame by frame, each frame's phases in phases. A phase's step keeps its
+// sign, so the sums lie between the first and the last: where both are within 0..1 none of them
+// wraps and each is the plain sum advancedFour gives, without its floor.
+template <int frames>
+CORVANE_DSP_INLINE __m256d advancedRun (__m256d p, __m256d step, __m256d* phases)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    const __m256d start = p;
+    for (int f = 0; f < frames; ++f)
+        phases[f] = p = _mm256_add_pd (p, step);
+    const __m256d inside = _mm256_and_pd (
+        _mm256_and_pd (_mm256_cmp_pd (start, zero, _CMP_GE_OQ), _mm256_cmp_pd (start, one, _CMP_LT_OQ)),
+        _mm256_and_pd (_mm256_cmp_pd (p, zero, _CMP_GE_OQ), _mm256_cmp_pd (p, one, _CMP_LT_OQ)));
+    if (__builtin_expect (_mm256_movemask_pd (inside) == 0xf, 1))
+        return p;
+    p = start;
+    for (int f = 0; f < frames; ++f)
+        phases[f] = p = advancedFour (p, step);
+    return p;
+}
+
 // The phases one frame on, wrapped to 0..1.
 CORVANE_DSP_INLINE void advanceFour (double* phase, const double* step)
 {
@@ -719,10 +740,11 @@ void PitchShifterBank::processLowerBlock (const float* in, float* out, int count
             if (second == 0)
                 storeFourLanes (starts, ring, drySecond);
 
+            __m256d next[2], resting[2];
             const __m256d low = phaseLow;
-            const __m256d high = phaseLow = advancedFour (phaseLow, stepLow);
-            phaseLow = advancedFour (phaseLow, stepLow);
-            phaseHigh = advancedFour (advancedFour (phaseHigh, stepHigh), stepHigh);
+            phaseLow = advancedRun<2> (phaseLow, stepLow, next);
+            phaseHigh = advancedRun<2> (phaseHigh, stepHigh, resting);
+            const __m256d high = next[0];
             const __m256 mixed =
                 shiftedEight (starts, _mm256_set1_pd ((double) first), low, _mm256_set1_pd ((double) second),
                               high, windowFour, (int) ring, dry, wetTwo);
@@ -794,13 +816,10 @@ void PitchShifterBank::processPairBlock (const float* in, float* out, int count)
             }
         }
 
-        __m256d frame[4];
-        for (int f = 0; f < 4; ++f)
-        {
-            frame[f] = phaseLow;
-            phaseLow = advancedFour (phaseLow, stepLow);
-            phaseHigh = advancedFour (phaseHigh, stepHigh);
-        }
+        __m256d frame[5], resting[4];
+        frame[0] = phaseLow;
+        phaseLow = advancedRun<4> (phaseLow, stepLow, frame + 1);
+        phaseHigh = advancedRun<4> (phaseHigh, stepHigh, resting);
         const __m256d early01 = _mm256_permute2f128_pd (frame[0], frame[1], 0x20);
         const __m256d late01 = _mm256_permute2f128_pd (frame[2], frame[3], 0x20);
         const __m256d writeEarly =

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace corvane::doubler
 {
@@ -32,11 +33,6 @@ double cutCoefficient (double hz, double rate)
 double sanitisedSample (float x)
 {
     return std::isfinite (x) ? std::clamp ((double) x, -1e12, 1e12) : 0.0;
-}
-
-void glide (double& value, double to, double coefficient)
-{
-    value += (to - value) * coefficient;
 }
 
 /** A glide's step that says whether it moved the value: one that does not never will again. */
@@ -260,8 +256,9 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::wake() noexcept
             for (std::size_t k = first; k < (std::size_t) maxVoices; ++k)
             {
                 const double x = shifted[j][k];
-                low[k] = std::fma (x - low[k], lowCoefficient, low[k]);
-                toned[k] = std::fma ((x - low[k]) - toned[k], highCoefficient, toned[k]);
+                // The running voices' filter steps, so a woken voice is the one that ran.
+                low[k] = std::fma (low[k], 1.0 - lowCoefficient, x * lowCoefficient);
+                toned[k] = std::fma (toned[k], 1.0 - highCoefficient, (x - low[k]) * highCoefficient);
             }
         done += (std::uint64_t) frames;
     }
@@ -312,34 +309,55 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         chunk.right[j] = right;
         chunk.mid[j] = (left + right) / 2.0;
     }
+    float mids[maxChunk];
     for (int j = 0; j < count; ++j)
+        mids[j] = (float) chunk.mid[j];
+    for (int j = 0; j < count; ++j)
+        frames[j].inputMid = mids[j];
+    // Into both rings as runs, in two pieces where a ring's end falls within the chunk.
+    const auto copyInto = [&mids, count] (float* ring, std::size_t size, std::size_t at)
     {
-        frames[j].inputMid = (float) chunk.mid[j];
-        line[written] = (float) chunk.mid[j];
-        history[(std::size_t) (framesDone + (std::uint64_t) j) & historyMask] = (float) chunk.mid[j];
-        if (++written == length)
-            written = 0;
+        const auto first = std::min ((std::size_t) count, size - at);
+        std::copy_n (mids, first, ring + at);
+        std::copy_n (mids + first, (std::size_t) count - first, ring);
+    };
+    copyInto (line.data(), length, written);
+    copyInto (history.data(), history.size(), (std::size_t) framesDone & historyMask);
+    written = (written + (std::size_t) count) % length;
+    int glided = 0;
+    for (; glided < count && gliding; ++glided)
+    {
+        gliding = glideSettings();
+        chunk.width[glided] = current.width;
+        chunk.mix[glided] = current.mix;
+        chunk.gain[glided] = outputGain (current.outputDb);
+        chunk.autoGainAmount[glided] = autoGainAmount;
+        chunk.tone[glided] = { lowCoefficient, highCoefficient, toneAmount };
     }
-    for (int j = 0; j < count; ++j)
+    // Once the glides rest, every later frame of the chunk takes the same values.
+    if (glided < count)
     {
-        if (gliding)
-            gliding = glideSettings();
-        chunk.width[j] = current.width;
-        chunk.mix[j] = current.mix;
-        chunk.gain[j] = outputGain (current.outputDb);
-        chunk.autoGainAmount[j] = autoGainAmount;
-        chunk.tone[j] = { lowCoefficient, highCoefficient, toneAmount };
+        const double gain = outputGain (current.outputDb);
+        const VoiceLanes::Tone tone { lowCoefficient, highCoefficient, toneAmount };
+        std::fill (chunk.width + glided, chunk.width + count, current.width);
+        std::fill (chunk.mix + glided, chunk.mix + count, current.mix);
+        std::fill (chunk.gain + glided, chunk.gain + count, gain);
+        std::fill (chunk.autoGainAmount + glided, chunk.autoGainAmount + count, autoGainAmount);
+        std::fill (chunk.tone + glided, chunk.tone + count, tone);
     }
 
     // Frame by frame while the voices glide; once they stand still each stage takes the rest of
     // the chunk before the next.
+    const VoiceLanes::Sums sums { chunk.sum, chunk.total, chunk.panned };
+    static_assert (sizeof (Frame) % sizeof (float) == 0);
+    const VoiceLanes::VoiceOut voiceOut { frames[0].voice.data(), sizeof (Frame) / sizeof (float) };
     int framewise = 0;
     for (; framewise < count && !voices.settled(); ++framewise)
     {
         const int j = framewise;
         voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, chunk.delayed[j]);
         shifters.process (chunk.delayed[j], chunk.shifted[j]);
-        chunk.sums[j] = voices.weigh (chunk.shifted[j], chunk.tone[j], chunk.voice[j]);
+        voices.weigh (chunk.shifted[j], chunk.tone[j], voiceOut + j, sums + j);
         if (++writeIndex == length)
             writeIndex = 0;
     }
@@ -352,12 +370,9 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
             shifters.processFirstBlock (chunk.delayed[j], chunk.shifted[j], rest, used);
         else
             shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
-        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j, used);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, voiceOut + j, sums + j, used);
         writeIndex = written;
     }
-    for (int j = 0; j < count; ++j)
-        for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
-            frames[j].voice[k] = chunk.voice[j][k];
 
     // The mix in runs: the wet signal and its power, then the glides, then the outputs.
     auto& wetLeft = chunk.wetLeft;
@@ -366,7 +381,7 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     auto& outputPowers = chunk.outputPower;
     for (int j = mixWide (count); j < count; ++j)
     {
-        const auto [sum, total, panned] = chunk.sums[j];
+        const double sum = chunk.sum[j], total = chunk.total[j], panned = chunk.panned[j];
         const double left = chunk.left[j], right = chunk.right[j];
         const double side = (left - right) / 2.0;
         const double mid = chunk.mid[j], mix = chunk.mix[j];
@@ -379,33 +394,10 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         inputPowers[j] = (left * left + right * right) / 2.0;
         outputPowers[j] = (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0;
     }
-    // Four frames at a time: the power glides, their ratios' roots, then the gain glide. The gain
-    // glide of one four waits only on its own roots, so it runs alongside the next four's power
-    // glides instead of after the whole chunk's.
-    double in = inputPower, out = outputPower, gain = autoGainValue;
-    auto& gains = chunk.autoGain;
-    for (int start = 0; start < count; start += 4)
-    {
-        const int end = std::min (start + 4, count);
-        for (int j = start; j < end; ++j)
-        {
-            glide (in, inputPowers[j], powerCoefficient);
-            glide (out, outputPowers[j], powerCoefficient);
-            inputPowers[j] = in;
-            outputPowers[j] = out;
-        }
-        for (int j = start; j < end; ++j)
-        {
-            glide (gain, autoGainTarget (inputPowers[j], outputPowers[j]), gainCoefficient);
-            gains[j] = gain;
-        }
-    }
-    inputPower = in;
-    outputPower = out;
-    autoGainValue = gain;
+    autoGainRun (count);
     framesDone += (std::uint64_t) count;
 
-    for (int j = 0; j < count; ++j)
+    for (int j = bypass ? 0 : outputsWide (frames, count); j < count; ++j)
     {
         auto& frame = frames[j];
         const double left = chunk.left[j], right = chunk.right[j];
@@ -435,6 +427,46 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     }
 }
 
+template <typename PowerGlide, typename GainGlide>
+CORVANE_DSP_INLINE void Engine::autoGainSteps (int count, PowerGlide power, GainGlide gainGlide) noexcept
+{
+    // Four frames at a time: the power glides, their ratios' roots, then the gain glide. The gain
+    // glide of one four waits only on its own roots, so it runs alongside the next four's power
+    // glides instead of after the whole chunk's.
+    double in = inputPower, out = outputPower, gain = autoGainValue;
+    auto& inputPowers = chunk.inputPower;
+    auto& outputPowers = chunk.outputPower;
+    auto& gains = chunk.autoGain;
+    for (int start = 0; start < count; start += 4)
+    {
+        const int end = std::min (start + 4, count);
+        for (int j = start; j < end; ++j)
+        {
+            inputPowers[j] = in = power (in, inputPowers[j]);
+            outputPowers[j] = out = power (out, outputPowers[j]);
+        }
+        for (int j = start; j < end; ++j)
+            gains[j] = gain = gainGlide (gain, autoGainTarget (inputPowers[j], outputPowers[j]));
+    }
+    inputPower = in;
+    outputPower = out;
+    autoGainValue = gain;
+}
+
+void Engine::autoGainRun (int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        autoGainFused (count);
+        return;
+    }
+#endif
+    const auto glideBy = [] (double coefficient)
+    { return [coefficient] (double value, double to) { return value + (to - value) * coefficient; }; };
+    autoGainSteps (count, glideBy (powerCoefficient), glideBy (gainCoefficient));
+}
+
 int Engine::inputsWide (const float* left, const float* right, int count) noexcept
 {
 #if CORVANE_DSP_WIDE
@@ -443,6 +475,17 @@ int Engine::inputsWide (const float* left, const float* right, int count) noexce
 #endif
     (void) left;
     (void) right;
+    (void) count;
+    return 0;
+}
+
+int Engine::outputsWide (Frame* frames, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return outputFours (frames, count);
+#endif
+    (void) frames;
     (void) count;
     return 0;
 }
@@ -489,6 +532,44 @@ CORVANE_DSP_TARGET_AVX2 int Engine::inputFours (const float* leftIn, const float
     return j;
 }
 
+// The frame-by-frame outputs four frames a vector, in the same order and unfused, so the same
+// bits; each frame's pair lands in one store.
+CORVANE_DSP_TARGET_AVX2 int Engine::outputFours (Frame* frames, int count) noexcept
+{
+    static_assert (offsetof (Frame, outRight) == offsetof (Frame, outLeft) + sizeof (float));
+    const bool dry = target.mix == 0.0, mono = target.monoCheck;
+    const __m256d one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5);
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m256d g = _mm256_loadu_pd (chunk.gain + j);
+        __m256d outLeft, outRight;
+        if (dry)
+        {
+            outLeft = _mm256_mul_pd (g, _mm256_loadu_pd (chunk.left + j));
+            outRight = _mm256_mul_pd (g, _mm256_loadu_pd (chunk.right + j));
+        }
+        else
+        {
+            const __m256d compensation =
+                _mm256_add_pd (one, _mm256_mul_pd (_mm256_sub_pd (_mm256_loadu_pd (chunk.autoGain + j), one),
+                                                   _mm256_loadu_pd (chunk.autoGainAmount + j)));
+            const __m256d scale = _mm256_mul_pd (g, compensation);
+            outLeft = _mm256_mul_pd (scale, _mm256_loadu_pd (chunk.wetLeft + j));
+            outRight = _mm256_mul_pd (scale, _mm256_loadu_pd (chunk.wetRight + j));
+        }
+        if (mono)
+            outLeft = outRight = _mm256_mul_pd (_mm256_add_pd (outLeft, outRight), half);
+        const __m128 left = _mm256_cvtpd_ps (outLeft), right = _mm256_cvtpd_ps (outRight);
+        const __m128 early = _mm_unpacklo_ps (left, right), late = _mm_unpackhi_ps (left, right);
+        _mm_storel_pi ((__m64*) &frames[j].outLeft, early);
+        _mm_storeh_pi ((__m64*) &frames[j + 1].outLeft, early);
+        _mm_storel_pi ((__m64*) &frames[j + 2].outLeft, late);
+        _mm_storeh_pi ((__m64*) &frames[j + 3].outLeft, late);
+    }
+    return j;
+}
+
 // The frame-by-frame mix four frames a vector, each operation in the same order and without fusing,
 // so both give the same bits.
 CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
@@ -497,10 +578,8 @@ CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        const auto* s = chunk.sums + j;
-        const __m256d sum = _mm256_set_pd (s[3].sum, s[2].sum, s[1].sum, s[0].sum);
-        const __m256d total = _mm256_set_pd (s[3].total, s[2].total, s[1].total, s[0].total);
-        const __m256d panned = _mm256_set_pd (s[3].panned, s[2].panned, s[1].panned, s[0].panned);
+        const __m256d sum = _mm256_loadu_pd (chunk.sum + j), total = _mm256_loadu_pd (chunk.total + j);
+        const __m256d panned = _mm256_loadu_pd (chunk.panned + j);
         const __m256d left = _mm256_loadu_pd (chunk.left + j), right = _mm256_loadu_pd (chunk.right + j);
         const __m256d mid = _mm256_loadu_pd (chunk.mid + j), mix = _mm256_loadu_pd (chunk.mix + j);
         const __m256d side = _mm256_mul_pd (_mm256_sub_pd (left, right), half);
@@ -520,6 +599,17 @@ CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
         _mm256_storeu_pd (chunk.outputPower + j, powerFour (wetLeft, wetRight));
     }
     return j;
+}
+// autoGainRun with each glide as x (1 - c) + v c, fused: from frame to frame each chain is then
+// one fused step instead of a difference, a product and a sum.
+CORVANE_DSP_TARGET_AVX2_FMA void Engine::autoGainFused (int count) noexcept
+{
+    const auto glideBy = [] (double coefficient)
+    {
+        return [coefficient, keep = 1.0 - coefficient] (double value, double to)
+        { return std::fma (value, keep, to * coefficient); };
+    };
+    autoGainSteps (count, glideBy (powerCoefficient), glideBy (gainCoefficient));
 }
 #endif
 } // namespace corvane::doubler

@@ -90,7 +90,16 @@ private:
         leaves. */
     int inputsWide (const float* left, const float* right, int count) noexcept;
     int inputFours (const float* left, const float* right, int count) noexcept;
+    /** The chunk's power glides, in place, and the auto gain glide they drive. */
+    void autoGainRun (int count) noexcept;
+    void autoGainFused (int count) noexcept;
+    template <typename PowerGlide, typename GainGlide>
+    void autoGainSteps (int count, PowerGlide power, GainGlide gain) noexcept;
     int mixFours (int count) noexcept;
+    /** The chunk's outputs, unless bypassed, four frames at a time where AVX2 runs; the frames it
+        leaves. */
+    int outputsWide (Frame* frames, int count) noexcept;
+    int outputFours (Frame* frames, int count) noexcept;
 
     static constexpr int maxChunk = 48;
 
@@ -98,14 +107,13 @@ private:
     struct ChunkValues
     {
         double left[maxChunk], right[maxChunk], mid[maxChunk];
-        VoiceLanes::Sums sums[maxChunk];
+        double sum[maxChunk], total[maxChunk], panned[maxChunk];
         double width[maxChunk], mix[maxChunk], gain[maxChunk], autoGainAmount[maxChunk];
         double wetLeft[maxChunk], wetRight[maxChunk];
         double inputPower[maxChunk], outputPower[maxChunk], autoGain[maxChunk];
         VoiceLanes::Tone tone[maxChunk];
         alignas (32) float delayed[maxChunk][maxVoices];
         alignas (32) float shifted[maxChunk][maxVoices];
-        float voice[maxChunk][maxVoices];
     };
 
     static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);

@@ -38,6 +38,17 @@ CORVANE_DSP_INLINE double sumOfFour (__m256d v)
     const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
+
+// sumOfFour of four frames' vectors at once, frame f in lane f: the same additions in the same
+// pairs, so the same bits.
+CORVANE_DSP_INLINE __m256d sumsOfFour (const __m256d* v)
+{
+    const __m256d first =
+        _mm256_add_pd (_mm256_permute2f128_pd (v[0], v[1], 0x20), _mm256_permute2f128_pd (v[0], v[1], 0x31));
+    const __m256d second =
+        _mm256_add_pd (_mm256_permute2f128_pd (v[2], v[3], 0x20), _mm256_permute2f128_pd (v[2], v[3], 0x31));
+    return _mm256_permute4x64_pd (_mm256_hadd_pd (first, second), 0xd8);
+}
 CORVANE_DSP_END_AVX2_FMA
 #endif
 } // namespace
@@ -71,11 +82,9 @@ void VoiceLanes::read (const std::vector<float>& line, std::size_t writeIndex, d
     readRun (line, writeIndex, sampleRate, 1, (float (*)[lanes]) delayed);
 }
 
-VoiceLanes::Sums VoiceLanes::weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+void VoiceLanes::weigh (const float* shifted, const Tone& tone, VoiceOut voiceOut, Sums sums) noexcept
 {
-    Sums sums;
-    weighRun ((const float (*)[lanes]) shifted, &tone, 1, (float (*)[lanes]) voiceOut, &sums);
-    return sums;
+    weighRun ((const float (*)[lanes]) shifted, &tone, 1, voiceOut, sums);
 }
 
 void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
@@ -109,8 +118,8 @@ void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex
     }
 }
 
-void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                           float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept
+void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count, VoiceOut voiceOut,
+                           Sums sums, std::size_t used) noexcept
 {
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
@@ -124,7 +133,10 @@ void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones,
     for (int j = 0; j < count; ++j)
     {
         const auto& tone = tones[j];
-        Sums frame { 0.0, 0.0, 0.0 };
+        struct
+        {
+            double sum = 0.0, total = 0.0, panned = 0.0;
+        } frame;
         for (std::size_t k = 0; k < lanes; ++k)
         {
             const double x = shifted[j][k];
@@ -138,7 +150,9 @@ void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones,
             frame.total += w;
             frame.panned += w * n * pan[k];
         }
-        sums[j] = frame;
+        sums.sum[j] = frame.sum;
+        sums.total[j] = frame.total;
+        sums.panned[j] = frame.panned;
     }
 }
 
@@ -249,14 +263,39 @@ CORVANE_DSP_INLINE void VoiceLanes::readColumnsOf (const std::vector<float>& lin
         for (; j < count; ++j)
             columns[k][j] = between (from[j], from[j + 1], f);
     }
-    for (int j = 0; j < count; ++j)
+    // Back to frames four at a time, the columns' fours turned in registers.
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        if constexpr (used == 2)
+        {
+            const __m128 first = _mm_load_ps (columns[0] + j), second = _mm_load_ps (columns[1] + j);
+            const __m128 early = _mm_unpacklo_ps (first, second), late = _mm_unpackhi_ps (first, second);
+            _mm_storel_pi ((__m64*) delayed[j], early);
+            _mm_storeh_pi ((__m64*) delayed[j + 1], early);
+            _mm_storel_pi ((__m64*) delayed[j + 2], late);
+            _mm_storeh_pi ((__m64*) delayed[j + 3], late);
+        }
+        else
+            for (std::size_t k = 0; k < used; k += 4)
+            {
+                __m128 r0 = _mm_load_ps (columns[k] + j), r1 = _mm_load_ps (columns[k + 1] + j);
+                __m128 r2 = _mm_load_ps (columns[k + 2] + j), r3 = _mm_load_ps (columns[k + 3] + j);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (delayed[j] + k, r0);
+                _mm_storeu_ps (delayed[j + 1] + k, r1);
+                _mm_storeu_ps (delayed[j + 2] + k, r2);
+                _mm_storeu_ps (delayed[j + 3] + k, r3);
+            }
+    }
+    for (; j < count; ++j)
         for (std::size_t k = 0; k < used; ++k)
             delayed[j][k] = columns[k][j];
 }
 
 template <std::size_t used>
 CORVANE_DSP_INLINE void VoiceLanes::weighRunOf (const float (*shifted)[maxVoices], const Tone* tones,
-                                                int count, float (*voiceOut)[maxVoices], Sums* sums) noexcept
+                                                int count, VoiceOut voiceOut, Sums sums) noexcept
 {
     // Levels stand still but for a glide: one test for all eight.
     const __m256d movedLow =
@@ -274,11 +313,15 @@ CORVANE_DSP_INLINE void VoiceLanes::weighRunOf (const float (*shifted)[maxVoices
         toned[h / 4] = _mm256_load_pd (toneState.data() + h);
     }
     const double total = sumOfFour (_mm256_add_pd (_mm256_add_pd (_mm256_setzero_pd(), w[0]), w[1]));
-    for (int j = 0; j < count; ++j)
+    // One frame's filters and weights; its sums are left across the voices' lanes.
+    const auto frame = [&] (int j, __m256d& sum, __m256d& panned) CORVANE_DSP_ALWAYS_INLINE
     {
         const __m256d low = _mm256_set1_pd (tones[j].low), high = _mm256_set1_pd (tones[j].high);
         const __m256d amount = _mm256_set1_pd (tones[j].amount);
-        __m256d sum = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
+        const __m256d keepLow = _mm256_set1_pd (1.0 - tones[j].low);
+        const __m256d keepHigh = _mm256_set1_pd (1.0 - tones[j].high);
+        sum = _mm256_setzero_pd();
+        panned = _mm256_setzero_pd();
         // Voices past used weigh nothing: leaving them out changes no sum but for the sign of a zero.
         for (std::size_t h = used; h < lanes; h += 4)
             _mm_storeu_ps (voiceOut[j] + h, _mm_setzero_ps());
@@ -287,15 +330,33 @@ CORVANE_DSP_INLINE void VoiceLanes::weighRunOf (const float (*shifted)[maxVoices
             const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted[j] + h));
             auto& lp = lowPass[h / 4];
             auto& tn = toned[h / 4];
-            lp = _mm256_fmadd_pd (_mm256_sub_pd (x, lp), low, lp);
-            tn = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_sub_pd (x, lp), tn), high, tn);
+            // As s (1 - c) + x c: from frame to frame each filter's chain is one fused step.
+            lp = _mm256_fmadd_pd (lp, keepLow, _mm256_mul_pd (x, low));
+            tn = _mm256_fmadd_pd (tn, keepHigh, _mm256_mul_pd (_mm256_sub_pd (x, lp), high));
             const __m256d n = _mm256_fmadd_pd (_mm256_sub_pd (tn, x), amount, x);
             const __m256d weighed = _mm256_mul_pd (w[h / 4], n);
             _mm_storeu_ps (voiceOut[j] + h, _mm256_cvtpd_ps (weighed));
             sum = _mm256_add_pd (sum, weighed);
             panned = _mm256_fmadd_pd (weighed, panOf[h / 4], panned);
         }
-        sums[j] = { sumOfFour (sum), total, sumOfFour (panned) };
+        sums.total[j] = total;
+    };
+    int j = 0;
+    // Four frames, then their sums added up across in one go.
+    for (; j + 4 <= count; j += 4)
+    {
+        __m256d sumsOf[4], pannedOf[4];
+        for (int f = 0; f < 4; ++f)
+            frame (j + f, sumsOf[f], pannedOf[f]);
+        _mm256_storeu_pd (sums.sum + j, sumsOfFour (sumsOf));
+        _mm256_storeu_pd (sums.panned + j, sumsOfFour (pannedOf));
+    }
+    for (; j < count; ++j)
+    {
+        __m256d sum, panned;
+        frame (j, sum, panned);
+        sums.sum[j] = sumOfFour (sum);
+        sums.panned[j] = sumOfFour (panned);
     }
     for (std::size_t h = 0; h < used; h += 4)
     {
@@ -324,7 +385,7 @@ void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t wr
 }
 
 void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                               float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept
+                               VoiceOut voiceOut, Sums sums, std::size_t used) noexcept
 {
     if (used == lanes)
         weighRunOf<lanes> (shifted, tones, count, voiceOut, sums);

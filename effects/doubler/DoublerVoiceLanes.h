@@ -31,10 +31,15 @@ struct VoiceLanes
         double low, high, amount;
     };
 
-    /** What the mix needs of one frame's voices. */
+    /** Where the mix's runs take each frame's voices: their weighed sum, total weight and panned
+        sum, a run each so the mix loads four frames at once. */
     struct Sums
     {
-        double sum, total, panned;
+        double *sum, *total, *panned;
+        Sums operator+ (int frames) const noexcept
+        {
+            return { sum + frames, total + frames, panned + frames };
+        }
     };
 
     /** Snaps every glide to its target and clears the filters. */
@@ -54,8 +59,18 @@ struct VoiceLanes
     /** Glides each voice one frame on and reads it from the line at its delay. */
     void read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, double smoothing,
                float* delayed) noexcept;
+    /** Where each frame's voices go, eight floats a frame, frames stride floats apart: straight
+        into the engine's frames. */
+    struct VoiceOut
+    {
+        float* first;
+        std::size_t stride;
+        float* operator[] (int frame) const noexcept { return first + (std::size_t) frame * stride; }
+        VoiceOut operator+ (int frames) const noexcept { return { (*this)[frames], stride }; }
+    };
+
     /** Tone-filters and weighs each shifted voice; writes each voice's share to voiceOut. */
-    Sums weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
+    void weigh (const float* shifted, const Tone& tone, VoiceOut voiceOut, Sums sums) noexcept;
     /** read of count frames, the writer one on each, for settled voices (nothing glides); where AVX2
         runs, only the first `used` voices (2, 4 or 8) for certain. */
     void readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
@@ -63,8 +78,8 @@ struct VoiceLanes
     /** weigh of count frames, each with its own tone, for settled voices. With fewer voices used
         (AVX2 only) the last four, which weigh nothing, give 0 and keep their filters; of two used,
         the next two, which weigh nothing either, are stepped on what they are given. */
-    void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                   float (*voiceOut)[maxVoices], Sums* sums, std::size_t used = maxVoices) noexcept;
+    void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count, VoiceOut voiceOut,
+                   Sums sums, std::size_t used = maxVoices) noexcept;
 
     // Current values, gliding toward the targets below (set through retarget); on is the voice's
     // fade gain, 0..1.
@@ -81,8 +96,8 @@ private:
                       float (*delayed)[maxVoices], std::size_t used) noexcept;
     void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
                           int count, float (*delayed)[maxVoices], std::size_t used) noexcept;
-    void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                       float (*voiceOut)[maxVoices], Sums* sums, std::size_t used) noexcept;
+    void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count, VoiceOut voiceOut,
+                       Sums sums, std::size_t used) noexcept;
     template <std::size_t used>
     void readRunOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
                     float (*delayed)[maxVoices]) noexcept;
@@ -90,8 +105,8 @@ private:
     void readColumnsOf (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
                         float (*delayed)[maxVoices]) noexcept;
     template <std::size_t used>
-    void weighRunOf (const float (*shifted)[maxVoices], const Tone* tones, int count,
-                     float (*voiceOut)[maxVoices], Sums* sums) noexcept;
+    void weighRunOf (const float (*shifted)[maxVoices], const Tone* tones, int count, VoiceOut voiceOut,
+                     Sums sums) noexcept;
     void updateGains() noexcept;
 
     static constexpr int maxColumn = 64;

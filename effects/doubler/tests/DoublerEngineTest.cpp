@@ -590,6 +590,9 @@ TEST (DoublerEngine, RestingVoicesComeInAsIfTheyHadRun)
         { 2, 44100.0, 80.0, { 2048, 2304, 40960 } },
         { 4, 48000.0, 80.0, { 20000, 20256, 40000 } },
         { 1, 96000.0, 200.0, { 25000 } },
+        // At 8 kHz every resting pair's and four's heads wrap within the run, in chunks of ten.
+        { 2, 8000.0, 80.0, {} },
+        { 4, 8000.0, 80.0, { 40000 } },
     };
     for (const auto& c : cases)
     {
