@@ -253,8 +253,8 @@ void CabinetFir::reset()
         for (auto& block : *blocks)
             block.fill (0.0f);
     filled = 0;
-    for (auto& spectra : inputs)
-        spectra.fill ({});
+    for (auto& channel : inputs)
+        channel.fill ({});
     slot = 0;
 }
 } // namespace corvane::guitar

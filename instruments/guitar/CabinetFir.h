@@ -26,11 +26,13 @@ public:
     static constexpr float outputGain = 0.841f;
     static constexpr int blockSize = 64;
 
+    /** Builds the block transform's tables: not on the audio thread. */
     CabinetFir();
 
     /** Writes the taps, marked with the cabinet model they serve, into the idle half and makes it
         active; false, changing nothing, while the audio thread has not yet taken up the previous
-        flip. Message thread. */
+        flip. The taps after the head take over at the next block's start, over the whole history.
+        Message thread. */
     bool write (const std::vector<float>& taps, int model = 0);
 
     /** True while a flip waits for the audio thread. */
@@ -54,7 +56,7 @@ public:
 private:
     static constexpr int partitions = maxTaps / blockSize - 1;
     static constexpr int bins = blockSize + 1;
-    using Spectra = std::array<std::complex<float>, (std::size_t) (partitions* bins)>;
+    using Spectra = std::array<std::complex<float>, partitions * bins>;
 
     struct Half
     {
@@ -66,7 +68,8 @@ private:
 
     /** The head's sums, unscaled, in place of the inputs. */
     void sumHead (const float* h, int taps, float* left, float* right, int n);
-    /** Adds the blocks of both channels before the current one into the next block's tail. */
+    /** Transforms the block just ended and sums the taps after the head over it and the blocks
+        before it: the next block's tail, both channels. */
     void runTail (const Half& half);
 
     std::array<Half, 2> halves {};

@@ -75,9 +75,10 @@ TEST (CabinetFir, FiltersBothChannelsAsADirectSum)
 
 TEST (CabinetFir, EveryOutputIsTheDirectSumWhateverTheBlocks)
 {
-    // Tap counts about the directly summed head's end and the partitions' edges, blocks that
-    // cross the partitions' boundaries in every phase; halfway the taps change, and from the next
-    // partition boundary on the new ones apply to the whole history.
+    // Tap counts about the directly summed head's end and the partitions' edges, block sizes that
+    // cross the filter's own blocks in every phase; halfway the taps change, and from the next
+    // block's start on the new ones apply to the whole history. The audio side allocates and
+    // locks nothing.
     struct Case
     {
         int taps;
@@ -106,7 +107,10 @@ TEST (CabinetFir, EveryOutputIsTheDirectSumWhateverTheBlocks)
             }
             const auto count = std::min (
                 { c.blocks[(size_t) b % c.blocks.size()], n - done, done < change ? change - done : n });
+            const testing::CountingScope scope;
             fir.process (left.data() + done, right.data() + done, count);
+            ASSERT_EQ (scope.counts().allocations, 0);
+            ASSERT_EQ (scope.counts().locks, 0);
             done += count;
         }
         for (int t = 0; t < n; ++t)
