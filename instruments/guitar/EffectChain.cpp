@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 namespace corvane::guitar
 {
@@ -209,9 +208,9 @@ void EffectChain::processChunk (float* left, float* right, int n, bool mono)
     }
     const auto compActive = compRamp.active(), driveActive = driveRamp.active();
     if (compActive)
-        compressor (left, right, n, driveActive);
+        compressor (left, right, n);
     if (driveActive)
-        drive (left, right, n, compActive);
+        drive (left, right, n);
     if (chorusRamp.active())
         chorus (left, right, n);
     if (settings.delayOn)
@@ -263,7 +262,7 @@ void powers (double* values, int count, double exponent)
 }
 } // namespace
 
-void EffectChain::compressor (float* left, float* right, int n, bool thenHighPass)
+void EffectChain::compressor (float* left, float* right, int n)
 {
     const auto threshold = dsp::dynamics::dbToGain (compThresholdDb);
     const auto exponent = 1.0 / compRatio - 1.0;
@@ -283,52 +282,25 @@ void EffectChain::compressor (float* left, float* right, int n, bool thenHighPas
             targets[i] = compEnvelope <= threshold ? 1.0 : compEnvelope / threshold;
         }
         powers (targets, length, exponent);
-        const auto apply = [&] (auto highPass)
+        for (int i = 0; i < length; ++i)
         {
-            // The drive's high-pass waits on its own recursion as the gain does on its: in one
-            // loop the two overlap. Each channel's filter is the pair's, in the same steps.
-            [[maybe_unused]] auto filterL = driveHighPass[0], filterR = driveHighPass[1];
-            [[maybe_unused]] auto* dryL = scratch[0].data() + from;
-            [[maybe_unused]] auto* dryR = scratch[1].data() + from;
-            for (int i = 0; i < length; ++i)
-            {
-                const auto target = targets[i];
-                compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
-                const auto ramp = compRamp.next();
-                const auto g = compGain * compMakeUp;
-                l[i] = (float) (l[i] + (l[i] * g - l[i]) * ramp);
-                r[i] = (float) (r[i] + (r[i] * g - r[i]) * ramp);
-                if constexpr (decltype (highPass)::value)
-                {
-                    dryL[i] = l[i];
-                    dryR[i] = r[i];
-                    l[i] = (float) filterL.processFlushingTiny (l[i]);
-                    r[i] = (float) filterR.processFlushingTiny (r[i]);
-                }
-            }
-            if constexpr (decltype (highPass)::value)
-            {
-                driveHighPass[0] = filterL;
-                driveHighPass[1] = filterR;
-            }
-        };
-        if (thenHighPass)
-            apply (std::true_type {});
-        else
-            apply (std::false_type {});
+            const auto target = targets[i];
+            compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
+            const auto ramp = compRamp.next();
+            const auto g = compGain * compMakeUp;
+            l[i] = (float) (l[i] + (l[i] * g - l[i]) * ramp);
+            r[i] = (float) (r[i] + (r[i] * g - r[i]) * ramp);
+        }
     }
 }
 
-void EffectChain::drive (float* left, float* right, int n, bool highPassed)
+void EffectChain::drive (float* left, float* right, int n)
 {
     auto* dryL = scratch[0].data();
     auto* dryR = scratch[1].data();
-    if (!highPassed)
-    {
-        std::copy (left, left + n, dryL);
-        std::copy (right, right + n, dryR);
-        processBiquadPairs (&driveHighPass[0], &driveHighPass[1], 1, left, right, n);
-    }
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+    processBiquadPairs (&driveHighPass[0], &driveHighPass[1], 1, left, right, n);
     saturator.process (left, right, n, false);
     processBiquadPairs (&driveLowPass[0], &driveLowPass[1], 1, left, right, n);
     mixRamp (driveRamp, left, right, dryL, dryR, n);

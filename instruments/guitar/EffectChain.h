@@ -75,9 +75,8 @@ private:
 
     void setRampTargets();
     void processChunk (float* left, float* right, int n, bool mono);
-    /** With thenHighPass, also keeps the drive's dry copies and runs its input high-pass. */
-    void compressor (float* left, float* right, int n, bool thenHighPass);
-    void drive (float* left, float* right, int n, bool highPassed);
+    void compressor (float* left, float* right, int n);
+    void drive (float* left, float* right, int n);
     void chorus (float* left, float* right, int n);
     bool amplifierSection (float* left, float* right, int n);
     void amplifier (float* left, float* right, int n);
