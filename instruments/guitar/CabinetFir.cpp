@@ -1,6 +1,7 @@
 #include "instruments/guitar/CabinetFir.h"
 
 #include "dsp/simd/WideKernels.h"
+#include "instruments/guitar/SpectrumSums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,11 @@ std::vector<float> cabinetTaps (const float* samples, int frames, double fileRat
     return taps;
 }
 
+CabinetFir::CabinetFir()
+{
+    fft.prepare (2 * blockSize);
+}
+
 bool CabinetFir::write (const std::vector<float>& taps, int model)
 {
     const auto active = activeHalf.load();
@@ -103,10 +109,18 @@ bool CabinetFir::write (const std::vector<float>& taps, int model)
         return false;
     const auto idle = 1 - active;
     auto& half = halves[(size_t) idle];
-    half.fill (0.0f);
-    const auto count = std::min<size_t> (taps.size(), (size_t) maxTaps);
-    std::copy (taps.begin(), taps.begin() + (std::ptrdiff_t) count, half.begin());
-    counts[(size_t) idle].store ((int) ((count + 7) / 8 * 8));
+    const auto count = (int) std::min<size_t> (taps.size(), (size_t) maxTaps);
+    half.head.fill (0.0f);
+    std::copy (taps.begin(), taps.begin() + std::min (count, blockSize), half.head.begin());
+    half.tailCount = std::max (0, (count - blockSize + blockSize - 1) / blockSize);
+    for (int p = 0; p < half.tailCount; ++p)
+    {
+        std::array<float, blockSize> part {};
+        const auto from = blockSize * (p + 1);
+        std::copy (taps.begin() + from, taps.begin() + std::min (count, from + blockSize), part.begin());
+        fft.forward (part.data(), nullptr, writeWork.data(), half.tail.data() + p * bins);
+    }
+    counts[(size_t) idle].store ((count + 7) / 8 * 8);
     models[(size_t) idle].store (model);
     activeHalf.store (idle);
     return true;
@@ -116,14 +130,40 @@ bool CabinetFir::process (float* left, float* right, int n, int model)
 {
     const auto active = activeHalf.load();
     acknowledged.store (active);
-    const auto& h = halves[(size_t) active];
-    const auto taps = counts[(size_t) active].load();
+    const auto& half = halves[(size_t) active];
+    const auto taps = std::min (counts[(size_t) active].load(), blockSize);
     if (model >= 0 && models[(size_t) active].load() != model)
         return false;
     if (n <= 0)
         return true;
     const auto same = std::equal (left, left + n, right);
 
+    for (int done = 0; done < n;)
+    {
+        const auto piece = std::min (n - done, blockSize - filled);
+        auto* l = left + done;
+        auto* r = right + done;
+        std::copy (l, l + piece, current[0].begin() + filled);
+        std::copy (r, r + piece, current[1].begin() + filled);
+        sumHead (half.head.data(), taps, l, r, piece);
+        for (int i = 0; i < piece; ++i)
+        {
+            l[i] = (l[i] + tail[0][(size_t) (filled + i)]) * outputGain;
+            r[i] = same ? l[i] : (r[i] + tail[1][(size_t) (filled + i)]) * outputGain;
+        }
+        filled += piece;
+        done += piece;
+        if (filled == blockSize)
+        {
+            runTail (half);
+            filled = 0;
+        }
+    }
+    return true;
+}
+
+void CabinetFir::sumHead (const float* h, int taps, float* left, float* right, int n)
+{
     auto& historyL = history[0];
     auto& historyR = history[1];
 #if CORVANE_DSP_WIDE
@@ -140,24 +180,21 @@ bool CabinetFir::process (float* left, float* right, int n, int model)
                     historyR[(size_t) position] = historyR[(size_t) (position + ring)] = right[i + j];
                 }
                 float l[4], r[4];
-                dotQuad (h.data(), historyL.data() + position, historyR.data() + position, taps, l, r);
+                dotQuad (h, historyL.data() + position, historyR.data() + position, taps, l, r);
                 for (int j = 0; j < 4; ++j, ++i)
                 {
-                    left[i] = l[j] * outputGain;
-                    right[i] = same ? left[i] : r[j] * outputGain;
+                    left[i] = l[j];
+                    right[i] = r[j];
                 }
                 continue;
             }
             position = position == 0 ? ring - 1 : position - 1;
             historyL[(size_t) position] = historyL[(size_t) (position + ring)] = left[i];
             historyR[(size_t) position] = historyR[(size_t) (position + ring)] = right[i];
-            float l = 0.0f, r = 0.0f;
-            dotPair (h.data(), historyL.data() + position, historyR.data() + position, taps, l, r);
-            left[i] = l * outputGain;
-            right[i] = same ? left[i] : r * outputGain;
+            dotPair (h, historyL.data() + position, historyR.data() + position, taps, left[i], right[i]);
             ++i;
         }
-        return true;
+        return;
     }
 #endif
     for (int i = 0; i < n; ++i)
@@ -165,10 +202,46 @@ bool CabinetFir::process (float* left, float* right, int n, int model)
         position = position == 0 ? ring - 1 : position - 1;
         historyL[(size_t) position] = historyL[(size_t) (position + ring)] = left[i];
         historyR[(size_t) position] = historyR[(size_t) (position + ring)] = right[i];
-        left[i] = dot (h.data(), historyL.data() + position, taps) * outputGain;
-        right[i] = same ? left[i] : dot (h.data(), historyR.data() + position, taps) * outputGain;
+        left[i] = dot (h, historyL.data() + position, taps);
+        right[i] = dot (h, historyR.data() + position, taps);
     }
-    return true;
+}
+
+void CabinetFir::runTail (const Half& half)
+{
+    // Overlap-save: the transform of the last two blocks meets each partition's spectrum, the
+    // newest block partition 0; the second half of the result is the block just ended convolved
+    // with the taps after the head, which is what the next block's outputs lack.
+    slot = (slot + partitions - 1) % partitions;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        fft.forward (previous[c].data(), current[c].data(), work.data(), inputs[c].data() + slot * bins);
+        previous[c] = current[c];
+        tail[c].fill (0.0f);
+    }
+    if (half.tailCount == 0)
+        return;
+    for (auto& sum : sums)
+        sum.fill ({});
+    for (int p = 0; p < half.tailCount;)
+    {
+        spectra::Batch batch;
+        batch.sum[0] = sums[0].data();
+        batch.sum[1] = sums[1].data();
+        for (; batch.count < spectra::maxBatch && p < half.tailCount; ++batch.count, ++p)
+            for (size_t c = 0; c < 2; ++c)
+            {
+                // One set of taps for both channels: the batch spreads its parts once.
+                batch.h[c][batch.count] = half.tail.data() + p * bins;
+                batch.x[c][batch.count] = inputs[c].data() + (slot + p) % partitions * bins;
+            }
+        spectra::multiplyAddBatch (batch, bins);
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        fft.inverse (sums[c].data(), work.data());
+        fft.addSamples (work.data(), blockSize, blockSize, tail[c].data());
+    }
 }
 
 void CabinetFir::reset()
@@ -176,5 +249,12 @@ void CabinetFir::reset()
     for (auto& channel : history)
         channel.fill (0.0f);
     position = 0;
+    for (auto* blocks : { &previous, &current, &tail })
+        for (auto& block : *blocks)
+            block.fill (0.0f);
+    filled = 0;
+    for (auto& channel : inputs)
+        channel.fill ({});
+    slot = 0;
 }
 } // namespace corvane::guitar

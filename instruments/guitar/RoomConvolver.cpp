@@ -1,6 +1,6 @@
 #include "instruments/guitar/RoomConvolver.h"
 
-#include "dsp/simd/WideKernels.h"
+#include "instruments/guitar/SpectrumSums.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -11,6 +11,11 @@ namespace corvane::guitar
 {
 namespace
 {
+using spectra::Batch;
+using spectra::maxBatch;
+using spectra::multiplyAdd;
+using spectra::multiplyAddBatch;
+
 struct StageShape
 {
     int size;
@@ -19,154 +24,7 @@ struct StageShape
 };
 constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 } } };
 
-/** acc[k] += h[k]·x[k], each product in float exactly as std::complex<float> forms it and added
-    in float: the sums of a room's partitions stay far inside a float's precision, and double sums
-    cost their conversions and twice the memory. */
-void multiplyAddBaseline (const std::complex<float>* h, const std::complex<float>* x,
-                          std::complex<float>* acc, int bins)
-{
-    const auto* hf = reinterpret_cast<const float*> (h);
-    const auto* xf = reinterpret_cast<const float*> (x);
-    auto* a = reinterpret_cast<float*> (acc);
-    for (int k = 0; k < 2 * bins; k += 2)
-    {
-        const float hr = hf[k], hi = hf[k + 1], xr = xf[k], xi = xf[k + 1];
-        a[k] += hr * xr - hi * xi;
-        a[k + 1] += hr * xi + hi * xr;
-    }
-}
-
-/** Up to maxBatch partitions into each of two channels' sums: sum[c] += h[c][j]·x[c][j] for j in
-    order. */
-constexpr int maxBatch = 4;
 static_assert (shapes[0].slots <= maxBatch, "the short stage's partitions make one batch");
-struct Batch
-{
-    const std::complex<float>* h[2][maxBatch];
-    const std::complex<float>* x[2][maxBatch];
-    std::complex<float>* sum[2];
-    int count = 0;
-};
-
-#if CORVANE_DSP_WIDE
-/** (hr·xr − hi·xi, hr·xi + hi·xr) for four bins: the baseline's products. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 products (const float* h, const float* x)
-{
-    const auto hv = _mm256_loadu_ps (h);
-    const auto xv = _mm256_loadu_ps (x);
-    const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
-    const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
-    return _mm256_addsub_ps (real, imag);
-}
-
-/** The batch's partitions added into each bin of both channels one after another while the sums
-    sit in registers, so a sum crosses the cache once a batch rather than once a partition: the
-    baseline's bits. With one spectrum for both channels (a one-channel room) its parts are
-    spread once for both. */
-template <int count, bool shared>
-CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
-{
-    const auto wide = bins / 4 * 4;
-    auto* a0 = reinterpret_cast<float*> (batch.sum[0]);
-    auto* a1 = reinterpret_cast<float*> (batch.sum[1]);
-    const float* h0[count];
-    const float* h1[count];
-    const float* x0[count];
-    const float* x1[count];
-    for (int j = 0; j < count; ++j)
-    {
-        h0[j] = reinterpret_cast<const float*> (batch.h[0][j]);
-        h1[j] = reinterpret_cast<const float*> (batch.h[1][j]);
-        x0[j] = reinterpret_cast<const float*> (batch.x[0][j]);
-        x1[j] = reinterpret_cast<const float*> (batch.x[1][j]);
-    }
-    for (int k = 0; k < 2 * wide; k += 8)
-    {
-        auto left = _mm256_loadu_ps (a0 + k), right = _mm256_loadu_ps (a1 + k);
-        for (int j = 0; j < count; ++j)
-        {
-            if constexpr (shared)
-            {
-                const auto hv = _mm256_loadu_ps (h0[j] + k);
-                const auto hr = _mm256_moveldup_ps (hv), hi = _mm256_movehdup_ps (hv);
-                const auto xl = _mm256_loadu_ps (x0[j] + k), xr = _mm256_loadu_ps (x1[j] + k);
-                left =
-                    _mm256_add_ps (left, _mm256_addsub_ps (_mm256_mul_ps (hr, xl),
-                                                           _mm256_mul_ps (hi, _mm256_permute_ps (xl, 0xb1))));
-                right = _mm256_add_ps (right,
-                                       _mm256_addsub_ps (_mm256_mul_ps (hr, xr),
-                                                         _mm256_mul_ps (hi, _mm256_permute_ps (xr, 0xb1))));
-            }
-            else
-            {
-                left = _mm256_add_ps (left, products (h0[j] + k, x0[j] + k));
-                right = _mm256_add_ps (right, products (h1[j] + k, x1[j] + k));
-            }
-        }
-        _mm256_storeu_ps (a0 + k, left);
-        _mm256_storeu_ps (a1 + k, right);
-    }
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < count; ++j)
-            multiplyAddBaseline (batch.h[c][j] + wide, batch.x[c][j] + wide, batch.sum[c] + wide,
-                                 bins - wide);
-}
-
-template <bool shared>
-void multiplyAddBatchWide (const Batch& batch, int bins)
-{
-    static_assert (maxBatch == 4, "one form per batch size");
-    constexpr std::array kernels { &multiplyAddBatchWide<1, shared>, &multiplyAddBatchWide<2, shared>,
-                                   &multiplyAddBatchWide<3, shared>, &multiplyAddBatchWide<4, shared> };
-    if (batch.count >= 1 && batch.count <= maxBatch)
-        kernels[(size_t) (batch.count - 1)](batch, bins);
-}
-#endif
-
-#if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, const std::complex<float>* x,
-                                              std::complex<float>* acc, int bins)
-{
-    const auto* hf = reinterpret_cast<const float*> (h);
-    const auto* xf = reinterpret_cast<const float*> (x);
-    auto* a = reinterpret_cast<float*> (acc);
-    const auto wide = bins / 4 * 4;
-    for (int k = 0; k < 2 * wide; k += 8)
-        _mm256_storeu_ps (a + k, _mm256_add_ps (_mm256_loadu_ps (a + k), products (hf + k, xf + k)));
-    multiplyAddBaseline (h + wide, x + wide, acc + wide, bins - wide);
-}
-#endif
-
-void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<float>* acc,
-                  int bins)
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        multiplyAddWide (h, x, acc, bins);
-        return;
-    }
-#endif
-    multiplyAddBaseline (h, x, acc, bins);
-}
-
-void multiplyAddBatch (const Batch& batch, int bins)
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        if (std::equal (batch.h[0], batch.h[0] + batch.count, batch.h[1]))
-            multiplyAddBatchWide<true> (batch, bins);
-        else
-            multiplyAddBatchWide<false> (batch, bins);
-        return;
-    }
-#endif
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < batch.count; ++j)
-            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins);
-}
-
 } // namespace
 
 RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channels, int channelCount,

@@ -49,6 +49,17 @@ StereoFrame addPlain (const Span& span, const double* positions, int from, int c
 #if CORVANE_DSP_WIDE
 // AVX2 without FMA, and SSE2: every blend, product and sum rounds as the plain form's does.
 
+/** How many floats ahead of a stereo run's reads its frames are asked for: 32 voices read as many
+    streams at once, more than the hardware's prefetcher follows. Two lines every eight frames keep
+    up with a voice an octave up. */
+constexpr int prefetchAhead = 512;
+
+inline void prefetchAfter (const float* read)
+{
+    _mm_prefetch ((const char*) (read + prefetchAhead), _MM_HINT_T0);
+    _mm_prefetch ((const char*) (read + prefetchAhead + 16), _MM_HINT_T0);
+}
+
 /** Eight frames blended, before gain. */
 struct BlendedEight
 {
@@ -85,6 +96,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BlendedEight readEight (const Span& s
         alignas (32) std::int32_t index[8];
         _mm256_store_si256 ((__m256i*) index, at);
         const float* d = span.data;
+        prefetchAfter (d + 2 * (std::ptrdiff_t) index[7]);
         // Frame k in the low half and k + 4 in the high one, each as a.left a.right b.left b.right;
         // a 4 × 4 transpose per half then gives each of the four in frame order.
         const __m256 x0 = _mm256_set_m128 (pairAt (d, index, 4), pairAt (d, index, 0)),
@@ -271,6 +283,39 @@ StereoFrame addAny (const Span& span, const double* positions, int count, const 
                         : last;
 }
 
+/** out[k] = p + k * step for k below count. */
+void fillStepsPlain (double* out, double p, double step, int from, int count)
+{
+    for (int k = from; k < count; ++k)
+        out[k] = p + (double) k * step;
+}
+
+#if CORVANE_DSP_WIDE
+/** Four positions a store; each product and sum rounds as the plain form's. */
+CORVANE_DSP_TARGET_AVX2 int fillStepsWide (double* out, double p, double step, int count)
+{
+    const auto start = _mm256_set1_pd (p), stride = _mm256_set1_pd (step), four = _mm256_set1_pd (4.0);
+    auto k = _mm256_set_pd (3.0, 2.0, 1.0, 0.0);
+    int done = 0;
+    for (; done + 4 <= count; done += 4)
+    {
+        _mm256_storeu_pd (out + done, _mm256_add_pd (start, _mm256_mul_pd (k, stride)));
+        k = _mm256_add_pd (k, four);
+    }
+    return done;
+}
+#endif
+
+void fillSteps (double* out, double p, double step, int count)
+{
+    int done = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        done = fillStepsWide (out, p, step, count);
+#endif
+    fillStepsPlain (out, p, step, done, count);
+}
+
 /** The power of two at or below a normal positive x (x with its mantissa cleared); 0 for 0 or a
     subnormal. */
 inline double powerOfTwoBelow (double x)
@@ -318,8 +363,7 @@ int stepPositions (double& position, double increment, double limit, double* out
                 --count;
             while (count < room && p + (double) count * step < end)
                 ++count;
-            for (int k = 0; k < count; ++k)
-                out[n + k] = p + (double) k * step;
+            fillSteps (out + n, p, step, count);
             n += count;
             // The step out of the grid's range rounds on the next grid: add it as the plain form does.
             p = out[n - 1] + increment;

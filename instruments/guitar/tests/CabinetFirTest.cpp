@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,6 +70,57 @@ TEST (CabinetFir, FiltersBothChannelsAsADirectSum)
         fir.process (mono.data(), monoCopy.data(), 3000);
         EXPECT_EQ (mono, monoCopy);
         EXPECT_NEAR (mono[2000], direct (h, x0, 2000), 1e-4f);
+    }
+}
+
+TEST (CabinetFir, EveryOutputIsTheDirectSumWhateverTheBlocks)
+{
+    // Tap counts about the directly summed head's end and the partitions' edges, block sizes that
+    // cross the filter's own blocks in every phase; halfway the taps change, and from the next
+    // block's start on the new ones apply to the whole history. The audio side allocates and
+    // locks nothing.
+    struct Case
+    {
+        int taps;
+        std::vector<int> blocks;
+    };
+    const Case cases[] {
+        { 8, { 1 } },   { 64, { 7, 64, 3 } }, { 65, { 64 } },      { 128, { 250 } },
+        { 200, { 1 } }, { 512, { 64 } },      { 512, { 5, 130 } }, { 300, { 512, 1, 63 } },
+    };
+    const int n = 3000, change = 1500;
+    const auto x0 = noise (n, 7);
+    const auto x1 = noise (n, 8);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.taps << " taps, blocks from " << c.blocks.front());
+        const auto before = noise (c.taps, 9, 0.01f);
+        const auto after = noise (CabinetFir::maxTaps + 1 - c.taps, 10, 0.005f);
+        CabinetFir fir;
+        ASSERT_TRUE (fir.write (before));
+        auto left = x0, right = x1;
+        for (int done = 0, b = 0; done < n; ++b)
+        {
+            if (done == change)
+            {
+                ASSERT_TRUE (fir.write (after));
+            }
+            const auto count = std::min (
+                { c.blocks[(size_t) b % c.blocks.size()], n - done, done < change ? change - done : n });
+            const testing::CountingScope scope;
+            fir.process (left.data() + done, right.data() + done, count);
+            ASSERT_EQ (scope.counts().allocations, 0);
+            ASSERT_EQ (scope.counts().locks, 0);
+            done += count;
+        }
+        for (int t = 0; t < n; ++t)
+        {
+            if (t >= change && t < change + CabinetFir::blockSize)
+                continue;
+            const auto& h = t < change ? before : after;
+            ASSERT_NEAR (left[(size_t) t], direct (h, x0, t), 1e-4f) << t;
+            ASSERT_NEAR (right[(size_t) t], direct (h, x1, t), 1e-4f) << t;
+        }
     }
 }
 

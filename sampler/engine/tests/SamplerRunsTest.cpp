@@ -323,25 +323,29 @@ TEST (SamplerRuns, PositionsAreThoseRepeatedAdditionReaches)
         { "stopped by the count", 1.0, 1.5, 1e6, 37 },
         { "already at the limit", 10.0, 1.0, 10.0, 512 },
     };
-    for (const auto& s : steps)
-    {
-        SCOPED_TRACE (s.name);
-        std::vector<double> expected;
-        double p = s.start;
-        while ((int) expected.size() < s.most && p < s.limit)
+    for (const bool baseline : { false, true })
+        for (const auto& s : steps)
         {
-            expected.push_back (p);
-            p += s.increment;
+            SCOPED_TRACE (::testing::Message() << s.name << (baseline ? ", baseline" : ""));
+            std::optional<dsp::simd::ScopedBaselineKernels> plain;
+            if (baseline)
+                plain.emplace();
+            std::vector<double> expected;
+            double p = s.start;
+            while ((int) expected.size() < s.most && p < s.limit)
+            {
+                expected.push_back (p);
+                p += s.increment;
+            }
+            std::vector<double> got ((std::size_t) s.most);
+            double position = s.start;
+            const int count = runs::stepPositions (position, s.increment, s.limit, got.data(), s.most);
+            got.resize ((std::size_t) count);
+            ASSERT_EQ (got.size(), expected.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+                ASSERT_EQ (got[k], expected[k]) << k;
+            EXPECT_EQ (position, p) << "the next position";
         }
-        std::vector<double> got ((std::size_t) s.most);
-        double position = s.start;
-        const int count = runs::stepPositions (position, s.increment, s.limit, got.data(), s.most);
-        got.resize ((std::size_t) count);
-        ASSERT_EQ (got.size(), expected.size());
-        for (std::size_t k = 0; k < got.size(); ++k)
-            ASSERT_EQ (got[k], expected[k]) << k;
-        EXPECT_EQ (position, p) << "the next position";
-    }
 }
 } // namespace
 } // namespace corvane::sampler
