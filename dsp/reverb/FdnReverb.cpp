@@ -592,10 +592,15 @@ struct FdnReverb::Network
             turned[3] = __builtin_shufflevector (b, d, 2, 3, 6, 7);
         };
 
-        // Each line over four frames: summed into the wet pair as read, turned into each frame's
-        // lines 0-3 and 4-7 for the filters.
-        std::array<std::array<Quad, 2>, maxRunFrames> read, damped;
+        // Four frames at a time: each line over them summed into the wet pair as read and turned
+        // into each frame's lines 0-3 and 4-7 for the filters, whose chain the next four frames'
+        // reads and the last four's writes overlap; then turned back, summed, and written with the
+        // diffused input. A stretch wraps no line, so the run writes straight on from its row.
         const auto& o = stretch.offsets;
+        double* const to = rows + row;
+        // The filters in registers: through memory, their chain would wait on a store every frame.
+        Quad low = lanes.state[0], high = lanes.state[1];
+        const Quad gainLow = lanes.gains[0], gainHigh = lanes.gains[1];
         for (std::size_t f = 0; f < count; f += 4)
         {
             const double* const written = stretch.written + k + f;
@@ -610,36 +615,21 @@ struct FdnReverb::Network
             }
             QuadLanes::store (wetLeft.data() + f, l * inverseRoot8);
             QuadLanes::store (wetRight.data() + f, r * inverseRoot8);
-            for (std::size_t h = 0; h < 2; ++h)
+
+            Quad lows[4], highs[4];
+            turn (columns[0], columns[1], columns[2], columns[3], lows);
+            turn (columns[4], columns[5], columns[6], columns[7], highs);
+            for (std::size_t g = 0; g < 4; ++g)
             {
-                Quad frames[4];
-                turn (columns[4 * h], columns[4 * h + 1], columns[4 * h + 2], columns[4 * h + 3], frames);
-                for (std::size_t g = 0; g < 4; ++g)
-                    read[f + g][h] = frames[g];
+                low = low + (lows[g] - low) * dampingBase;
+                high = high + (highs[g] - high) * dampingBase;
+                lows[g] = gainLow * low;
+                highs[g] = gainHigh * high;
             }
-        }
 
-        // The filters in registers: through memory, their chain would wait on a store every frame.
-        Quad low = lanes.state[0], high = lanes.state[1];
-        const Quad gainLow = lanes.gains[0], gainHigh = lanes.gains[1];
-        for (std::size_t f = 0; f < count; ++f)
-        {
-            low = low + (read[f][0] - low) * dampingBase;
-            high = high + (read[f][1] - high) * dampingBase;
-            damped[f][0] = gainLow * low;
-            damped[f][1] = gainHigh * high;
-        }
-        lanes.state[0] = low;
-        lanes.state[1] = high;
-
-        // Four frames' damped lines turned back to a vector a line, summed, and written with the
-        // diffused input: a stretch wraps no line, so the run writes straight on from its row.
-        double* const to = rows + row;
-        for (std::size_t f = 0; f < count; f += 4)
-        {
             Quad values[lineCount];
-            for (std::size_t h = 0; h < 2; ++h)
-                turn (damped[f][h], damped[f + 1][h], damped[f + 2][h], damped[f + 3][h], values + 4 * h);
+            turn (lows[0], lows[1], lows[2], lows[3], values);
+            turn (highs[0], highs[1], highs[2], highs[3], values + 4);
             Quad sum {};
             for (std::size_t j = 0; j < lineCount; ++j)
                 sum += values[j];
@@ -654,6 +644,8 @@ struct FdnReverb::Network
                                       (leftPattern[j] * diffusedLeft + rightPattern[j] * diffusedRight) *
                                           inverseRoot8 * levelNow);
         }
+        lanes.state[0] = low;
+        lanes.state[1] = high;
         row += count;
         row = row == rowCount ? 0 : row;
 
