@@ -124,10 +124,17 @@ struct QuadLanes
     std::array<Quad, count> state, gains, lefts, rights;
 
     // By reference: a 32-byte vector passed by value would take a different ABI in each build.
-    static CORVANE_DSP_INLINE void load (Quad& to, const double* from) { std::memcpy (&to, from, sizeof to); }
+    // Through a vector of a double's alignment: a copy goes through the stack in halves, and the
+    // whole load after them waits for both.
+    using UnalignedQuad =
+        double __attribute__ ((vector_size (4 * sizeof (double)), aligned (sizeof (double))));
+    static CORVANE_DSP_INLINE void load (Quad& to, const double* from)
+    {
+        to = *reinterpret_cast<const UnalignedQuad*> (from);
+    }
     static CORVANE_DSP_INLINE void store (double* to, const Quad& value)
     {
-        std::memcpy (to, &value, sizeof value);
+        *reinterpret_cast<UnalignedQuad*> (to) = value;
     }
 
     CORVANE_DSP_INLINE QuadLanes (const Lines& filters, const Lines& lineGains)
