@@ -718,10 +718,10 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BothTables wideReadPairs (const WideR
 /** Every lane heard and reading tables: the phases run as positions in the table, so a read needs
     no scaling. `unison` when each lane's two oscillators share phase, step and table level, as two
     oscillators tuned alike do from the note's start: then they share their positions too, and one
-    load a lane gives both tables' points; `squares` says which table each oscillator reads. */
-template <bool unison>
+    load a lane gives both tables' points; `square1` and `square2` say which table each reads. */
+template <bool unison, bool square1 = false, bool square2 = false>
 CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
-                                                      const WideOscillator& osc2, bool square1, bool square2)
+                                                      const WideOscillator& osc2)
 {
     const __m256d size = _mm256_set1_pd (Engine::tableSize);
     __m256d position1 = _mm256_mul_pd (_mm256_loadu_pd (l.phase1), size);
@@ -729,8 +729,6 @@ CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s,
     const __m256d step1 = _mm256_mul_pd (_mm256_loadu_pd (l.step1), size);
     const __m256d step2 = _mm256_mul_pd (_mm256_loadu_pd (l.step2), size);
     const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
-    const __m256d pick1 = _mm256_castsi256_pd (_mm256_set1_epi64x (square1 ? -1 : 0));
-    const __m256d pick2 = _mm256_castsi256_pd (_mm256_set1_epi64x (square2 ? -1 : 0));
     // In unison both read a lane's level in the point pairs: a level of points spans
     // 4 × tableSize doubles, one of pairs 2 × (tableSize + 1) floats.
     static_assert (4 * Engine::tableSize == 1 << 13);
@@ -745,8 +743,8 @@ CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s,
         if constexpr (unison)
         {
             const BothTables both = wideReadPairs (wideRead<1> (levelOffsets, position1), pairs);
-            one = _mm256_blendv_pd (both.saw, both.square, pick1);
-            two = _mm256_blendv_pd (both.saw, both.square, pick2);
+            one = square1 ? both.square : both.saw;
+            two = square2 ? both.square : both.saw;
         }
         else
         {
@@ -782,9 +780,19 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
                      (offsets1[q] & ~3) == (offsets2[q] & ~3);
         const bool square1 = (offsets1[0] & 2) != 0, square2 = (offsets2[0] & 2) != 0;
         if (unison)
-            runHeardOscillatorsAvx2<true> (l, s, osc1, osc2, square1, square2);
+        {
+            // The tables as template arguments: a pick in the loop would lengthen every sample's chain.
+            if (square1 && square2)
+                runHeardOscillatorsAvx2<true, true, true> (l, s, osc1, osc2);
+            else if (square1)
+                runHeardOscillatorsAvx2<true, true, false> (l, s, osc1, osc2);
+            else if (square2)
+                runHeardOscillatorsAvx2<true, false, true> (l, s, osc1, osc2);
+            else
+                runHeardOscillatorsAvx2<true, false, false> (l, s, osc1, osc2);
+        }
         else
-            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2, square1, square2);
+            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2);
     }
     else if (!osc1.sine && !osc2.sine)
     {
