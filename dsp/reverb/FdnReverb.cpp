@@ -124,17 +124,19 @@ struct QuadLanes
     std::array<Quad, count> state, gains, lefts, rights;
 
     // By reference: a 32-byte vector passed by value would take a different ABI in each build.
-    // Through a vector of a double's alignment: a copy goes through the stack in halves, and the
-    // whole load after them waits for both.
-    using UnalignedQuad =
-        double __attribute__ ((vector_size (4 * sizeof (double)), aligned (sizeof (double))));
+    // Through a packed wrapper, which any address may hold: a copy goes through the stack in halves,
+    // and the whole load after them waits for both.
+    struct __attribute__ ((packed, may_alias)) UnalignedQuad
+    {
+        Quad value;
+    };
     static CORVANE_DSP_INLINE void load (Quad& to, const double* from)
     {
-        to = *reinterpret_cast<const UnalignedQuad*> (from);
+        to = reinterpret_cast<const UnalignedQuad*> (from)->value;
     }
     static CORVANE_DSP_INLINE void store (double* to, const Quad& value)
     {
-        *reinterpret_cast<UnalignedQuad*> (to) = value;
+        reinterpret_cast<UnalignedQuad*> (to)->value = value;
     }
 
     CORVANE_DSP_INLINE QuadLanes (const Lines& filters, const Lines& lineGains)
