@@ -112,29 +112,24 @@ int PingPongDelay::processRun (float* left, float* right, int start, int count)
     const std::size_t frames =
         std::min ({ (std::size_t) count, length - write, length - read, delay, (std::size_t) runFrames });
 
-    // The feedback filters' chain alone; then every frame's steps stand on their own.
-    std::array<double, runFrames> wets, filteredLeft, filteredRight;
+    // The wet glide first; then each frame's steps beside the feedback filters' chain, whose
+    // latency they fill.
+    std::array<double, runFrames> wets;
+    glideInto (wetLevel, wetTarget, ramp, wets.data(), frames);
     const float* const fromLeft = leftLine.data() + read;
     const float* const fromRight = rightLine.data() + read;
-    for (std::size_t j = 0; j < frames; ++j)
-    {
-        filterLeft += ((double) fromLeft[j] - filterLeft) * lowpass;
-        filterRight += ((double) fromRight[j] - filterRight) * lowpass;
-        filteredLeft[j] = filterLeft;
-        filteredRight[j] = filterRight;
-    }
-    glideInto (wetLevel, wetTarget, ramp, wets.data(), frames);
-
     float* const toLeft = leftLine.data() + write;
     float* const toRight = rightLine.data() + write;
     float* const outLeft = left + start;
     if (right == nullptr)
         for (std::size_t i = 0; i < frames; ++i)
         {
-            const float in = outLeft[i];
             const float echo = fromLeft[i];
-            toLeft[i] = (float) (filteredRight[i] * feedbackGain) + in;
-            toRight[i] = (float) (filteredLeft[i] * feedbackGain) + in;
+            filterLeft += ((double) echo - filterLeft) * lowpass;
+            filterRight += ((double) fromRight[i] - filterRight) * lowpass;
+            const float in = outLeft[i];
+            toLeft[i] = (float) (filterRight * feedbackGain) + in;
+            toRight[i] = (float) (filterLeft * feedbackGain) + in;
             outLeft[i] += (float) (echo * wets[i]);
         }
     else
@@ -142,10 +137,12 @@ int PingPongDelay::processRun (float* left, float* right, int start, int count)
         float* const outRight = right + start;
         for (std::size_t i = 0; i < frames; ++i)
         {
-            const float inLeft = outLeft[i], inRight = outRight[i];
             const float echoLeft = fromLeft[i], echoRight = fromRight[i];
-            toLeft[i] = (float) (filteredRight[i] * feedbackGain) + inLeft;
-            toRight[i] = (float) (filteredLeft[i] * feedbackGain) + inRight;
+            filterLeft += ((double) echoLeft - filterLeft) * lowpass;
+            filterRight += ((double) echoRight - filterRight) * lowpass;
+            const float inLeft = outLeft[i], inRight = outRight[i];
+            toLeft[i] = (float) (filterRight * feedbackGain) + inLeft;
+            toRight[i] = (float) (filterLeft * feedbackGain) + inRight;
             outLeft[i] += (float) (echoLeft * wets[i]);
             outRight[i] += (float) (echoRight * wets[i]);
         }

@@ -124,10 +124,19 @@ struct QuadLanes
     std::array<Quad, count> state, gains, lefts, rights;
 
     // By reference: a 32-byte vector passed by value would take a different ABI in each build.
-    static CORVANE_DSP_INLINE void load (Quad& to, const double* from) { std::memcpy (&to, from, sizeof to); }
+    // Through a packed wrapper, which any address may hold: a copy goes through the stack in halves,
+    // and the whole load after them waits for both.
+    struct __attribute__ ((packed, may_alias)) UnalignedQuad
+    {
+        Quad value;
+    };
+    static CORVANE_DSP_INLINE void load (Quad& to, const double* from)
+    {
+        to = reinterpret_cast<const UnalignedQuad*> (from)->value;
+    }
     static CORVANE_DSP_INLINE void store (double* to, const Quad& value)
     {
-        std::memcpy (to, &value, sizeof value);
+        reinterpret_cast<UnalignedQuad*> (to)->value = value;
     }
 
     CORVANE_DSP_INLINE QuadLanes (const Lines& filters, const Lines& lineGains)
@@ -291,16 +300,15 @@ void FdnReverb::setParameters (const Settings& settings)
             (int) std::max (1.0, std::round (baseLengthsMs[j] * current.size * rate * 0.001));
         gains[(std::size_t) j] = std::pow (0.001, lengths[(std::size_t) j] / (rate * decay));
     }
-    // Where a frame reads each line, counted from the row it writes: nearer when the row lies a
-    // line's length or more into the storage, otherwise from its far end.
+    // Where a frame reads each line, counted from the slot it writes in the first line: nearer when
+    // the slot lies a line's length or more into the line, otherwise from its far end.
     const auto rowCount = lines.data.size() / lineCount;
     for (std::size_t j = 0; j < lineCount && rowCount > 0; ++j)
     {
         const auto delay = (std::size_t) lengths[j];
         backs[j] = delay < rowCount ? delay : delay % rowCount;
-        const auto back = (std::ptrdiff_t) backs[j];
-        nearReads[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
-        farReads[j] = nearReads[j] + (std::ptrdiff_t) (rowCount * lineCount);
+        nearReads[j] = (std::ptrdiff_t) (j * rowCount) - (std::ptrdiff_t) backs[j];
+        farReads[j] = nearReads[j] + (std::ptrdiff_t) rowCount;
     }
 }
 
@@ -472,7 +480,7 @@ struct FdnReverb::Network
     CORVANE_DSP_INLINE void stretchFrom (std::size_t at, Stretch& stretch) const
     {
         std::size_t span = rowCount - at;
-        stretch.written = rows + at * lineCount;
+        stretch.written = rows + at;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
             if (at >= backs[j])
@@ -499,7 +507,7 @@ struct FdnReverb::Network
         // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
         // orthogonal, so the network then neither loses nor gains energy.
         const double dampingNow = still ? dampingBase : dampingBase + (1.0 - dampingBase) * ramp;
-        const double* const written = stretch.written + i * lineCount;
+        const double* const written = stretch.written + i;
         std::array<double, lineCount> read;
         for (std::size_t j = 0; j < lineCount; ++j)
             read[j] = written[stretch.offsets[j]];
@@ -530,8 +538,10 @@ struct FdnReverb::Network
             sum += value;
         const double diffusedLeft = inputs.diffused[0][i], diffusedRight = inputs.diffused[1][i];
 
-        double* const written = rows + row * lineCount;
-        lanes.feed (damped.data(), sum / 4.0, diffusedLeft, diffusedRight, f.inputGain, written);
+        double fed[lineCount];
+        lanes.feed (damped.data(), sum / 4.0, diffusedLeft, diffusedRight, f.inputGain, fed);
+        for (std::size_t j = 0; j < lineCount; ++j)
+            rows[j * rowCount + row] = fed[j];
         row = row + 1 == rowCount ? 0 : row + 1;
 
         const double mid = (f.wetLeft + f.wetRight) / 2.0;
@@ -563,38 +573,21 @@ struct FdnReverb::Network
     /** Frames k.. of a still stretch, the chunk's i.., a multiple of four of them: what enter and
         leave do for each, a step at a time over all of them, lines side by side where a frame's
         lines meet only their own, frames side by side where a sum runs across lines, every sum in
-        the same order. */
+        the same order. A line's four frames lie side by side in its storage: one load reads them
+        and one store writes them. */
     template <bool hooked, typename Sample>
     CORVANE_DSP_INLINE void stillRun (QuadLanes& lanes, const Stretch& stretch, std::size_t k, std::size_t i,
                                       std::size_t count, const Inputs& inputs, Sample* left, Sample* right,
                                       int n)
     {
         using Quad = QuadLanes::Quad;
-        alignas (32) std::array<double, maxRunFrames> levels, mixes, widths, wetLeft, wetRight, quarter;
+        alignas (32) std::array<double, maxRunFrames> levels, mixes, widths, wetLeft, wetRight;
         glideInto (level, levelTarget, smooth, levels.data(), count);
         glideInto (mixNow, s.mix, smooth, mixes.data(), count);
         glideInto (widthNow, s.width, smooth, widths.data(), count);
 
-        // Each frame's lines read and damped, lines 0-3 and 4-7 a vector each: the filters' chain.
-        std::array<std::array<Quad, 2>, maxRunFrames> read, damped;
-        const auto& o = stretch.offsets;
-        // The filters in registers: through memory, their chain would wait on a store every frame.
-        Quad low = lanes.state[0], high = lanes.state[1];
-        const Quad gainLow = lanes.gains[0], gainHigh = lanes.gains[1];
-        for (std::size_t f = 0; f < count; ++f)
-        {
-            const double* const written = stretch.written + (k + f) * lineCount;
-            read[f][0] = Quad { written[o[0]], written[o[1]], written[o[2]], written[o[3]] };
-            read[f][1] = Quad { written[o[4]], written[o[5]], written[o[6]], written[o[7]] };
-            low = low + (read[f][0] - low) * dampingBase;
-            high = high + (read[f][1] - high) * dampingBase;
-            damped[f][0] = gainLow * low;
-            damped[f][1] = gainHigh * high;
-        }
-        lanes.state[0] = low;
-        lanes.state[1] = high;
-
-        // Four frames' lines turned so that a vector holds one line over them, then summed.
+        // Four vectors of four turned over: a vector of each line over four frames becomes one of
+        // each frame's four lines, and back.
         const auto turn = [] (const Quad& r0, const Quad& r1, const Quad& r2, const Quad& r3, Quad* turned)
                               CORVANE_DSP_ALWAYS_INLINE
         {
@@ -607,37 +600,63 @@ struct FdnReverb::Network
             turned[2] = __builtin_shufflevector (a, c, 2, 3, 6, 7);
             turned[3] = __builtin_shufflevector (b, d, 2, 3, 6, 7);
         };
+
+        // Four frames at a time: each line over them summed into the wet pair as read and turned
+        // into each frame's lines 0-3 and 4-7 for the filters, whose chain the next four frames'
+        // reads and the last four's writes overlap; then turned back, summed, and written with the
+        // diffused input. A stretch wraps no line, so the run writes straight on from its row.
+        const auto& o = stretch.offsets;
+        double* const to = rows + row;
+        // The filters in registers: through memory, their chain would wait on a store every frame.
+        Quad low = lanes.state[0], high = lanes.state[1];
+        const Quad gainLow = lanes.gains[0], gainHigh = lanes.gains[1];
         for (std::size_t f = 0; f < count; f += 4)
         {
-            Quad columns[lineCount] {}, values[lineCount] {};
-            for (std::size_t h = 0; h < 2; ++h)
-            {
-                turn (read[f][h], read[f + 1][h], read[f + 2][h], read[f + 3][h], columns + 4 * h);
-                turn (damped[f][h], damped[f + 1][h], damped[f + 2][h], damped[f + 3][h], values + 4 * h);
-            }
-            Quad l {}, r {}, sum {};
+            const double* const written = stretch.written + k + f;
+            Quad columns[lineCount];
+            for (std::size_t j = 0; j < lineCount; ++j)
+                QuadLanes::load (columns[j], written + o[j]);
+            Quad l {}, r {};
             for (std::size_t j = 0; j < lineCount; ++j)
             {
                 l = leftPattern[j] > 0.0 ? l + columns[j] : l - columns[j];
                 r = rightPattern[j] > 0.0 ? r + columns[j] : r - columns[j];
-                sum += values[j];
             }
             QuadLanes::store (wetLeft.data() + f, l * inverseRoot8);
             QuadLanes::store (wetRight.data() + f, r * inverseRoot8);
-            QuadLanes::store (quarter.data() + f, sum / 4.0);
-        }
 
-        for (std::size_t f = 0; f < count; ++f)
-        {
-            const double diffusedLeft = inputs.diffused[0][i + f], diffusedRight = inputs.diffused[1][i + f];
-            double* const to = rows + row * lineCount;
-            for (std::size_t h = 0; h < 2; ++h)
-                QuadLanes::store (to + 4 * h,
-                                  damped[f][h] - quarter[f] +
-                                      (lanes.lefts[h] * diffusedLeft + lanes.rights[h] * diffusedRight) *
-                                          inverseRoot8 * levels[f]);
-            row = row + 1 == rowCount ? 0 : row + 1;
+            Quad lows[4], highs[4];
+            turn (columns[0], columns[1], columns[2], columns[3], lows);
+            turn (columns[4], columns[5], columns[6], columns[7], highs);
+            for (std::size_t g = 0; g < 4; ++g)
+            {
+                low = low + (lows[g] - low) * dampingBase;
+                high = high + (highs[g] - high) * dampingBase;
+                lows[g] = gainLow * low;
+                highs[g] = gainHigh * high;
+            }
+
+            Quad values[lineCount];
+            turn (lows[0], lows[1], lows[2], lows[3], values);
+            turn (highs[0], highs[1], highs[2], highs[3], values + 4);
+            Quad sum {};
+            for (std::size_t j = 0; j < lineCount; ++j)
+                sum += values[j];
+            const Quad quarter = sum / 4.0;
+            Quad diffusedLeft, diffusedRight, levelNow;
+            QuadLanes::load (diffusedLeft, inputs.diffused[0].data() + i + f);
+            QuadLanes::load (diffusedRight, inputs.diffused[1].data() + i + f);
+            QuadLanes::load (levelNow, levels.data() + f);
+            for (std::size_t j = 0; j < lineCount; ++j)
+                QuadLanes::store (to + j * rowCount + f,
+                                  values[j] - quarter +
+                                      (leftPattern[j] * diffusedLeft + rightPattern[j] * diffusedRight) *
+                                          inverseRoot8 * levelNow);
         }
+        lanes.state[0] = low;
+        lanes.state[1] = high;
+        row += count;
+        row = row == rowCount ? 0 : row;
 
         for (std::size_t f = 0; f < count; ++f)
         {

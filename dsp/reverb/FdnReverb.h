@@ -101,7 +101,7 @@ private:
     Settings current;
     std::array<Line, 2> preDelayLines;
     std::array<Line, 4> allPasses; // left 1, left 2, right 1, right 2
-    Line lines; ///< the eight lines interleaved, a row of eight samples a frame, one writer for all
+    Line lines; ///< the eight lines one after another, an eighth of the storage each, one writer for all
     std::array<int, lineCount> lengths {};
     std::array<std::size_t, lineCount> backs {}; ///< each line's length within the storage
     std::array<std::ptrdiff_t, lineCount> nearReads {}, farReads {}; ///< see setParameters

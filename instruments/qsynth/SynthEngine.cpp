@@ -267,6 +267,14 @@ void Engine::prepare (double sampleRate)
                                                             square[k],
                                                             (double) square[k + 1] - (double) square[k] };
     }
+    pointPairs.resize ((std::size_t) (tableLevels * (tableSize + 1) * 2));
+    for (std::size_t level = 0; level < (std::size_t) tableLevels; ++level)
+        for (std::size_t k = 0; k <= (std::size_t) tableSize; ++k)
+        {
+            const auto at = 2 * (level * (std::size_t) (tableSize + 1) + k);
+            pointPairs[at] = tables[0][level][k];
+            pointPairs[at + 1] = tables[1][level][k];
+        }
     prepared = true;
     clearVoices();
     applyEnvelopes();
@@ -410,6 +418,7 @@ struct Shared
     const float* tables;  ///< the first table: every lane's table lies in the same block
     const double* points; ///< every table's points with their slopes, as Engine::points: a point's
                           ///< value of table t at level l lies 4 × (l × tableSize + k) + 2 × t in
+    const float* pairs;   ///< Engine::pointPairs
 };
 
 constexpr int groupLimit = Engine::voiceCount / Lanes::width;
@@ -593,10 +602,12 @@ struct WideRead
     __m256d fraction;
 };
 
+/** `shift`: a point's size in the values read is 2 to its power. */
+template <int shift = 2>
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideRead wideRead (__m128i pointOffsets, __m256d position)
 {
     const __m128i i = _mm256_cvttpd_epi32 (position);
-    const __m128i at = _mm_add_epi32 (pointOffsets, _mm_slli_epi32 (i, 2));
+    const __m128i at = _mm_add_epi32 (pointOffsets, _mm_slli_epi32 (i, shift));
     // Two lanes' offsets per move out of the vector, split apart in the integer unit.
     const auto low = (std::uint64_t) _mm_cvtsi128_si64 (at), high = (std::uint64_t) _mm_extract_epi64 (at, 1);
     WideRead r;
@@ -675,36 +686,42 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s, cons
     _mm256_storeu_pd (l.phase2, phase2);
 }
 
-/** Both tables' interpolated points in four lanes at once, read where `r` says from the points'
-    start (an offset of 0 or 2 there picks the table): each lane's one load holds both tables'
-    point and slope, four loads turned into rows of each. */
+/** Both tables' interpolated points in four lanes. */
 struct BothTables
 {
     __m256d saw, square;
 };
 
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BothTables wideReadBoth (const WideRead& r, const double* points)
+/** Both tables' interpolated points in four lanes at once, read where `r` says in the point pairs
+    (Engine::pointPairs): each lane's one load holds both tables' point and the next, widened and
+    turned into rows of each. A slope is the same difference of two floats in double that the
+    points' slopes hold, so the values are those of the points to the bit, from a quarter of the
+    memory. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BothTables wideReadPairs (const WideRead& r, const float* pairs)
 {
-    const __m256d lane0 = _mm256_load_pd (points + r.at[0]), lane1 = _mm256_load_pd (points + r.at[1]);
-    const __m256d lane2 = _mm256_load_pd (points + r.at[2]), lane3 = _mm256_load_pd (points + r.at[3]);
-    // Points of lanes 0 and 1 with the square's beside them, then their slopes; the same of 2 and 3.
-    const __m256d points01 = _mm256_unpacklo_pd (lane0, lane1), slopes01 = _mm256_unpackhi_pd (lane0, lane1);
-    const __m256d points23 = _mm256_unpacklo_pd (lane2, lane3), slopes23 = _mm256_unpackhi_pd (lane2, lane3);
-    const __m256d sawPoints = _mm256_permute2f128_pd (points01, points23, 0x20);
-    const __m256d sawSlopes = _mm256_permute2f128_pd (slopes01, slopes23, 0x20);
-    const __m256d squarePoints = _mm256_permute2f128_pd (points01, points23, 0x31);
-    const __m256d squareSlopes = _mm256_permute2f128_pd (slopes01, slopes23, 0x31);
-    return { _mm256_add_pd (sawPoints, _mm256_mul_pd (sawSlopes, r.fraction)),
-             _mm256_add_pd (squarePoints, _mm256_mul_pd (squareSlopes, r.fraction)) };
+    // Each lane: saw, square, the next saw, the next square.
+    const __m256d lane0 = _mm256_cvtps_pd (_mm_loadu_ps (pairs + r.at[0]));
+    const __m256d lane1 = _mm256_cvtps_pd (_mm_loadu_ps (pairs + r.at[1]));
+    const __m256d lane2 = _mm256_cvtps_pd (_mm_loadu_ps (pairs + r.at[2]));
+    const __m256d lane3 = _mm256_cvtps_pd (_mm_loadu_ps (pairs + r.at[3]));
+    const __m256d saws01 = _mm256_unpacklo_pd (lane0, lane1), squares01 = _mm256_unpackhi_pd (lane0, lane1);
+    const __m256d saws23 = _mm256_unpacklo_pd (lane2, lane3), squares23 = _mm256_unpackhi_pd (lane2, lane3);
+    const __m256d sawPoints = _mm256_permute2f128_pd (saws01, saws23, 0x20);
+    const __m256d sawNext = _mm256_permute2f128_pd (saws01, saws23, 0x31);
+    const __m256d squarePoints = _mm256_permute2f128_pd (squares01, squares23, 0x20);
+    const __m256d squareNext = _mm256_permute2f128_pd (squares01, squares23, 0x31);
+    return { _mm256_add_pd (sawPoints, _mm256_mul_pd (_mm256_sub_pd (sawNext, sawPoints), r.fraction)),
+             _mm256_add_pd (squarePoints,
+                            _mm256_mul_pd (_mm256_sub_pd (squareNext, squarePoints), r.fraction)) };
 }
 
 /** Every lane heard and reading tables: the phases run as positions in the table, so a read needs
     no scaling. `unison` when each lane's two oscillators share phase, step and table level, as two
     oscillators tuned alike do from the note's start: then they share their positions too, and one
-    load a lane gives both tables' points; `squares` says which table each oscillator reads. */
-template <bool unison>
+    load a lane gives both tables' points; `square1` and `square2` say which table each reads. */
+template <bool unison, bool square1 = false, bool square2 = false>
 CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s, const WideOscillator& osc1,
-                                                      const WideOscillator& osc2, bool square1, bool square2)
+                                                      const WideOscillator& osc2)
 {
     const __m256d size = _mm256_set1_pd (Engine::tableSize);
     __m256d position1 = _mm256_mul_pd (_mm256_loadu_pd (l.phase1), size);
@@ -712,20 +729,22 @@ CORVANE_DSP_TARGET_AVX2 void runHeardOscillatorsAvx2 (Lanes& l, const Shared& s,
     const __m256d step1 = _mm256_mul_pd (_mm256_loadu_pd (l.step1), size);
     const __m256d step2 = _mm256_mul_pd (_mm256_loadu_pd (l.step2), size);
     const __m256d level1 = _mm256_set1_pd (s.level1), level2 = _mm256_set1_pd (s.level2);
-    const __m256d pick1 = _mm256_castsi256_pd (_mm256_set1_epi64x (square1 ? -1 : 0));
-    const __m256d pick2 = _mm256_castsi256_pd (_mm256_set1_epi64x (square2 ? -1 : 0));
-    // In unison both read from a lane's first table's point: less the table's own 0 or 2.
-    const __m128i levelOffsets = _mm_and_si128 (osc1.pointOffsets, _mm_set1_epi32 (~3));
+    // In unison both read a lane's level in the point pairs: a level of points spans
+    // 4 × tableSize doubles, one of pairs 2 × (tableSize + 1) floats.
+    static_assert (4 * Engine::tableSize == 1 << 13);
+    const __m128i levelOffsets = _mm_mullo_epi32 (_mm_srli_epi32 (osc1.pointOffsets, 13),
+                                                  _mm_set1_epi32 (2 * (Engine::tableSize + 1)));
     const double* const points = s.points;
+    const float* const pairs = s.pairs;
     std::array<double, Lanes::width>* const waves = l.waves;
     for (int i = 0, n = s.n; i < n; ++i)
     {
         __m256d one, two;
         if constexpr (unison)
         {
-            const BothTables both = wideReadBoth (wideRead (levelOffsets, position1), points);
-            one = _mm256_blendv_pd (both.saw, both.square, pick1);
-            two = _mm256_blendv_pd (both.saw, both.square, pick2);
+            const BothTables both = wideReadPairs (wideRead<1> (levelOffsets, position1), pairs);
+            one = square1 ? both.square : both.saw;
+            two = square2 ? both.square : both.saw;
         }
         else
         {
@@ -761,9 +780,19 @@ CORVANE_DSP_TARGET_AVX2 void runOscillatorsAvx2 (Lanes& l, const Shared& s)
                      (offsets1[q] & ~3) == (offsets2[q] & ~3);
         const bool square1 = (offsets1[0] & 2) != 0, square2 = (offsets2[0] & 2) != 0;
         if (unison)
-            runHeardOscillatorsAvx2<true> (l, s, osc1, osc2, square1, square2);
+        {
+            // The tables as template arguments: a pick in the loop would lengthen every sample's chain.
+            if (square1 && square2)
+                runHeardOscillatorsAvx2<true, true, true> (l, s, osc1, osc2);
+            else if (square1)
+                runHeardOscillatorsAvx2<true, true, false> (l, s, osc1, osc2);
+            else if (square2)
+                runHeardOscillatorsAvx2<true, false, true> (l, s, osc1, osc2);
+            else
+                runHeardOscillatorsAvx2<true, false, false> (l, s, osc1, osc2);
+        }
         else
-            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2, square1, square2);
+            runHeardOscillatorsAvx2<false> (l, s, osc1, osc2);
     }
     else if (!osc1.sine && !osc2.sine)
     {
@@ -1198,7 +1227,8 @@ void Engine::renderChannel (int c, int n, double damping)
                           laneSums.data(),
                           n,
                           tables[0][0].data(),
-                          &points.data()->sawPoint };
+                          &points.data()->sawPoint,
+                          pointPairs.data() };
     std::array<Lanes, groupLimit> groups;
     for (int group = 0; group < groupCount; ++group)
     {

@@ -79,8 +79,11 @@ private:
         double sawPoint, sawSlope, squarePoint, squareSlope;
     };
     /** Levels in order, points 0..2047 in order: read whole, one load gives both values a lane
-        interpolates between, and the wider load both tables' at once. */
+        interpolates between. */
     std::vector<PointPair> points;
+    /** Levels in order, points 0..2048 in order, each point the saw's value and the square's: a
+        point and the next, both tables', lie in one load. */
+    std::vector<float> pointPairs;
     std::array<float, 16> bend {};
     std::array<float, 16> wheel {};
     double rate = 48000.0;

@@ -327,6 +327,7 @@ TEST (SynthEngine, TheWideVoiceKernelSoundsBitForBitAsTheBaseline)
                            Case { "four groups on one channel", 0, 1, 0, 16, 1, true, true, 0.0f },
                            Case { "three groups, high-pass, spare lanes", 1, 0, 1, 11, 1, true, true, 0.0f },
                            Case { "high-pass, a spare lane", 0, 0, 1, 7, 3, true, true, 0.0f },
+                           Case { "two squares in tune, two channels", 1, 1, 0, 13, 2, true, true, 0.0f },
                            Case { "sine and square, unfiltered", 2, 1, 0, 5, 3, false, true, 0.0f },
                            Case { "one oscillator", 1, 0, 0, 3, 3, true, false, 0.0f },
                            Case { "pitch from the envelope", 0, 1, 0, 6, 3, true, true, 7.0f },
