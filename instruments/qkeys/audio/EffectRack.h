@@ -61,44 +61,73 @@ public:
 
     void prepare (double sampleRate, int blockSize);
 
-    /** Once per block; clamps the record and configures the blocks. A repeat of the last record only
-        keeps the tails of the effects that are on. */
+    /** Once per block; clamps the record and configures the blocks when the next process or any
+        read below applies it (a record given again before then replaces it). A repeat of the last
+        record only keeps the tails of the effects that are on. */
     void setParameters (const Settings& given)
     {
         // An idle rack given the usual idle record, every switch off and no bloom, has nothing to do:
-        // one test on raw bits, with the rest out of line.
+        // one test on raw bits. Any other record is only kept, without a call, so a caller that goes
+        // on to process needs no saved registers.
         if (!resting || stirBits (given) != 0)
-            takeSettings (given);
+        {
+            restingBeforePending = pending ? restingBeforePending : resting;
+            pendingRecord = given;
+            pending = true;
+            resting = false;
+        }
     }
 
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if ((count > 0) && !idle())
+        if (!resting && (count > 0))
             processActive (left, right, count);
     }
 
     void reset();
 
+    // Each read applies a record still pending first.
     /** One cached flag, so an idle rack costs a single load per block. */
-    bool idle() const { return resting; }
-
-    bool spaceActive() const
+    bool idle()
     {
-        return (settings.spaceOn & (settings.spaceMix > 0.0)) | (settings.bloom > 0.0);
+        settle();
+        return resting;
     }
 
-    const dsp::FdnReverb& reverb() const { return space; }
-    const dsp::TempoModulator& modulator() const { return motion; }
+    bool spaceActive()
+    {
+        settle();
+        return spaceWanted();
+    }
+
+    const dsp::FdnReverb& reverb()
+    {
+        settle();
+        return space;
+    }
+    const dsp::TempoModulator& modulator()
+    {
+        settle();
+        return motion;
+    }
     /** The compressor's target gain in dB for a detector level, at an amount 0..1. */
     static double compressorTargetDb (double envelope, double amount);
-    double compressorGainDb() const { return compGainDb; }
+    double compressorGainDb()
+    {
+        settle();
+        return compGainDb;
+    }
 
 private:
     bool settledIdle() const
     {
         return (spaceTail == 0) && (delayTail == 0) && (motionTail == 0) && (compTail == 0) &&
-               !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
+               !delayTrailing && !spaceWanted() && !settings.compOn && !delayWanted() && !motionWanted();
+    }
+    bool spaceWanted() const
+    {
+        return (settings.spaceOn & (settings.spaceMix > 0.0)) | (settings.bloom > 0.0);
     }
 
     /** Zero for a record with every switch off and a bloom of exactly +0.0; read as raw bits, without a
@@ -108,9 +137,15 @@ private:
         return bitsDiffer (s.bloom, 0.0) |
                static_cast<std::uint64_t> (s.spaceOn | s.delayOn | s.motionOn | s.compOn);
     }
+    void settle()
+    {
+        if (pending)
+            applyPending();
+    }
     // Marked rare though an active rack calls it every block: an idle rack's test then falls straight
     // through to the return, and beside an active rack's work the call costs nothing.
-    CORVANE_QKEYS_RARE void takeSettings (const Settings& given);
+    CORVANE_QKEYS_RARE void applyPending();
+    void takeSettings (const Settings& given);
     static bool switchesOn (const Settings& s)
     {
         // Without && or ||, so each part takes one branch; mostly the switches and the bloom alone
@@ -133,7 +168,8 @@ private:
     bool motionWanted() const { return settings.motionOn & (settings.motionMix > 0.0); }
     std::uint64_t seconds (double s) const { return static_cast<std::uint64_t> (s * rate + 0.5); }
 
-    Settings requested; // as last given, before clamping
+    Settings requested; // as last applied, before clamping
+    Settings pendingRecord;
     Settings settings;
     dsp::FdnReverb space;
     dsp::PingPongDelay delay;
@@ -154,6 +190,7 @@ private:
     double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
     double limiterGain = 1.0, limiterRelease = 0.0;
     bool limiterRestsAtOne = false; // a gain of 1 released again is still 1
-    bool resting = true;            // settledIdle() as of the last change
+    bool resting = true;            // settledIdle() as of the last change, and nothing pending
+    bool pending = false, restingBeforePending = true;
 };
 } // namespace corvane::qkeys
