@@ -5,7 +5,9 @@
 #include "dsp/reverb/FdnReverb.h"
 #include "instruments/qkeys/audio/FiniteSamples.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace corvane::qkeys
@@ -21,22 +23,20 @@ public:
     /** Built by the processor each block; fractions 0..1 unless stated. */
     struct Settings
     {
-        // The defaults are the parameters' defaults.
-        bool spaceOn = false;
+        // The defaults are the parameters' defaults. The four switches side by side, so an idle
+        // rack reads them as one word.
+        bool spaceOn = false, delayOn = false, motionOn = false, compOn = false;
         double spacePreDelayMs = 0.0;
         double spaceSize = 0.5;
         double spaceDamping = 0.5;
         double spaceMix = 0.0;
-        bool delayOn = false;
         double delayTimeMs = 375.0;
         double delayFeedback = 0.35;
         double delayMix = 0.0;
-        bool motionOn = false;
         double motionRateHz = 0.8;
         double motionDepth = 0.5;
         double motionSpread = 0.6;
         double motionMix = 0.0;
-        bool compOn = false;
         double compAmount = 0.0;
         double compAttackMs = 10.0;
         double compReleaseMs = 150.0;
@@ -88,7 +88,7 @@ public:
     void reset();
 
     // Each read applies a record still pending first.
-    /** One cached flag, so an idle rack costs a single load per block. */
+    /** True while process returns at once. */
     bool idle()
     {
         settle();
@@ -134,8 +134,11 @@ private:
         floating-point compare. Any other record takes the full check. */
     static std::uint64_t stirBits (const Settings& s)
     {
-        return bitsDiffer (s.bloom, 0.0) |
-               static_cast<std::uint64_t> (s.spaceOn | s.delayOn | s.motionOn | s.compOn);
+        static_assert (offsetof (Settings, compOn) == offsetof (Settings, spaceOn) + 3);
+        std::uint32_t switches = 0;
+        std::memcpy (&switches, reinterpret_cast<const unsigned char*> (&s) + offsetof (Settings, spaceOn),
+                     sizeof (switches));
+        return bitsDiffer (s.bloom, 0.0) | switches;
     }
     void settle()
     {

@@ -71,7 +71,7 @@ public:
     void reset();
 
     // Each read applies values still pending first.
-    /** One cached flag, so an idle stage costs a single load per block. */
+    /** True while process returns at once. */
     bool idle()
     {
         settle();
