@@ -41,6 +41,7 @@ EffectRack::EffectRack()
 
 void EffectRack::prepare (double sampleRate, int blockSize)
 {
+    settle();
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     space.prepare (rate);
     delay.prepare (rate);
@@ -57,6 +58,7 @@ void EffectRack::prepare (double sampleRate, int blockSize)
 
 void EffectRack::reset()
 {
+    settle();
     space.reset();
     delay.reset();
     motion.reset();
@@ -66,6 +68,13 @@ void EffectRack::reset()
     envelope = compGainDb = compMixNow = 0.0;
     limiterGain = 1.0;
     resting = settledIdle();
+}
+
+void EffectRack::applyPending()
+{
+    pending = false;
+    resting = restingBeforePending;
+    takeSettings (pendingRecord);
 }
 
 void EffectRack::takeSettings (const Settings& given)
@@ -267,6 +276,12 @@ double EffectRack::compressorTargetDb (double level, double amount)
 
 void EffectRack::processActive (float* left, float* right, int count)
 {
+    if (pending)
+    {
+        applyPending();
+        if (resting)
+            return;
+    }
     zeroNonFinite (left, right, count);
     if (settings.compOn || compTail != 0)
         processComp (left, right, count);
@@ -281,11 +296,11 @@ void EffectRack::processActive (float* left, float* right, int count)
     if (delayTrailing)
         processDelay (left, right, count);
 
-    if (spaceTail != 0 || spaceActive())
+    if (spaceTail != 0 || spaceWanted())
     {
         float* channels[] = { left, right };
         space.process (channels, 2, count);
-        if (!spaceActive())
+        if (!spaceWanted())
             spaceTail -= std::min<std::uint64_t> (spaceTail, (std::uint64_t) count);
     }
     resting = settledIdle();

@@ -5,7 +5,9 @@
 #include "dsp/reverb/FdnReverb.h"
 #include "instruments/qkeys/audio/FiniteSamples.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace corvane::qkeys
@@ -21,22 +23,20 @@ public:
     /** Built by the processor each block; fractions 0..1 unless stated. */
     struct Settings
     {
-        // The defaults are the parameters' defaults.
-        bool spaceOn = false;
+        // The defaults are the parameters' defaults. The four switches side by side, so an idle
+        // rack reads them as one word.
+        bool spaceOn = false, delayOn = false, motionOn = false, compOn = false;
         double spacePreDelayMs = 0.0;
         double spaceSize = 0.5;
         double spaceDamping = 0.5;
         double spaceMix = 0.0;
-        bool delayOn = false;
         double delayTimeMs = 375.0;
         double delayFeedback = 0.35;
         double delayMix = 0.0;
-        bool motionOn = false;
         double motionRateHz = 0.8;
         double motionDepth = 0.5;
         double motionSpread = 0.6;
         double motionMix = 0.0;
-        bool compOn = false;
         double compAmount = 0.0;
         double compAttackMs = 10.0;
         double compReleaseMs = 150.0;
@@ -61,56 +61,94 @@ public:
 
     void prepare (double sampleRate, int blockSize);
 
-    /** Once per block; clamps the record and configures the blocks. A repeat of the last record only
-        keeps the tails of the effects that are on. */
+    /** Once per block; clamps the record and configures the blocks when the next process or any
+        read below applies it (a record given again before then replaces it). A repeat of the last
+        record only keeps the tails of the effects that are on. */
     void setParameters (const Settings& given)
     {
         // An idle rack given the usual idle record, every switch off and no bloom, has nothing to do:
-        // one test on raw bits, with the rest out of line.
+        // one test on raw bits. Any other record is only kept, without a call, so a caller that goes
+        // on to process needs no saved registers.
         if (!resting || stirBits (given) != 0)
-            takeSettings (given);
+        {
+            restingBeforePending = pending ? restingBeforePending : resting;
+            pendingRecord = given;
+            pending = true;
+            resting = false;
+        }
     }
 
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if ((count > 0) && !idle())
+        if (!resting && (count > 0))
             processActive (left, right, count);
     }
 
     void reset();
 
-    /** One cached flag, so an idle rack costs a single load per block. */
-    bool idle() const { return resting; }
-
-    bool spaceActive() const
+    // Each read applies a record still pending first.
+    /** True while process returns at once. */
+    bool idle()
     {
-        return (settings.spaceOn & (settings.spaceMix > 0.0)) | (settings.bloom > 0.0);
+        settle();
+        return resting;
     }
 
-    const dsp::FdnReverb& reverb() const { return space; }
-    const dsp::TempoModulator& modulator() const { return motion; }
+    bool spaceActive()
+    {
+        settle();
+        return spaceWanted();
+    }
+
+    const dsp::FdnReverb& reverb()
+    {
+        settle();
+        return space;
+    }
+    const dsp::TempoModulator& modulator()
+    {
+        settle();
+        return motion;
+    }
     /** The compressor's target gain in dB for a detector level, at an amount 0..1. */
     static double compressorTargetDb (double envelope, double amount);
-    double compressorGainDb() const { return compGainDb; }
+    double compressorGainDb()
+    {
+        settle();
+        return compGainDb;
+    }
 
 private:
     bool settledIdle() const
     {
         return (spaceTail == 0) && (delayTail == 0) && (motionTail == 0) && (compTail == 0) &&
-               !delayTrailing && !spaceActive() && !settings.compOn && !delayWanted() && !motionWanted();
+               !delayTrailing && !spaceWanted() && !settings.compOn && !delayWanted() && !motionWanted();
+    }
+    bool spaceWanted() const
+    {
+        return (settings.spaceOn & (settings.spaceMix > 0.0)) | (settings.bloom > 0.0);
     }
 
     /** Zero for a record with every switch off and a bloom of exactly +0.0; read as raw bits, without a
         floating-point compare. Any other record takes the full check. */
     static std::uint64_t stirBits (const Settings& s)
     {
-        return bitsDiffer (s.bloom, 0.0) |
-               static_cast<std::uint64_t> (s.spaceOn | s.delayOn | s.motionOn | s.compOn);
+        static_assert (offsetof (Settings, compOn) == offsetof (Settings, spaceOn) + 3);
+        std::uint32_t switches = 0;
+        std::memcpy (&switches, reinterpret_cast<const unsigned char*> (&s) + offsetof (Settings, spaceOn),
+                     sizeof (switches));
+        return bitsDiffer (s.bloom, 0.0) | switches;
+    }
+    void settle()
+    {
+        if (pending)
+            applyPending();
     }
     // Marked rare though an active rack calls it every block: an idle rack's test then falls straight
     // through to the return, and beside an active rack's work the call costs nothing.
-    CORVANE_QKEYS_RARE void takeSettings (const Settings& given);
+    CORVANE_QKEYS_RARE void applyPending();
+    void takeSettings (const Settings& given);
     static bool switchesOn (const Settings& s)
     {
         // Without && or ||, so each part takes one branch; mostly the switches and the bloom alone
@@ -133,7 +171,8 @@ private:
     bool motionWanted() const { return settings.motionOn & (settings.motionMix > 0.0); }
     std::uint64_t seconds (double s) const { return static_cast<std::uint64_t> (s * rate + 0.5); }
 
-    Settings requested; // as last given, before clamping
+    Settings requested; // as last applied, before clamping
+    Settings pendingRecord;
     Settings settings;
     dsp::FdnReverb space;
     dsp::PingPongDelay delay;
@@ -154,6 +193,7 @@ private:
     double attackCoefficient = 0.0, releaseCoefficient = 0.0, mixSlew = 0.0;
     double limiterGain = 1.0, limiterRelease = 0.0;
     bool limiterRestsAtOne = false; // a gain of 1 released again is still 1
-    bool resting = true;            // settledIdle() as of the last change
+    bool resting = true;            // settledIdle() as of the last change, and nothing pending
+    bool pending = false, restingBeforePending = true;
 };
 } // namespace corvane::qkeys

@@ -31,6 +31,7 @@ LayerTone::LayerTone (int index)
 
 void LayerTone::setLayer (int index)
 {
+    settle();
     layerIndex = index;
     shelfCoefficient = 1.0 - std::exp (-twoPi * (layerIndex == 0 ? 180.0 : 5000.0) / rate);
     applySettings();
@@ -39,6 +40,7 @@ void LayerTone::setLayer (int index)
 
 void LayerTone::prepare (double sampleRate, int blockSize)
 {
+    settle();
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     decayFactor = std::exp (-1.0 / (0.015 * rate));
@@ -50,10 +52,9 @@ void LayerTone::prepare (double sampleRate, int blockSize)
     setLayer (layerIndex);
 }
 
-void LayerTone::setKnobs (double knob0, double knob1, double knob2, double knob3, double modWheel)
+void LayerTone::applyPending()
 {
-    knobs = { knob0, knob1, knob2, knob3 };
-    wheel = modWheel;
+    pending = false;
     applySettings();
 }
 
@@ -92,6 +93,7 @@ void LayerTone::applySettings()
 
 void LayerTone::reset()
 {
+    settle();
     tone.reset();
     room.reset();
     shelfCurrentDb = shelfTargetDb;
@@ -106,6 +108,12 @@ void LayerTone::reset()
 
 void LayerTone::processActive (float* left, float* right, int count)
 {
+    if (pending)
+    {
+        applyPending();
+        if (resting)
+            return;
+    }
     zeroNonFinite (left, right, count);
     if (sendLeft.empty())
         return;

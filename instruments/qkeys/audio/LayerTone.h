@@ -27,37 +27,66 @@ public:
     void prepare (double sampleRate, int blockSize);
 
     /** Once per block: the knobs 0..1 and the mod wheel 0..1. A repeat of the last values returns
-        at once. */
+        at once; new ones are kept and applied by the next process or by any read below (values given
+        again before then replace them). */
     void setParameters (double knob0, double knob1, double knob2, double knob3, double modWheel)
     {
+        // No call on either path, so a caller that goes on to process needs no saved registers.
         if (bitsDiffer (knob0, knobs[0]) | bitsDiffer (knob1, knobs[1]) | bitsDiffer (knob2, knobs[2]) |
             bitsDiffer (knob3, knobs[3]) | bitsDiffer (modWheel, wheel))
-            setKnobs (knob0, knob1, knob2, knob3, modWheel);
+        {
+            knobs = { knob0, knob1, knob2, knob3 };
+            wheel = modWheel;
+            pending = true;
+            resting = false;
+        }
     }
 
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if (!idle())
+        if (!resting)
             processActive (left, right, count);
     }
 
     void reset();
 
-    /** True when every part is idle, so process returns at once. One cached flag. */
-    bool idle() const { return resting; }
+    /** True when every part is idle, so process returns at once. */
+    bool idle()
+    {
+        settle();
+        return resting;
+    }
 
     /** Each note-on of the layer: the hammer accent starts at full and falls from there. */
     void noteStarted()
     {
+        settle();
         noteTrigger = 1.0;
         resting = resting & !hammerOn;
     }
 
-    double shelfDb() const { return shelfCurrentDb; }
-    double motionDepth() const { return motionCurrent; }
-    const dsp::ToneStage& toneStage() const { return tone; }
-    const dsp::LevelStage& roomStage() const { return room; }
+    // Each read applies values still pending first.
+    double shelfDb()
+    {
+        settle();
+        return shelfCurrentDb;
+    }
+    double motionDepth()
+    {
+        settle();
+        return motionCurrent;
+    }
+    const dsp::ToneStage& toneStage()
+    {
+        settle();
+        return tone;
+    }
+    const dsp::LevelStage& roomStage()
+    {
+        settle();
+        return room;
+    }
 
 private:
     bool partsIdle() const
@@ -65,8 +94,12 @@ private:
         return !(tone.tiltActive() || tone.filterActive() || room.reverbActive() ||
                  room.reflectionsActive() || room.widthActive() || shelfActive || motionActive);
     }
-    CORVANE_QKEYS_RARE void setKnobs (double knob0, double knob1, double knob2, double knob3,
-                                      double modWheel);
+    void settle()
+    {
+        if (pending)
+            applyPending();
+    }
+    CORVANE_QKEYS_RARE void applyPending();
     void applySettings();
     void updateResting() { resting = partsIdle() & !(hammerOn & (noteTrigger > 0.0001)); }
     void processActive (float* left, float* right, int count);
@@ -93,7 +126,8 @@ private:
     bool motionActive = false;
 
     std::vector<float> sendLeft, sendRight;
-    // Every part idle and no accent falling, as of the last change; hammerAmount > 0.
-    bool resting = true, hammerOn = false;
+    // Every part idle and no accent falling, as of the last change, and nothing pending; hammerAmount
+    // > 0; knobs and wheel given but not yet applied.
+    bool resting = true, hammerOn = false, pending = false;
 };
 } // namespace corvane::qkeys

@@ -42,6 +42,7 @@ PerformanceTargets performanceTargets (int mode, double character, const std::ar
 
 void PerformanceStage::prepare (double sampleRate, int blockSize)
 {
+    settle();
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     tailSamples = static_cast<std::uint64_t> (0.5 * rate + 0.5);
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
@@ -54,19 +55,16 @@ void PerformanceStage::prepare (double sampleRate, int blockSize)
     reset();
 }
 
-void PerformanceStage::apply (double width, double driveAmount, double airAmount, double punch)
+void PerformanceStage::apply()
 {
-    widthGiven = width;
-    driveGiven = driveAmount;
-    airGiven = airAmount;
-    punchGiven = punch;
+    pending = false;
     // A value that is not a number leaves that part neutral.
     const auto clamped = [] (double value, double high, double neutral)
     { return std::isfinite (value) ? std::clamp (value, 0.0, high) : neutral; };
-    widthSetting = clamped (width, 2.0, 1.0);
-    driveSetting = clamped (driveAmount, 1.0, 0.0);
-    airSetting = clamped (airAmount, 1.0, 0.0);
-    punchSetting = clamped (punch, 1.0, 0.0);
+    widthSetting = clamped (widthGiven, 2.0, 1.0);
+    driveSetting = clamped (driveGiven, 1.0, 0.0);
+    airSetting = clamped (airGiven, 1.0, 0.0);
+    punchSetting = clamped (punchGiven, 1.0, 0.0);
     drive.setParameters (driveSetting, 1.0, 0.0);
     refreshTails();
     resting = settledIdle();
@@ -74,6 +72,7 @@ void PerformanceStage::apply (double width, double driveAmount, double airAmount
 
 void PerformanceStage::reset()
 {
+    settle();
     widthCurrent = widthSetting;
     driveTail = 0;
     punchTail = 0;
@@ -87,6 +86,12 @@ void PerformanceStage::reset()
 
 void PerformanceStage::processActive (float* left, float* right, int count)
 {
+    if (pending)
+    {
+        apply();
+        if (resting)
+            return;
+    }
     zeroNonFinite (left, right, count);
     if (punchSetting > 0.0 || punchTail != 0 || punchSmoothed > 0.0001)
         processPunch (left, right, count);

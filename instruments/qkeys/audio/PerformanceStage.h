@@ -37,35 +37,72 @@ public:
 
     void prepare (double sampleRate, int blockSize);
 
-    /** Once per block: width 0..2, drive, air and punch 0..1. */
+    /** Once per block: width 0..2, drive, air and punch 0..1. New values are kept and applied by the
+        next process or by any read below (values given again before then replace them). */
     void setParameters (double width, double driveAmount, double airAmount, double punch)
     {
-        // One branch for the whole: the processor calls this every block, mostly with the last values.
-        // A resting stage has neither drive nor punch on, so it has no tails to hold.
+        // One branch for the whole, and no call on the usual paths: the processor calls this every
+        // block, mostly with the last values, and goes on to process. A resting stage has neither
+        // drive nor punch on, so it has no tails to hold; pending values refresh them when applied.
         if (bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
             bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven))
-            apply (width, driveAmount, airAmount, punch);
+        {
+            widthGiven = width;
+            driveGiven = driveAmount;
+            airGiven = airAmount;
+            punchGiven = punch;
+            pending = true;
+            resting = false;
+        }
         else if (!resting)
-            refreshTails();
+        {
+            if (!pending)
+                refreshTails();
+        }
     }
 
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if ((count > 0) && !idle())
+        if (!resting && (count > 0))
             processActive (left, right, count);
     }
 
     void reset();
 
-    /** One cached flag, so an idle stage costs a single load per block. */
-    bool idle() const { return resting; }
+    // Each read applies values still pending first.
+    /** True while process returns at once. */
+    bool idle()
+    {
+        settle();
+        return resting;
+    }
 
-    double currentWidth() const { return widthCurrent; }
-    double currentAirDb() const { return airCurrentDb; }
-    double smoothedPunch() const { return punchSmoothed; }
-    std::uint64_t driveTailSamples() const { return driveTail; }
-    std::uint64_t punchTailSamples() const { return punchTail; }
+    double currentWidth()
+    {
+        settle();
+        return widthCurrent;
+    }
+    double currentAirDb()
+    {
+        settle();
+        return airCurrentDb;
+    }
+    double smoothedPunch()
+    {
+        settle();
+        return punchSmoothed;
+    }
+    std::uint64_t driveTailSamples()
+    {
+        settle();
+        return driveTail;
+    }
+    std::uint64_t punchTailSamples()
+    {
+        settle();
+        return punchTail;
+    }
 
 private:
     bool settledIdle() const
@@ -75,7 +112,12 @@ private:
                (std::abs (widthSetting - 1.0) < 0.001) && (std::abs (widthCurrent - 1.0) < 0.0001);
     }
 
-    CORVANE_QKEYS_RARE void apply (double width, double driveAmount, double airAmount, double punch);
+    void settle()
+    {
+        if (pending)
+            apply();
+    }
+    CORVANE_QKEYS_RARE void apply();
     void refreshTails()
     {
         if (driveSetting > 0.0)
@@ -110,6 +152,7 @@ private:
     double punchSmoothed = 0.0, peak = 0.0, fast = 0.0, slow = 0.0;
     double peakDecay = 0.0, fastCoefficient = 0.0, slowCoefficient = 0.0;
     std::uint64_t punchTail = 0;
-    bool resting = true; // settledIdle() as of the last change
+    bool resting = true;  // settledIdle() as of the last change, and nothing pending
+    bool pending = false; // the given values not yet applied
 };
 } // namespace corvane::qkeys
