@@ -2,6 +2,7 @@
 // work, and the logger captured.
 
 #include "testing/DisplayAtoms.h"
+#include "testing/HangReport.h"
 #include "testing/LogCapture.h"
 #include "testing/UserFolderSandbox.h"
 
@@ -35,6 +36,7 @@ int main (int argc, char** argv)
 
     corvane::testing::UserFolderSandbox sandbox;
     ::testing::InitGoogleTest (&argc, argv);
+    corvane::testing::watchForHangs();
     corvane::testing::claimDisplay();
     corvane::testing::prepareDisplayWithoutWindowManager();
 

@@ -19,7 +19,7 @@ packages=(
   lame flac vorbis-tools
   python3-mido python3-scipy
   libssl-dev
-  clang-format
+  clang-format gdb
   clang-14 libclang-rt-14-dev llvm-14
 )
 
