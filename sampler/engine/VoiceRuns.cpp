@@ -54,7 +54,8 @@ StereoFrame addPlain (const Span& span, const double* positions, int from, int c
     up with a voice an octave up. */
 constexpr int prefetchAhead = 512;
 
-inline void prefetchAfter (const float* read)
+// Forced inline: GCC judges a function that only prefetches to have no effect and drops its calls.
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void prefetchAfter (const float* read)
 {
     _mm_prefetch ((const char*) (read + prefetchAhead), _MM_HINT_T0);
     _mm_prefetch ((const char*) (read + prefetchAhead + 16), _MM_HINT_T0);
