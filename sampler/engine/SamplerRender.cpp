@@ -228,8 +228,7 @@ public:
 
     /** Mixes the run from frame f on, the envelope still moving frame by frame, up to the frame
         where the envelope ends. Without a filter its state is no part of the sound, so it is left
-        as it was. */
-    /** positions: a list of them or runs::Steps. */
+        as it was. positions: a list of them or runs::Steps. */
     template <typename Positions>
     void addRun (const runs::Span& span, const Positions& positions, int count, int f)
     {
