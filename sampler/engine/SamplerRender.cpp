@@ -228,8 +228,9 @@ public:
 
     /** Mixes the run from frame f on, the envelope still moving frame by frame, up to the frame
         where the envelope ends. Without a filter its state is no part of the sound, so it is left
-        as it was. */
-    void addRun (const runs::Span& span, const double* positions, int count, int f)
+        as it was. positions: a list of them or runs::Steps. */
+    template <typename Positions>
+    void addRun (const runs::Span& span, const Positions& positions, int count, int f)
     {
         const int mixed = voice.envelope.levels (levels, count);
         const auto last = runs::addRun (
@@ -276,7 +277,8 @@ public:
 
     static constexpr bool takesRuns() { return true; }
 
-    void addRun (const runs::Span& span, const double* positions, int count, int f)
+    template <typename Positions>
+    void addRun (const runs::Span& span, const Positions& positions, int count, int f)
     {
         const auto last = runs::addRun (span, positions, count, { gainLeft, gainRight, 0.0, 0.0, nullptr },
                                         outLeft != nullptr ? outLeft + f : nullptr,
@@ -387,17 +389,21 @@ bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fad
             span.data != nullptr)
         {
             const double limit = std::min (runLimit, (double) span.end - 1.0);
-            // Once the channel's ratio has settled every frame adds the same increment.
+            // Once the channel's ratio has settled every frame adds the same increment, and the
+            // positions of a run are worked out as it reads them.
             const int settled = pitchMoves ? settledFrom[(std::size_t) voice.channel - 1] : 0;
+            runs::Steps steps;
             const int count =
-                f < settled
-                    ? runs::stepGlidingPositions (position, increment, ratio + f, voice.baseIncrement, limit,
-                                                  runPositions.data(), settled - f)
-                    : runs::stepPositions (position, increment, limit, runPositions.data(), frames - f);
+                f < settled ? runs::stepGlidingPositions (position, increment, ratio + f, voice.baseIncrement,
+                                                          limit, runPositions.data(), settled - f)
+                            : runs::nextSteps (position, increment, limit, frames - f, steps);
             if (count > 0)
             {
                 // An envelope that ends within the run ends the voice there, as frame by frame.
-                mixer.addRun (span, runPositions.data(), count, f);
+                if (f < settled)
+                    mixer.addRun (span, runPositions.data(), count, f);
+                else
+                    mixer.addRun (span, steps, count, f);
                 f += count - 1;
                 if (mixer.finished() || (!loop.looping && position >= frameCount))
                 {

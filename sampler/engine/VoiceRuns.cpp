@@ -11,6 +11,20 @@ namespace corvane::sampler::runs
 {
 namespace
 {
+/** A run's positions as a list. */
+struct Listed
+{
+    const double* positions;
+    double at (int k) const { return positions[k]; }
+};
+
+/** A run's positions on one step, each worked out as fillSteps stores it. */
+struct Stepped
+{
+    Steps steps;
+    double at (int k) const { return steps.start + (double) k * steps.step; }
+};
+
 /** One frame as the frame-by-frame form works it out: the two neighbours blended in float, then
     the steady float gains, or the double gains and the level. */
 template <int channels, bool steady>
@@ -30,14 +44,14 @@ inline StereoFrame runFrame (const Span& span, double position, const Gains& gai
              (float) ((double) v.right * gains.right * (double) level) };
 }
 
-template <int channels, bool steady>
-StereoFrame addPlain (const Span& span, const double* positions, int from, int count, const Gains& gains,
+template <int channels, bool steady, typename Positions>
+StereoFrame addPlain (const Span& span, const Positions& positions, int from, int count, const Gains& gains,
                       float* left, float* right)
 {
     StereoFrame last;
     for (int k = from; k < count; ++k)
     {
-        last = runFrame<channels, steady> (span, positions[k], gains, steady ? 0.0f : gains.levels[k]);
+        last = runFrame<channels, steady> (span, positions.at (k), gains, steady ? 0.0f : gains.levels[k]);
         if (left != nullptr)
             left[k] += last.left;
         if (right != nullptr)
@@ -54,7 +68,8 @@ StereoFrame addPlain (const Span& span, const double* positions, int from, int c
     up with a voice an octave up. */
 constexpr int prefetchAhead = 512;
 
-inline void prefetchAfter (const float* read)
+// Forced inline: GCC judges a function that only prefetches to have no effect and drops its calls.
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void prefetchAfter (const float* read)
 {
     _mm_prefetch ((const char*) (read + prefetchAhead), _MM_HINT_T0);
     _mm_prefetch ((const char*) (read + prefetchAhead + 16), _MM_HINT_T0);
@@ -76,10 +91,47 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 pairAt (const float* data, con
     return _mm_loadu_ps (data + 2 * (std::ptrdiff_t) index[k]);
 }
 
-template <int channels>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BlendedEight readEight (const Span& span, const double* positions)
+/** Positions k to k + 7 of a list. */
+struct ListedEight
 {
-    const __m256d p0 = _mm256_loadu_pd (positions), p1 = _mm256_loadu_pd (positions + 4);
+    const double* positions;
+
+    CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void next (int k, __m256d& p0, __m256d& p1)
+    {
+        p0 = _mm256_loadu_pd (positions + k);
+        p1 = _mm256_loadu_pd (positions + k + 4);
+    }
+};
+
+/** The same on one step, each start + k * step as fillStepsWide stores it, in registers. */
+struct SteppedEight
+{
+    __m256d start, stride, k0, k1;
+
+    CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void next (int, __m256d& p0, __m256d& p1)
+    {
+        p0 = _mm256_add_pd (start, _mm256_mul_pd (k0, stride));
+        p1 = _mm256_add_pd (start, _mm256_mul_pd (k1, stride));
+        const __m256d eight = _mm256_set1_pd (8.0);
+        k0 = _mm256_add_pd (k0, eight);
+        k1 = _mm256_add_pd (k1, eight);
+    }
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE ListedEight wideForm (const Listed& list)
+{
+    return { list.positions };
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE SteppedEight wideForm (const Stepped& stepped)
+{
+    return { _mm256_set1_pd (stepped.steps.start), _mm256_set1_pd (stepped.steps.step),
+             _mm256_set_pd (3.0, 2.0, 1.0, 0.0), _mm256_set_pd (7.0, 6.0, 5.0, 4.0) };
+}
+
+template <int channels>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE BlendedEight readEight (const Span& span, __m256d p0, __m256d p1)
+{
     const __m128i w0 = _mm256_cvttpd_epi32 (p0), w1 = _mm256_cvttpd_epi32 (p1);
     const __m256 t = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (p1, _mm256_cvtepi32_pd (w1))),
                                       _mm256_cvtpd_ps (_mm256_sub_pd (p0, _mm256_cvtepi32_pd (w0))));
@@ -140,10 +192,11 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE float lastOfEight (__m256 v)
 }
 
 /** Eight frames at a time; how many it did, and what the last of them added. */
-template <int channels, bool steady>
-CORVANE_DSP_TARGET_AVX2 int addWide (const Span& span, const double* positions, int count, const Gains& gains,
-                                     float* left, float* right, StereoFrame& last)
+template <int channels, bool steady, typename Positions>
+CORVANE_DSP_TARGET_AVX2 int addWide (const Span& span, const Positions& positions, int count,
+                                     const Gains& gains, float* left, float* right, StereoFrame& last)
 {
+    auto eight = wideForm (positions);
     const __m256 steadyLeft = _mm256_set1_ps (gains.steadyLeft),
                  steadyRight = _mm256_set1_ps (gains.steadyRight);
     const __m256d gainLeft = _mm256_set1_pd (gains.left), gainRight = _mm256_set1_pd (gains.right);
@@ -151,7 +204,9 @@ CORVANE_DSP_TARGET_AVX2 int addWide (const Span& span, const double* positions, 
     int k = 0;
     for (; k + 8 <= count; k += 8)
     {
-        const auto v = readEight<channels> (span, positions + k);
+        __m256d p0, p1;
+        eight.next (k, p0, p1);
+        const auto v = readEight<channels> (span, p0, p1);
         if constexpr (steady)
         {
             outLeft = _mm256_mul_ps (v.left, steadyLeft);
@@ -182,10 +237,46 @@ struct BlendedFour
     __m128 left, right;
 };
 
-template <int channels>
-inline BlendedFour readFour (const Span& span, const double* positions)
+/** Positions k to k + 3 of a list, and the same on one step. */
+struct ListedFour
 {
-    const __m128d p0 = _mm_loadu_pd (positions), p1 = _mm_loadu_pd (positions + 2);
+    const double* positions;
+
+    void next (int k, __m128d& p0, __m128d& p1)
+    {
+        p0 = _mm_loadu_pd (positions + k);
+        p1 = _mm_loadu_pd (positions + k + 2);
+    }
+};
+
+struct SteppedFour
+{
+    __m128d start, stride, k0, k1;
+
+    void next (int, __m128d& p0, __m128d& p1)
+    {
+        p0 = _mm_add_pd (start, _mm_mul_pd (k0, stride));
+        p1 = _mm_add_pd (start, _mm_mul_pd (k1, stride));
+        const __m128d four = _mm_set1_pd (4.0);
+        k0 = _mm_add_pd (k0, four);
+        k1 = _mm_add_pd (k1, four);
+    }
+};
+
+inline ListedFour narrowForm (const Listed& list)
+{
+    return { list.positions };
+}
+
+inline SteppedFour narrowForm (const Stepped& stepped)
+{
+    return { _mm_set1_pd (stepped.steps.start), _mm_set1_pd (stepped.steps.step), _mm_set_pd (1.0, 0.0),
+             _mm_set_pd (3.0, 2.0) };
+}
+
+template <int channels>
+inline BlendedFour readFour (const Span& span, __m128d p0, __m128d p1)
+{
     const __m128i w0 = _mm_cvttpd_epi32 (p0), w1 = _mm_cvttpd_epi32 (p1);
     const __m128 t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p0, _mm_cvtepi32_pd (w0))),
                                     _mm_cvtpd_ps (_mm_sub_pd (p1, _mm_cvtepi32_pd (w1))));
@@ -235,17 +326,20 @@ inline float lastOfFour (__m128 v)
     return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)));
 }
 
-template <int channels, bool steady>
-int addNarrow (const Span& span, const double* positions, int count, const Gains& gains, float* left,
+template <int channels, bool steady, typename Positions>
+int addNarrow (const Span& span, const Positions& positions, int count, const Gains& gains, float* left,
                float* right, StereoFrame& last)
 {
+    auto four = narrowForm (positions);
     const __m128 steadyLeft = _mm_set1_ps (gains.steadyLeft), steadyRight = _mm_set1_ps (gains.steadyRight);
     const __m128d gainLeft = _mm_set1_pd (gains.left), gainRight = _mm_set1_pd (gains.right);
     __m128 outLeft = _mm_setzero_ps(), outRight = _mm_setzero_ps();
     int k = 0;
     for (; k + 4 <= count; k += 4)
     {
-        const auto v = readFour<channels> (span, positions + k);
+        __m128d p0, p1;
+        four.next (k, p0, p1);
+        const auto v = readFour<channels> (span, p0, p1);
         if constexpr (steady)
         {
             outLeft = _mm_mul_ps (v.left, steadyLeft);
@@ -266,8 +360,8 @@ int addNarrow (const Span& span, const double* positions, int count, const Gains
 }
 #endif
 
-template <int channels, bool steady>
-StereoFrame addAny (const Span& span, const double* positions, int count, const Gains& gains, float* left,
+template <int channels, bool steady, typename Positions>
+StereoFrame addAny (const Span& span, const Positions& positions, int count, const Gains& gains, float* left,
                     float* right)
 {
     StereoFrame last;
@@ -327,10 +421,10 @@ inline double powerOfTwoBelow (double x)
     std::memcpy (&power, &bits, sizeof power);
     return power;
 }
-} // namespace
 
-StereoFrame addRun (const Span& span, const double* positions, int count, const Gains& gains, float* left,
-                    float* right)
+template <typename Positions>
+StereoFrame addAnyForm (const Span& span, const Positions& positions, int count, const Gains& gains,
+                        float* left, float* right)
 {
     const bool steady = gains.levels == nullptr;
     if (span.channels == 1)
@@ -339,42 +433,60 @@ StereoFrame addRun (const Span& span, const double* positions, int count, const 
     return steady ? addAny<2, true> (span, positions, count, gains, left, right)
                   : addAny<2, false> (span, positions, count, gains, left, right);
 }
+} // namespace
+
+StereoFrame addRun (const Span& span, const double* positions, int count, const Gains& gains, float* left,
+                    float* right)
+{
+    return addAnyForm (span, Listed { positions }, count, gains, left, right);
+}
+
+StereoFrame addRun (const Span& span, const Steps& steps, int count, const Gains& gains, float* left,
+                    float* right)
+{
+    return addAnyForm (span, Stepped { steps }, count, gains, left, right);
+}
+
+int nextSteps (double& position, double increment, double limit, int most, Steps& steps)
+{
+    const double p = position;
+    if (most <= 0 || !(p < limit))
+        return 0;
+    // Between two powers of two every sum lands on one grid, so there repeated addition moves by
+    // one fixed step: the increment rounded to that grid, which a first sum gives exactly. Each
+    // position is then p + k * step, exact, unless the increment lies halfway between two grid
+    // points, where the rounding would alternate.
+    const double bottom = powerOfTwoBelow (p);
+    const double top = 2.0 * bottom;
+    const double next = p + increment;
+    const double step = next - p;
+    if (bottom > 0.0 && next < top && step > 0.0 && std::abs (increment - step) != bottom * 0x1p-53)
+    {
+        const double end = std::min (limit, top);
+        int count = (int) std::clamp (std::ceil ((end - p) / step), 1.0, (double) most);
+        while (count > 1 && p + (double) (count - 1) * step >= end)
+            --count;
+        while (count < most && p + (double) count * step < end)
+            ++count;
+        steps = { p, step };
+        // The step out of the grid's range rounds on the next grid: add it as the plain form does.
+        position = (p + (double) (count - 1) * step) + increment;
+        return count;
+    }
+    steps = { p, 0.0 };
+    position = next;
+    return 1;
+}
 
 int stepPositions (double& position, double increment, double limit, double* out, int most)
 {
-    double p = position;
     int n = 0;
-    while (n < most && p < limit)
+    Steps steps;
+    while (const int count = nextSteps (position, increment, limit, most - n, steps))
     {
-        // Between two powers of two every sum lands on one grid, so there repeated addition moves
-        // by one fixed step: the increment rounded to that grid, which a first sum gives exactly.
-        // Each position is then p + k * step, exact, unless the increment lies halfway between
-        // two grid points, where the rounding would alternate.
-        const double bottom = powerOfTwoBelow (p);
-        const double top = 2.0 * bottom;
-        const double next = p + increment;
-        const double step = next - p;
-        if (bottom > 0.0 && next < top && step > 0.0 && std::abs (increment - step) != bottom * 0x1p-53)
-        {
-            const double end = std::min (limit, top);
-            const int room = most - n;
-            int count = (int) std::clamp (std::ceil ((end - p) / step), 1.0, (double) room);
-            while (count > 1 && p + (double) (count - 1) * step >= end)
-                --count;
-            while (count < room && p + (double) count * step < end)
-                ++count;
-            fillSteps (out + n, p, step, count);
-            n += count;
-            // The step out of the grid's range rounds on the next grid: add it as the plain form does.
-            p = out[n - 1] + increment;
-        }
-        else
-        {
-            out[n++] = p;
-            p = next;
-        }
+        fillSteps (out + n, steps.start, steps.step, count);
+        n += count;
     }
-    position = p;
     return n;
 }
 

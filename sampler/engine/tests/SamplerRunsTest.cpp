@@ -347,5 +347,62 @@ TEST (SamplerRuns, PositionsAreThoseRepeatedAdditionReaches)
             EXPECT_EQ (position, p) << "the next position";
         }
 }
+TEST (SamplerRuns, StepsAddWhatTheirPositionsListedAdd)
+{
+    // A run on one step works its positions out as it reads them: the same positions listed must
+    // give the same bits, eight or four at a time, in the tail and on the baseline kernels.
+    struct Stepping
+    {
+        const char* name;
+        int channels;
+        bool levelled;
+        double start, step;
+        int count;
+        std::uint64_t first; ///< the span's first frame
+    };
+    const Stepping steppings[] = {
+        { "stereo, held, eights and a tail", 2, false, 3.25, 0.7937, 61, 0 },
+        { "stereo, levelled, an octave up", 2, true, 1000.5, 2.0 * std::exp2 (1.0 / 12.0), 40, 0 },
+        { "mono, levelled, a tail only", 1, true, 17.0, 1.1, 5, 0 },
+        { "mono, held, an octave down", 1, false, 2.0, 0.5, 64, 0 },
+        { "a span from past the sample's start", 2, false, 5000.125, 1.3, 29, 4990 },
+    };
+    for (const bool baseline : { false, true })
+        for (const auto& c : steppings)
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << (baseline ? ", baseline" : ""));
+            std::optional<dsp::simd::ScopedBaselineKernels> plain;
+            if (baseline)
+                plain.emplace();
+            const std::uint64_t end = (std::uint64_t) (c.start + c.count * c.step) + 2;
+            std::vector<float> data ((std::size_t) (end - c.first) * (std::size_t) c.channels);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = toneAt (i);
+            std::vector<float> levels ((std::size_t) c.count);
+            for (std::size_t k = 0; k < levels.size(); ++k)
+                levels[k] = 0.2f + 0.01f * (float) k;
+            const runs::Span span { data.data(), c.first, end, c.channels };
+            const runs::Gains gains { 0.7f, 0.4f, 0.81, 0.33, c.levelled ? levels.data() : nullptr };
+            std::vector<double> listed ((std::size_t) c.count);
+            for (int k = 0; k < c.count; ++k)
+                listed[(std::size_t) k] = c.start + (double) k * c.step;
+            const auto mix = [&] (auto&& add)
+            {
+                std::vector<float> out (2 * (std::size_t) c.count, 0.125f);
+                const auto last = add (out.data(), out.data() + c.count);
+                out.push_back (last.left);
+                out.push_back (last.right);
+                return out;
+            };
+            const auto expected =
+                mix ([&] (float* left, float* right)
+                     { return runs::addRun (span, listed.data(), c.count, gains, left, right); });
+            const auto got = mix (
+                [&] (float* left, float* right) {
+                    return runs::addRun (span, runs::Steps { c.start, c.step }, c.count, gains, left, right);
+                });
+            EXPECT_EQ (firstDifference (got, expected), -1);
+        }
+}
 } // namespace
 } // namespace corvane::sampler
