@@ -15,6 +15,8 @@ using spectra::Batch;
 using spectra::maxBatch;
 using spectra::multiplyAdd;
 using spectra::multiplyAddBatch;
+using spectra::multiplyAddPaired;
+using spectra::PairedBatch;
 
 struct StageShape
 {
@@ -151,8 +153,11 @@ void RoomConvolver::prepare()
     scratch.assign ((size_t) shapes[1].size, {});
     for (auto& sum : accumulators)
         sum.assign ((size_t) (shapes[0].size + 1), {});
-    for (auto& sum : pendingSums)
-        sum.assign ((size_t) (shapes[1].size + 1), {});
+    for (auto& set : pendingSums)
+        for (auto& sum : set)
+            sum.assign ((size_t) (shapes[1].size + 1), {});
+    nextSums = 0;
+    aheadDone = false;
     for (auto& input : turnInput)
         input.assign ((size_t) (2 * shapes[1].size), 0.0f);
     for (auto& spectrum : turnSpectra)
@@ -174,8 +179,11 @@ void RoomConvolver::clear()
         }
     for (auto& ring : rings)
         std::fill (ring.begin(), ring.end(), 0.0f);
-    for (auto& sum : pendingSums)
-        std::fill (sum.begin(), sum.end(), std::complex<float>());
+    for (auto& set : pendingSums)
+        for (auto& sum : set)
+            std::fill (sum.begin(), sum.end(), std::complex<float>());
+    nextSums = 0;
+    aheadDone = false;
     pendingDone = 0;
     turnStep = turnSteps;
 }
@@ -243,15 +251,8 @@ void RoomConvolver::process (float* left, float* right, int n)
         done += piece;
         // The long stage's older partitions are summed ahead, a share per sample, so its turn
         // costs one partition and the transforms rather than the whole response at once.
-        if (impulse->stages[0][1].count > 1)
-        {
-            const auto size = shapes[1].size;
-            const auto into = (int) (counter % size);
-            const auto older = impulse->stages[0][1].count - 1;
-            const auto due = into == 0 ? older : (int) ((long long) older * into / size);
-            if (turnStep >= turnSteps) // the last turn has used both sums
-                sumAhead (due);
-        }
+        if (impulse->stages[0][1].count > 1 && turnStep >= turnSteps) // the last turn is done with its sum
+            sumAhead ((int) (counter % shapes[1].size));
         if (counter % shapes[0].size == 0 && impulse->stages[0][0].count > 0)
             runStage (counter / shapes[0].size - 1);
         if (counter % shapes[1].size == 0 && impulse->stages[0][1].count > 0)
@@ -259,7 +260,7 @@ void RoomConvolver::process (float* left, float* right, int n)
     }
 }
 
-void RoomConvolver::sumAhead (int upTo)
+void RoomConvolver::sumAhead (int into)
 {
     const auto& shape = shapes[1];
     const auto bins = (size_t) (shape.size + 1);
@@ -267,26 +268,47 @@ void RoomConvolver::sumAhead (int upTo)
     // A one-channel room's copy is never read: both channels meet the same spectra.
     const Partitions* partitions[2] { &impulse->stages[0][1],
                                       &impulse->stages[impulse->oneSource ? 0 : 1][1] };
-    // Both channels' rings turn together, so partition p of either reads its slot p - 1 after
-    // the current one: at the next turn the newest block takes the slot before it.
+    // Both channels' rings turn together: input j after the newest one sits in slot position + j,
+    // and meets partition j + 1 for the next turn and j + 2 for the one after.
     const auto position = states[0][1].position;
-    const auto last = std::min (upTo, partitions[0]->count - 1);
-    while (pendingDone < last)
+    auto& next = pendingSums[(size_t) nextSums];
+    if (aheadDone)
     {
+        // Only the newest input's partition 1 is missing; early, as the turn has just ended.
+        if (pendingDone > 0)
+            return;
         Batch batch;
-        batch.sum[0] = pendingSums[0].data();
-        batch.sum[1] = pendingSums[1].data();
-        for (; batch.count < maxBatch && pendingDone < last; ++batch.count, ++pendingDone)
+        for (int c = 0; c < 2; ++c)
         {
-            const auto partition = (size_t) (pendingDone + 1);
-            const auto slot = (size_t) ((position + pendingDone) % shape.slots) * bins;
-            for (int c = 0; c < 2; ++c)
-            {
-                batch.h[c][batch.count] = partitions[c]->bins.data() + partition * bins;
-                batch.x[c][batch.count] = states[(size_t) c][1].history.data() + slot;
-            }
+            batch.h[c][0] = partitions[c]->bins.data() + bins;
+            batch.x[c][0] = states[(size_t) c][1].history.data() + (size_t) position * bins;
+            batch.sum[c] = next[(size_t) c].data();
         }
+        batch.count = 1;
         multiplyAddBatch (batch, (int) bins);
+        pendingDone = 1;
+        return;
+    }
+    // A share per sample, so no block carries the whole response at once.
+    const auto older = partitions[0]->count - 1;
+    const auto due = into == 0 ? older : (int) ((long long) older * into / shape.size);
+    auto& later = pendingSums[(size_t) (1 - nextSums)];
+    while (pendingDone < due)
+    {
+        const auto slot = (position + pendingDone) % shape.slots;
+        PairedBatch batch;
+        batch.stride = (int) bins;
+        batch.count = std::min ({ due - pendingDone, spectra::maxPaired, shape.slots - slot });
+        batch.laterCount = std::clamp (older - 1 - pendingDone, 0, batch.count);
+        for (int c = 0; c < 2; ++c)
+        {
+            batch.h[c] = partitions[c]->bins.data() + (size_t) (pendingDone + 1) * bins;
+            batch.x[c] = states[(size_t) c][1].history.data() + (size_t) slot * bins;
+            batch.next[c] = next[(size_t) c].data();
+            batch.later[c] = later[(size_t) c].data();
+        }
+        multiplyAddPaired (batch, (int) bins);
+        pendingDone += batch.count;
     }
 }
 
@@ -374,7 +396,7 @@ void RoomConvolver::runTurnStep()
     // Both forward transforms first, then both inverse ones, so both sums are free again together.
     const auto channel = turnStep % 2;
     const auto size = shapes[1].size;
-    auto& sum = pendingSums[(size_t) channel];
+    auto& sum = pendingSums[(size_t) nextSums][(size_t) channel];
     auto* spectrum = turnSpectra[(size_t) channel].data();
     if (turnStep < 2)
     {
@@ -389,6 +411,11 @@ void RoomConvolver::runTurnStep()
         std::fill (sum.begin(), sum.end(), std::complex<float>());
     }
     if (++turnStep == turnSteps)
+    {
+        // The other set becomes the next turn's; after a turn that summed two, it is half done.
         pendingDone = 0;
+        nextSums = 1 - nextSums;
+        aheadDone = !aheadDone;
+    }
 }
 } // namespace corvane::guitar

@@ -84,9 +84,11 @@ private:
         back, one step at a time, so no single block carries all four transforms. */
     void startTurn (long long blockIndex);
     void runTurnStep();
-    /** Adds the long stage's partitions 1 to upTo of the next turn into both channels' pending
-        sums. */
-    void sumAhead (int upTo);
+    /** Adds the long stage's older partitions into both channels' pending sums, as far as into
+        samples of the coming 4096 call for. Every other turn each input spectrum meets two
+        partitions, for the next turn's sum and the one after it, so the spectra cross the cache
+        once for two turns; the turn between adds only its sum's partition 1. */
+    void sumAhead (int into);
 
     static constexpr int ringSize = 524288;
     static constexpr int ringMask = ringSize - 1;
@@ -96,7 +98,11 @@ private:
     std::array<std::vector<float>, 2> rings;
     std::vector<RealFft::Work> scratch;
     std::array<std::vector<std::complex<float>>, 2> accumulators; // per channel, short stage
-    std::array<std::vector<std::complex<float>>, 2> pendingSums;  // per channel, long stage
+    /** [set][channel], long stage: set nextSums is the next turn's, the other the one after. */
+    std::array<std::array<std::vector<std::complex<float>>, 2>, 2> pendingSums;
+    int nextSums = 0;
+    /** The next turn's sum already holds partitions 2 onwards. */
+    bool aheadDone = false;
     int pendingDone = 0;
     static constexpr int turnSteps = 4;
     std::array<std::vector<float>, 2> turnInput;           // per channel, both blocks

@@ -18,6 +18,26 @@ struct Batch
     int count = 0;
 };
 
+/** Input spectra that each meet two partitions, for two turns' sums at once, so each spectrum
+    and each partition crosses the cache once for two turns: for j below count and each channel c,
+    next[c] += h[c] (j)·x[c] (j), and while j < laterCount, later[c] += h[c] (j + 1)·x[c] (j),
+    where h[c] (j) is h[c] + j·stride and x[c] (j) is x[c] + j·stride. */
+constexpr int maxPaired = 8;
+struct PairedBatch
+{
+    const std::complex<float>* h[2];
+    const std::complex<float>* x[2];
+    std::complex<float>* next[2];
+    std::complex<float>* later[2];
+    int stride = 0;
+    int count = 0;
+    int laterCount = 0;
+};
+
+/** The paired batch's products, each sum's bins in order of j. count at most maxPaired;
+    laterCount is count or count − 1. */
+void multiplyAddPaired (const PairedBatch& batch, int bins);
+
 /** acc[k] += h[k]·x[k] for k below bins. */
 void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<float>* acc,
                   int bins);
