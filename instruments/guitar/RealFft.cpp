@@ -184,38 +184,43 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 firstBlockPartners (__m256 v)
     return _mm256_permutevar8x32_ps (v, _mm256_setr_epi32 (0, 1, 3, 2, 7, 6, 5, 4));
 }
 
-/** (a + b, a − b) of each pair of neighbouring lanes: the span-1 stage, whose factor is 1. */
+/** −0 on the lanes the mask's bits select, 0 on the others: an xor with it negates those lanes. */
+template <int lanes>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 signs()
+{
+    return _mm256_blend_ps (_mm256_setzero_ps(), _mm256_set1_ps (-0.0f), lanes);
+}
+
+/** (a + b, a − b) of each pair of neighbouring lanes: the span-1 stage, whose factor is 1. The
+    difference is taken as a + (−b), which rounds as a − b does. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void addSubtractNeighbours (__m256& r, __m256& i)
 {
-    const auto sr = _mm256_permute_ps (r, 0xb1), si = _mm256_permute_ps (i, 0xb1);
-    r = _mm256_blend_ps (_mm256_add_ps (r, sr), _mm256_sub_ps (sr, r), 0xaa);
-    i = _mm256_blend_ps (_mm256_add_ps (i, si), _mm256_sub_ps (si, i), 0xaa);
+    const auto odd = signs<0xaa>();
+    r = _mm256_add_ps (_mm256_permute_ps (r, 0xb1), _mm256_xor_ps (r, odd));
+    i = _mm256_add_ps (_mm256_permute_ps (i, 0xb1), _mm256_xor_ps (i, odd));
 }
 
 /** The first three time-split stages on a block of eight in registers: the baseline's operations
-    lane by lane. */
+    lane by lane, each difference taken as the sum with the negated value, which rounds the same.
+    wr and wi hold the span-4 factors in the low half and their negations in the high half. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void firstStagesBlock (__m256& r, __m256& i, __m256 wr, __m256 wi)
 {
     // Span 1.
     addSubtractNeighbours (r, i);
-    // Span 2: the factor 1 on lanes 0 and 2, -i on lanes 1 and 3 of each half.
+    // Span 2: of each half's (A, B, C, D), A ± C, and B ± D turned by -i.
     {
-        const auto sr = _mm256_permute_ps (r, 0x4e), si = _mm256_permute_ps (i, 0x4e);
-        const auto firstR = _mm256_blend_ps (_mm256_add_ps (r, sr), _mm256_add_ps (r, si), 0x22);
-        const auto secondR = _mm256_blend_ps (_mm256_sub_ps (sr, r), _mm256_sub_ps (sr, i), 0x88);
-        const auto firstI = _mm256_blend_ps (_mm256_add_ps (i, si), _mm256_sub_ps (i, sr), 0x22);
-        const auto secondI = _mm256_blend_ps (_mm256_sub_ps (si, i), _mm256_add_ps (si, r), 0x88);
-        r = _mm256_blend_ps (firstR, secondR, 0xcc);
-        i = _mm256_blend_ps (firstI, secondI, 0xcc);
+        const auto firstR = _mm256_permute_ps (r, 0x44), firstI = _mm256_permute_ps (i, 0x44);
+        const auto secondR = _mm256_permute_ps (r, 0xee), secondI = _mm256_permute_ps (i, 0xee);
+        // Real parts A + C, B + Di, A − C, B − Di; imaginary ones a + c, b − Dr, a − c, b + Dr.
+        r = _mm256_add_ps (firstR, _mm256_xor_ps (_mm256_blend_ps (secondR, secondI, 0xaa), signs<0xcc>()));
+        i = _mm256_add_ps (firstI, _mm256_xor_ps (_mm256_blend_ps (secondI, secondR, 0xaa), signs<0x66>()));
     }
-    // Span 4: the low half against the high half.
+    // Span 4: the low half against the high half, a + w·b low and a + (−w)·b high.
     {
         const auto ar = _mm256_permute2f128_ps (r, r, 0x00), ai = _mm256_permute2f128_ps (i, i, 0x00);
         const auto br = _mm256_permute2f128_ps (r, r, 0x11), bi = _mm256_permute2f128_ps (i, i, 0x11);
-        const auto tr = _mm256_sub_ps (_mm256_mul_ps (wr, br), _mm256_mul_ps (wi, bi));
-        const auto ti = _mm256_add_ps (_mm256_mul_ps (wr, bi), _mm256_mul_ps (wi, br));
-        r = _mm256_blend_ps (_mm256_add_ps (ar, tr), _mm256_sub_ps (ar, tr), 0xf0);
-        i = _mm256_blend_ps (_mm256_add_ps (ai, ti), _mm256_sub_ps (ai, ti), 0xf0);
+        r = _mm256_add_ps (ar, _mm256_sub_ps (_mm256_mul_ps (wr, br), _mm256_mul_ps (wi, bi)));
+        i = _mm256_add_ps (ai, _mm256_add_ps (_mm256_mul_ps (wr, bi), _mm256_mul_ps (wi, br)));
     }
 }
 
@@ -473,7 +478,8 @@ CORVANE_DSP_TARGET_AVX2 void tangledFirstStagesWide (const float* x, float* re, 
                                                      float scale, const float* cosines, const float* sines,
                                                      const float* wr4, const float* wi4)
 {
-    const auto wr = fourFactors (wr4), wi = fourFactors (wi4);
+    const auto wr = _mm256_xor_ps (fourFactors (wr4), signs<0xf0>());
+    const auto wi = _mm256_xor_ps (fourFactors (wi4), signs<0xf0>());
     const auto scales = _mm256_set1_ps (scale);
     const auto store = [=] (int m, __m256 r, __m256 i) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
     {
