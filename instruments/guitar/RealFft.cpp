@@ -1,6 +1,7 @@
 #include "instruments/guitar/RealFft.h"
 
 #include "dsp/simd/WideKernels.h"
+#include "instruments/guitar/SpectrumSums.h"
 
 #include <cmath>
 
@@ -105,15 +106,26 @@ void loadPairs (const float* firstHalf, const float* secondHalf, int half, float
     and bin M − k in slot p, the evens' spectrum is (Z[k] + conj Z[M − k]) / 2 and the odds'
     (Z[k] − conj Z[M − k]) / 2i; X[k] = evens + e^(−2 pi i k / N) odds, c and s its factor's parts
     in slot order. */
-void untangleSlot (const float* re, const float* im, const float* cosines, const float* sines, int s, int p,
-                   float* out)
+void untangleSlot (const float* re, const float* im, const float* cosines, const float* sines, int half,
+                   int s, int p, float* out)
 {
     const float aRe = re[s], aIm = im[s], bRe = re[p], bIm = im[p];
     const float evenRe = 0.5f * (aRe + bRe), evenIm = 0.5f * (aIm - bIm);
     const float oddRe = 0.5f * (aIm + bIm), oddIm = -0.5f * (aRe - bRe);
     const float c = cosines[s], t = sines[s];
-    out[2 * s] = (evenRe + c * oddRe) - t * oddIm;
-    out[2 * s + 1] = (evenIm + c * oddIm) + t * oddRe;
+    const auto at = spectra::place (half + 1, s);
+    out[at.re] = (evenRe + c * oddRe) - t * oddIm;
+    out[at.im] = (evenIm + c * oddIm) + t * oddRe;
+}
+
+/** Bins 0 and M from slot 0's value: the evens' and the odds' sums. */
+void finishEnds (float re0, float im0, int half, float* out)
+{
+    const auto first = spectra::place (half + 1, 0);
+    out[first.re] = re0 + im0;
+    out[first.im] = 0.0f;
+    out[2 * half] = re0 - im0;
+    out[2 * half + 1] = 0.0f;
 }
 
 /** Every slot untangled into bins, the slots of each run [top, 2·top) against their mirror: negating a
@@ -121,13 +133,10 @@ void untangleSlot (const float* re, const float* im, const float* cosines, const
 void untangleSlots (const float* re, const float* im, const float* cosines, const float* sines, int half,
                     float* out)
 {
-    out[0] = re[0] + im[0];
-    out[1] = 0.0f;
-    out[2 * half] = re[0] - im[0];
-    out[2 * half + 1] = 0.0f;
+    finishEnds (re[0], im[0], half, out);
     for (int top = 1; top < half; top *= 2)
         for (int s = top; s < 2 * top; ++s)
-            untangleSlot (re, im, cosines, sines, s, 3 * top - 1 - s, out);
+            untangleSlot (re, im, cosines, sines, half, s, 3 * top - 1 - s, out);
 }
 
 /** Slot s of the inverse's tangling, bin k = rev (s) in slot s and bin M − k in slot p: the evens'
@@ -135,11 +144,12 @@ void untangleSlots (const float* re, const float* im, const float* cosines, cons
     e^(2 pi i k / N); their transform is evens + i odds, placed conjugated so a forward transform
     inverts it. Slot 0 pairs bin 0 with bin M, their imaginary parts taken as 0. */
 template <typename Value>
-void tangleSlot (const Value* x, const float* cosines, const float* sines, int s, int p, float scale,
-                 float* re, float* im)
+void tangleSlot (const Value* x, const float* cosines, const float* sines, int half, int s, int p,
+                 float scale, float* re, float* im)
 {
-    const float aRe = (float) x[2 * s], aIm = s == 0 ? 0.0f : (float) x[2 * s + 1];
-    const float bRe = (float) x[2 * p], bIm = s == 0 ? 0.0f : (float) x[2 * p + 1];
+    const auto a = spectra::place (half + 1, s), b = spectra::place (half + 1, p);
+    const float aRe = (float) x[a.re], aIm = s == 0 ? 0.0f : (float) x[a.im];
+    const float bRe = (float) x[b.re], bIm = s == 0 ? 0.0f : (float) x[b.im];
     const float evenRe = aRe + bRe, evenIm = aIm - bIm;
     const float diffRe = aRe - bRe, diffIm = aIm + bIm;
     // The difference turned back: × conj (e^(-2 pi i k / N)).
@@ -153,10 +163,10 @@ template <typename Value>
 void tangleSlots (const Value* x, const float* cosines, const float* sines, int half, float scale, float* re,
                   float* im)
 {
-    tangleSlot (x, cosines, sines, 0, half, scale, re, im);
+    tangleSlot (x, cosines, sines, half, 0, half, scale, re, im);
     for (int top = 1; top < half; top *= 2)
         for (int s = top; s < 2 * top; ++s)
-            tangleSlot (x, cosines, sines, s, 3 * top - 1 - s, scale, re, im);
+            tangleSlot (x, cosines, sines, half, s, 3 * top - 1 - s, scale, re, im);
 }
 
 /** Pair q of the time-split stage of the given span, t = w·b, then a + t below the span and a − t
@@ -284,7 +294,7 @@ CORVANE_DSP_TARGET_AVX2 void twoStagesWide (float* re, float* im, int half, int 
              });
 }
 
-/** Real and imaginary parts of eight interleaved bins. */
+/** Real and imaginary parts of eight interleaved pairs. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void parts (const float* bins, __m256& re, __m256& im)
 {
     const auto first = _mm256_loadu_ps (bins), second = _mm256_loadu_ps (bins + 8);
@@ -398,7 +408,7 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void lastStagesBlock (__m256& r, __m2
 }
 
 /** Eight slots of the forward untangling, their partners' values given in the slots' order:
-    untangleSlot's operations lane by lane, stored as interleaved bins. */
+    untangleSlot's operations lane by lane, stored as a block of bins. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void untangleBlock (__m256 aRe, __m256 aIm, __m256 bRe, __m256 bIm,
                                                                const float* cosines, const float* sines,
                                                                float* out)
@@ -413,9 +423,8 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void untangleBlock (__m256 aRe, __m25
         _mm256_sub_ps (_mm256_add_ps (evenRe, _mm256_mul_ps (c, oddRe)), _mm256_mul_ps (s, oddIm));
     const auto outIm =
         _mm256_add_ps (_mm256_add_ps (evenIm, _mm256_mul_ps (c, oddIm)), _mm256_mul_ps (s, oddRe));
-    const auto low = _mm256_unpacklo_ps (outRe, outIm), high = _mm256_unpackhi_ps (outRe, outIm);
-    _mm256_storeu_ps (out, _mm256_permute2f128_ps (low, high, 0x20));
-    _mm256_storeu_ps (out + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    _mm256_storeu_ps (out, outRe);
+    _mm256_storeu_ps (out + 8, outIm);
 }
 
 /** The last three frequency-split stages and the untangling in one pass: each block of eight meets
@@ -437,10 +446,7 @@ CORVANE_DSP_TARGET_AVX2 void lastStagesUntangledWide (float* re, float* im, int 
     // Slots 1..7 against their partners in the same block; slot 0 gives bins 0 and M.
     untangleBlock (ar, ai, firstBlockPartners (ar), firstBlockPartners (ai), cosines, sines, out);
     const auto re0 = _mm256_cvtss_f32 (ar), im0 = _mm256_cvtss_f32 (ai);
-    out[0] = re0 + im0;
-    out[1] = 0.0f;
-    out[2 * half] = re0 - im0;
-    out[2 * half + 1] = 0.0f;
+    finishEnds (re0, im0, half, out);
     // Slots 8..15 are their own mirror.
     finish (8, ar, ai);
     untangleBlock (ar, ai, reversedLanes (ar), reversedLanes (ai), cosines + 8, sines + 8, out + 16);
@@ -490,7 +496,8 @@ CORVANE_DSP_TARGET_AVX2 void tangledFirstStagesWide (const float* x, float* re, 
     __m256 aRe, aIm, bRe, bIm, r, i;
     // Slots 1..7 against their partners in the same block, slot 0 (bin 0) against bin M, the
     // imaginary parts of both taken as 0.
-    parts (x, aRe, aIm);
+    aRe = _mm256_loadu_ps (x);
+    aIm = _mm256_loadu_ps (x + 8);
     const auto zero = _mm256_setzero_ps();
     bRe = _mm256_blend_ps (firstBlockPartners (aRe), _mm256_set1_ps (x[2 * half]), 0x01);
     bIm = _mm256_blend_ps (firstBlockPartners (aIm), zero, 0x01);
@@ -498,15 +505,18 @@ CORVANE_DSP_TARGET_AVX2 void tangledFirstStagesWide (const float* x, float* re, 
     tangleBlock (aRe, aIm, bRe, bIm, cosines, sines, scales, r, i);
     store (0, r, i);
     // Slots 8..15 are their own mirror.
-    parts (x + 16, aRe, aIm);
+    aRe = _mm256_loadu_ps (x + 16);
+    aIm = _mm256_loadu_ps (x + 24);
     tangleBlock (aRe, aIm, reversedLanes (aRe), reversedLanes (aIm), cosines + 8, sines + 8, scales, r, i);
     store (8, r, i);
     for (int top = 16; top < half; top *= 2)
         for (int s = top; s < top + top / 2; s += 8)
         {
             const auto p = 3 * top - 8 - s;
-            parts (x + 2 * s, aRe, aIm);
-            parts (x + 2 * p, bRe, bIm);
+            aRe = _mm256_loadu_ps (x + 2 * s);
+            aIm = _mm256_loadu_ps (x + 2 * s + 8);
+            bRe = _mm256_loadu_ps (x + 2 * p);
+            bIm = _mm256_loadu_ps (x + 2 * p + 8);
             tangleBlock (aRe, aIm, reversedLanes (bRe), reversedLanes (bIm), cosines + s, sines + s, scales,
                          r, i);
             store (s, r, i);
@@ -579,6 +589,13 @@ void RealFft::prepare (int points)
             stageCosines.push_back ((float) std::cos (angle));
             stageSines.push_back ((float) std::sin (angle));
         }
+}
+
+std::complex<float> RealFft::bin (const std::complex<float>* bins, int k) const
+{
+    const auto* parts = reinterpret_cast<const float*> (bins);
+    const auto at = spectra::place (half + 1, k == half ? half : (int) reversed[(size_t) k]);
+    return { parts[at.re], parts[at.im] };
 }
 
 void RealFft::forward (const float* firstHalf, const float* secondHalf, Work* work,

@@ -10,9 +10,10 @@ namespace corvane::guitar
     transform of N / 2: the even samples ride as real parts, the odd ones as imaginary parts, and one
     pass untangles the two halves' spectra. The complex transform keeps its real and imaginary parts
     apart, so eight butterflies run side by side. Its spectra are in slot order, bin rev (s) in slot
-    s below N / 2 (rev reversing the slot's bits) and bin N / 2 in slot N / 2: a convolution only
-    multiplies spectra bin by bin, so the forward transform reads its samples and the inverse
-    writes them in natural order with no reordering pass. Tables are built in prepare; forward and
+    s below N / 2 (rev reversing the slot's bits) and bin N / 2 in slot N / 2, laid out as
+    spectra::place has it: a convolution only multiplies spectra bin by bin, so the forward
+    transform reads its samples and the inverse writes them in natural order with no reordering
+    pass, and products take the parts with no shuffling. Tables are built in prepare; forward and
     inverse allocate nothing and may run on the audio thread. */
 class RealFft
 {
@@ -25,17 +26,17 @@ public:
 
     int points() const { return 2 * half; }
 
-    /** The slot holding bin k, for k from 0 to N / 2. */
-    int slotOf (int bin) const { return bin == half ? half : (int) reversed[(size_t) bin]; }
+    /** Bin k, for k from 0 to N / 2, of a spectrum forward made. */
+    std::complex<float> bin (const std::complex<float>* bins, int k) const;
 
-    /** Bins 0..N/2, in slot order, of the N samples firstHalf (N/2 samples) then secondHalf (N/2
-        samples, or zeros when null). work holds N/2 values. */
+    /** Bins 0..N/2, in slot order and layout, of the N samples firstHalf (N/2 samples) then
+        secondHalf (N/2 samples, or zeros when null). work holds N/2 values. */
     void forward (const float* firstHalf, const float* secondHalf, Work* work,
                   std::complex<float>* bins) const;
 
-    /** The N real samples of bins 0..N/2 in slot order (a real signal's spectrum; the imaginary
-        parts of bins 0 and N/2 are taken as 0), scaled by 1 / N, left in work (N/2 values) for
-        sample and addSamples to read. */
+    /** The N real samples of bins 0..N/2 in slot order and layout (a real signal's spectrum; the
+        imaginary parts of bins 0 and N/2 are taken as 0), scaled by 1 / N, left in work (N/2
+        values) for sample and addSamples to read. */
     void inverse (const std::complex<float>* bins, Work* work) const;
     void inverse (const std::complex<double>* bins, Work* work) const;
 

@@ -44,7 +44,7 @@ TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
             for (int n = 0; n < c.points; ++n)
                 want += (double) signal[(size_t) n] *
                         std::polar (1.0, -2.0 * M_PI * (double) ((long long) k * n % c.points) / c.points);
-            worst = std::max (worst, std::abs (want - std::complex<double> (bins[(size_t) fft.slotOf (k)])));
+            worst = std::max (worst, std::abs (want - std::complex<double> (fft.bin (bins.data(), k))));
         }
         // Float bins of sums over N samples of magnitude below 1.
         EXPECT_LT (worst, 1e-6 * std::sqrt ((double) c.points));
