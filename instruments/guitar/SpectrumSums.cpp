@@ -18,13 +18,18 @@ void multiplyAddBaseline (const std::complex<float>* h, const std::complex<float
     const auto* hf = reinterpret_cast<const float*> (h);
     const auto* xf = reinterpret_cast<const float*> (x);
     auto* a = reinterpret_cast<float*> (acc);
-    for (int k = from; k < bins; ++k)
+    const auto add = [&] (int re, int im)
     {
-        const auto [re, im] = place (bins, k);
         const float hr = hf[re], hi = hf[im], xr = xf[re], xi = xf[im];
         a[re] += hr * xr - hi * xi;
         a[im] += hr * xi + hi * xr;
-    }
+    };
+    // The blocks, then the pairs after them; as place has them.
+    const auto blocked = blockedBins (bins);
+    for (int k = from; k < blocked; ++k)
+        add (2 * (k & ~7) + (k & 7), 2 * (k & ~7) + (k & 7) + 8);
+    for (int k = std::max (from, blocked); k < bins; ++k)
+        add (2 * k, 2 * k + 1);
 }
 
 /** Bins from..bins − 1 of the paired batch, each sum's in order of j. */
