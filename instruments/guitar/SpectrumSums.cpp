@@ -9,6 +9,18 @@ namespace corvane::guitar::spectra
 {
 namespace
 {
+/** acc[k] += h[k]·x[k] for the bins from..to − 1 kept as pairs, as multiplyAddBaseline forms them;
+    inline, as the wide forms' tails are a bin or two. */
+CORVANE_DSP_INLINE void multiplyAddPairs (const float* h, const float* x, float* a, int from, int to)
+{
+    for (int k = 2 * from; k < 2 * to; k += 2)
+    {
+        const float hr = h[k], hi = h[k + 1], xr = x[k], xi = x[k + 1];
+        a[k] += hr * xr - hi * xi;
+        a[k + 1] += hr * xi + hi * xr;
+    }
+}
+
 /** acc[k] += h[k]·x[k] for k from from to bins − 1, each product in float exactly as
     std::complex<float> forms it and added in float: the sums of a room's partitions stay far
     inside a float's precision, and double sums cost their conversions and twice the memory. */
@@ -18,18 +30,16 @@ void multiplyAddBaseline (const std::complex<float>* h, const std::complex<float
     const auto* hf = reinterpret_cast<const float*> (h);
     const auto* xf = reinterpret_cast<const float*> (x);
     auto* a = reinterpret_cast<float*> (acc);
-    const auto add = [&] (int re, int im)
-    {
-        const float hr = hf[re], hi = hf[im], xr = xf[re], xi = xf[im];
-        a[re] += hr * xr - hi * xi;
-        a[im] += hr * xi + hi * xr;
-    };
     // The blocks, then the pairs after them; as place has them.
     const auto blocked = blockedBins (bins);
     for (int k = from; k < blocked; ++k)
-        add (2 * (k & ~7) + (k & 7), 2 * (k & ~7) + (k & 7) + 8);
-    for (int k = std::max (from, blocked); k < bins; ++k)
-        add (2 * k, 2 * k + 1);
+    {
+        const auto re = 2 * (k & ~7) + (k & 7), im = re + 8;
+        const float hr = hf[re], hi = hf[im], xr = xf[re], xi = xf[im];
+        a[re] += hr * xr - hi * xi;
+        a[im] += hr * xi + hi * xr;
+    }
+    multiplyAddPairs (hf, xf, a, std::max (from, blocked), bins);
 }
 
 /** Bins from..bins − 1 of the paired batch, each sum's in order of j. */
@@ -104,9 +114,11 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
         store (a0 + k, left);
         store (a1 + k, right);
     }
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < count; ++j)
-            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins, blocked);
+    for (int j = 0; j < count; ++j)
+    {
+        multiplyAddPairs (h0[j], x0[j], a0, blocked, bins);
+        multiplyAddPairs (h1[j], x1[j], a1, blocked, bins);
+    }
 }
 
 template <bool shared>
@@ -159,7 +171,18 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddPairedWide (const PairedBatch& batch, in
         store (later[0] + k, laterL);
         store (later[1] + k, laterR);
     }
-    multiplyAddPairedBaseline (batch, blocked, bins);
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* h = c == 0 ? h0 : h1;
+        const auto* x = c == 0 ? x0 : x1;
+        for (int j = 0; j < count; ++j)
+        {
+            multiplyAddPairs (h + (size_t) j * stride, x + (size_t) j * stride, next[c], blocked, bins);
+            if (j < pairs)
+                multiplyAddPairs (h + (size_t) (j + 1) * stride, x + (size_t) j * stride, later[c], blocked,
+                                  bins);
+        }
+    }
 }
 
 template <bool shared>
@@ -187,7 +210,7 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, cons
         addProduct (load (hf + k), load (xf + k), sum);
         store (a + k, sum);
     }
-    multiplyAddBaseline (h, x, acc, bins, blocked);
+    multiplyAddPairs (hf, xf, a, blocked, bins);
 }
 #endif
 } // namespace
