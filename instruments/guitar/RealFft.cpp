@@ -118,7 +118,8 @@ void untangleSlot (const float* re, const float* im, const float* cosines, const
     out[at.im] = (evenIm + c * oddIm) + t * oddRe;
 }
 
-/** Bins 0 and M from slot 0's value: the evens' and the odds' sums. */
+/** Bins 0 and M from slot 0's value, whose real part sums the even samples and whose imaginary
+    part sums the odd ones. */
 void finishEnds (float re0, float im0, int half, float* out)
 {
     const auto first = spectra::place (half + 1, 0);
