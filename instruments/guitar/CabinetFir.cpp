@@ -31,6 +31,33 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE float reduce (__m256 sums)
     return _mm_cvtss_f32 (pairs) + _mm_cvtss_f32 (_mm_movehl_ps (pairs, pairs));
 }
 
+/** (x's halves added | y's halves added): each set's first step in reduce. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 halves (__m256 x, __m256 y)
+{
+    return _mm256_add_ps (_mm256_permute2f128_ps (x, y, 0x20), _mm256_permute2f128_ps (x, y, 0x31));
+}
+
+/** In each half, the sums of x's neighbouring lanes, then of y's: reduce's next steps. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 neighbours (__m256 x, __m256 y)
+{
+    return _mm256_add_ps (_mm256_shuffle_ps (x, y, _MM_SHUFFLE (2, 0, 2, 0)),
+                          _mm256_shuffle_ps (x, y, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+/** Eight sets of running sums reduced together, each in reduce's order: a·0..3 and b·0..3 into
+    four outputs each. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void reduceEight (__m256 a0, __m256 a1, __m256 a2, __m256 a3,
+                                                             __m256 b0, __m256 b1, __m256 b2, __m256 b3,
+                                                             float* outA, float* outB)
+{
+    // Lanes a0 a2 b0 b2 | a1 a3 b1 b3.
+    const auto sums = neighbours (neighbours (halves (a0, a1), halves (a2, a3)),
+                                  neighbours (halves (b0, b1), halves (b2, b3)));
+    const auto low = _mm256_castps256_ps128 (sums), high = _mm256_extractf128_ps (sums, 1);
+    _mm_storeu_ps (outA, _mm_unpacklo_ps (low, high));
+    _mm_storeu_ps (outB, _mm_unpackhi_ps (low, high));
+}
+
 /** Both channels' dot at once, the eight running sums as one register each, reduced in the
     baseline's order: the same bits as two calls of dot. */
 CORVANE_DSP_TARGET_AVX2 void dotPair (const float* h, const float* xl, const float* xr, int count,
@@ -66,14 +93,7 @@ CORVANE_DSP_TARGET_AVX2 void dotQuad (const float* h, const float* newestL, cons
         r2 = _mm256_add_ps (r2, _mm256_mul_ps (taps, _mm256_loadu_ps (newestR + 1 + k)));
         r3 = _mm256_add_ps (r3, _mm256_mul_ps (taps, _mm256_loadu_ps (newestR + k)));
     }
-    outL[0] = reduce (l0);
-    outL[1] = reduce (l1);
-    outL[2] = reduce (l2);
-    outL[3] = reduce (l3);
-    outR[0] = reduce (r0);
-    outR[1] = reduce (r1);
-    outR[2] = reduce (r2);
-    outR[3] = reduce (r3);
+    reduceEight (l0, l1, l2, l3, r0, r1, r2, r3, outL, outR);
 }
 #endif
 } // namespace

@@ -26,6 +26,14 @@ struct StageShape
 };
 constexpr std::array<StageShape, 2> shapes { { { 1024, 0, 4 }, { 4096, 4096, 48 } } };
 
+/** Bins between one spectrum of a stage's partitions or history and the next. A spectrum of
+    size + 1 bins is 8 bytes past a multiple of 4096 long, so unpadded the rows a batch reads side
+    by side would all fall into the same few cache sets and evict each other. */
+constexpr int rowStride (const StageShape& shape)
+{
+    return shape.size + 1 + 72;
+}
+
 static_assert (shapes[0].slots <= maxBatch, "the short stage's partitions make one batch");
 } // namespace
 
@@ -82,12 +90,13 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
             partitions.size = shape.size;
             partitions.start = shape.start;
             partitions.count = count;
+            partitions.stride = rowStride (shape);
             if (c == 1 && channelCount == 1)
             {
                 partitions.bins = impulse->stages[0][s].bins;
                 continue;
             }
-            partitions.bins.assign ((size_t) (count * (shape.size + 1)), {});
+            partitions.bins.assign ((size_t) (count * partitions.stride), {});
             const auto& response = impulse->response[(size_t) c];
             for (int p = 0; p < count; ++p)
             {
@@ -98,7 +107,7 @@ RoomConvolver::ImpulsePtr RoomConvolver::makeImpulse (const float* const* channe
                     std::copy (response.begin() + from, response.begin() + from + filled, block.begin()),
                     block.end(), 0.0f);
                 fft.forward (block.data(), nullptr, work.data(),
-                             partitions.bins.data() + (size_t) p * (size_t) (shape.size + 1));
+                             partitions.bins.data() + (size_t) p * (size_t) partitions.stride);
             }
         }
     }
@@ -143,7 +152,7 @@ void RoomConvolver::prepare()
         for (size_t s = 0; s < shapes.size(); ++s)
         {
             auto& state = channel[s];
-            state.history.assign ((size_t) (shapes[s].slots * (shapes[s].size + 1)), {});
+            state.history.assign ((size_t) (shapes[s].slots * rowStride (shapes[s])), {});
             state.previous.assign ((size_t) shapes[s].size, 0.0f);
             state.current.assign ((size_t) shapes[s].size, 0.0f);
             state.position = 0;
@@ -263,7 +272,8 @@ void RoomConvolver::process (float* left, float* right, int n)
 void RoomConvolver::sumAhead (int into)
 {
     const auto& shape = shapes[1];
-    const auto bins = (size_t) (shape.size + 1);
+    const auto bins = shape.size + 1;
+    const auto stride = (size_t) rowStride (shape);
     const auto* impulse = active.load();
     // A one-channel room's copy is never read: both channels meet the same spectra.
     const Partitions* partitions[2] { &impulse->stages[0][1],
@@ -280,12 +290,12 @@ void RoomConvolver::sumAhead (int into)
         Batch batch;
         for (int c = 0; c < 2; ++c)
         {
-            batch.h[c][0] = partitions[c]->bins.data() + bins;
-            batch.x[c][0] = states[(size_t) c][1].history.data() + (size_t) position * bins;
+            batch.h[c][0] = partitions[c]->bins.data() + stride;
+            batch.x[c][0] = states[(size_t) c][1].history.data() + (size_t) position * stride;
             batch.sum[c] = next[(size_t) c].data();
         }
         batch.count = 1;
-        multiplyAddBatch (batch, (int) bins);
+        multiplyAddBatch (batch, bins);
         pendingDone = 1;
         return;
     }
@@ -297,17 +307,17 @@ void RoomConvolver::sumAhead (int into)
     {
         const auto slot = (position + pendingDone) % shape.slots;
         PairedBatch batch;
-        batch.stride = (int) bins;
+        batch.stride = (int) stride;
         batch.count = std::min ({ due - pendingDone, spectra::maxPaired, shape.slots - slot });
         batch.laterCount = std::clamp (older - 1 - pendingDone, 0, batch.count);
         for (int c = 0; c < 2; ++c)
         {
-            batch.h[c] = partitions[c]->bins.data() + (size_t) (pendingDone + 1) * bins;
-            batch.x[c] = states[(size_t) c][1].history.data() + (size_t) slot * bins;
+            batch.h[c] = partitions[c]->bins.data() + (size_t) (pendingDone + 1) * stride;
+            batch.x[c] = states[(size_t) c][1].history.data() + (size_t) slot * stride;
             batch.next[c] = next[(size_t) c].data();
             batch.later[c] = later[(size_t) c].data();
         }
-        multiplyAddPaired (batch, (int) bins);
+        multiplyAddPaired (batch, bins);
         pendingDone += batch.count;
     }
 }
@@ -318,7 +328,7 @@ const std::complex<float>* RoomConvolver::forwardTransform (int channel, int sta
     const auto& shape = shapes[(size_t) stage];
     auto& state = states[(size_t) channel][(size_t) stage];
     state.position = (state.position + shape.slots - 1) % shape.slots;
-    auto* newest = state.history.data() + (size_t) state.position * (size_t) (shape.size + 1);
+    auto* newest = state.history.data() + (size_t) state.position * (size_t) rowStride (shape);
     ffts[(size_t) stage].forward (previous, current, work, newest);
     return newest;
 }
@@ -343,6 +353,7 @@ void RoomConvolver::runStage (long long blockIndex)
 {
     const auto& shape = shapes[0];
     const auto bins = (size_t) (shape.size + 1);
+    const auto stride = (size_t) rowStride (shape);
     const auto* impulse = active.load();
     const Partitions* partitions[2] { &impulse->stages[0][0],
                                       &impulse->stages[impulse->oneSource ? 0 : 1][0] };
@@ -361,9 +372,9 @@ void RoomConvolver::runStage (long long blockIndex)
     for (; batch.count < std::min (partitions[0]->count, maxBatch); ++batch.count)
         for (int c = 0; c < 2; ++c)
         {
-            batch.h[c][batch.count] = partitions[c]->bins.data() + (size_t) batch.count * bins;
+            batch.h[c][batch.count] = partitions[c]->bins.data() + (size_t) batch.count * stride;
             batch.x[c][batch.count] = states[(size_t) c][0].history.data() +
-                                      (size_t) ((position + batch.count) % shape.slots) * bins;
+                                      (size_t) ((position + batch.count) % shape.slots) * stride;
         }
     multiplyAddBatch (batch, (int) bins);
     for (int c = 0; c < 2; ++c)

@@ -27,7 +27,9 @@ public:
         int size = 0;
         int start = 0;
         int count = 0;
-        /** count spectra of size + 1 bins each. */
+        /** Bins from one spectrum to the next: size + 1 and a padding. */
+        int stride = 0;
+        /** count spectra of size + 1 bins each, stride apart. */
         std::vector<std::complex<float>> bins;
     };
 
@@ -67,7 +69,7 @@ public:
 private:
     struct StageState
     {
-        std::vector<std::complex<float>> history; // slots × (size + 1)
+        std::vector<std::complex<float>> history; // slots spectra, a row stride apart
         std::vector<float> previous, current;
         int position = 0;
     };

@@ -9,21 +9,37 @@ namespace corvane::guitar::spectra
 {
 namespace
 {
-/** acc[k] += h[k]·x[k], each product in float exactly as std::complex<float> forms it and added
-    in float: the sums of a room's partitions stay far inside a float's precision, and double sums
-    cost their conversions and twice the memory. */
+/** acc[k] += h[k]·x[k] for the bins from..to − 1 kept as pairs, as multiplyAddBaseline forms them;
+    inline, as the wide forms' tails are a bin or two. */
+CORVANE_DSP_INLINE void multiplyAddPairs (const float* h, const float* x, float* a, int from, int to)
+{
+    for (int k = 2 * from; k < 2 * to; k += 2)
+    {
+        const float hr = h[k], hi = h[k + 1], xr = x[k], xi = x[k + 1];
+        a[k] += hr * xr - hi * xi;
+        a[k + 1] += hr * xi + hi * xr;
+    }
+}
+
+/** acc[k] += h[k]·x[k] for k from from to bins − 1, each product in float exactly as
+    std::complex<float> forms it and added in float: the sums of a room's partitions stay far
+    inside a float's precision, and double sums cost their conversions and twice the memory. */
 void multiplyAddBaseline (const std::complex<float>* h, const std::complex<float>* x,
-                          std::complex<float>* acc, int bins)
+                          std::complex<float>* acc, int bins, int from)
 {
     const auto* hf = reinterpret_cast<const float*> (h);
     const auto* xf = reinterpret_cast<const float*> (x);
     auto* a = reinterpret_cast<float*> (acc);
-    for (int k = 0; k < 2 * bins; k += 2)
+    // The blocks, then the pairs after them; as place has them.
+    const auto blocked = blockedBins (bins);
+    for (int k = from; k < blocked; ++k)
     {
-        const float hr = hf[k], hi = hf[k + 1], xr = xf[k], xi = xf[k + 1];
-        a[k] += hr * xr - hi * xi;
-        a[k + 1] += hr * xi + hi * xr;
+        const auto re = 2 * (k & ~7) + (k & 7), im = re + 8;
+        const float hr = hf[re], hi = hf[im], xr = xf[re], xi = xf[im];
+        a[re] += hr * xr - hi * xi;
+        a[im] += hr * xi + hi * xr;
     }
+    multiplyAddPairs (hf, xf, a, std::max (from, blocked), bins);
 }
 
 /** Bins from..bins − 1 of the paired batch, each sum's in order of j. */
@@ -33,34 +49,46 @@ void multiplyAddPairedBaseline (const PairedBatch& batch, int from, int bins)
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < batch.count; ++j)
         {
-            const auto* x = batch.x[c] + (size_t) j * stride + from;
-            multiplyAddBaseline (batch.h[c] + (size_t) j * stride + from, x, batch.next[c] + from,
-                                 bins - from);
+            const auto* x = batch.x[c] + (size_t) j * stride;
+            multiplyAddBaseline (batch.h[c] + (size_t) j * stride, x, batch.next[c], bins, from);
             if (j < batch.laterCount)
-                multiplyAddBaseline (batch.h[c] + (size_t) (j + 1) * stride + from, x, batch.later[c] + from,
-                                     bins - from);
+                multiplyAddBaseline (batch.h[c] + (size_t) (j + 1) * stride, x, batch.later[c], bins, from);
         }
 }
 
 #if CORVANE_DSP_WIDE
-/** (hr·xr − hi·xi, hr·xi + hi·xr) for four bins: the baseline's products. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 products (const float* h, const float* x)
+/** Eight bins' real and imaginary parts, from the start of their block. */
+struct Parts
 {
-    const auto hv = _mm256_loadu_ps (h);
-    const auto xv = _mm256_loadu_ps (x);
-    const auto real = _mm256_mul_ps (_mm256_moveldup_ps (hv), xv);
-    const auto imag = _mm256_mul_ps (_mm256_movehdup_ps (hv), _mm256_permute_ps (xv, 0xb1));
-    return _mm256_addsub_ps (real, imag);
+    __m256 re, im;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE Parts load (const float* block)
+{
+    return { _mm256_loadu_ps (block), _mm256_loadu_ps (block + 8) };
 }
 
-/** The batch's partitions added into each bin of both channels one after another while the sums
-    sit in registers, so a sum crosses the cache once a batch rather than once a partition: the
-    baseline's bits. With one spectrum for both channels (a one-channel room) its parts are
-    spread once for both. */
+/** sum += h·x for eight bins: the baseline's products and sums lane by lane. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void addProduct (Parts h, Parts x, Parts& sum)
+{
+    sum.re = _mm256_add_ps (sum.re, _mm256_sub_ps (_mm256_mul_ps (h.re, x.re), _mm256_mul_ps (h.im, x.im)));
+    sum.im = _mm256_add_ps (sum.im, _mm256_add_ps (_mm256_mul_ps (h.re, x.im), _mm256_mul_ps (h.im, x.re)));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void store (float* block, Parts v)
+{
+    _mm256_storeu_ps (block, v.re);
+    _mm256_storeu_ps (block + 8, v.im);
+}
+
+/** The batch's partitions added into each block of both channels one after another while the
+    sums sit in registers, so a sum crosses the cache once a batch rather than once a partition:
+    the baseline's bits. With one spectrum for both channels (a one-channel room) it is loaded once
+    for both. */
 template <int count, bool shared>
 CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
 {
-    const auto wide = bins / 4 * 4;
+    const auto blocked = blockedBins (bins);
     auto* a0 = reinterpret_cast<float*> (batch.sum[0]);
     auto* a1 = reinterpret_cast<float*> (batch.sum[1]);
     const float* h0[count];
@@ -74,36 +102,23 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddBatchWide (const Batch& batch, int bins)
         x0[j] = reinterpret_cast<const float*> (batch.x[0][j]);
         x1[j] = reinterpret_cast<const float*> (batch.x[1][j]);
     }
-    for (int k = 0; k < 2 * wide; k += 8)
+    for (int k = 0; k < 2 * blocked; k += 16)
     {
-        auto left = _mm256_loadu_ps (a0 + k), right = _mm256_loadu_ps (a1 + k);
+        auto left = load (a0 + k), right = load (a1 + k);
         for (int j = 0; j < count; ++j)
         {
-            if constexpr (shared)
-            {
-                const auto hv = _mm256_loadu_ps (h0[j] + k);
-                const auto hr = _mm256_moveldup_ps (hv), hi = _mm256_movehdup_ps (hv);
-                const auto xl = _mm256_loadu_ps (x0[j] + k), xr = _mm256_loadu_ps (x1[j] + k);
-                left =
-                    _mm256_add_ps (left, _mm256_addsub_ps (_mm256_mul_ps (hr, xl),
-                                                           _mm256_mul_ps (hi, _mm256_permute_ps (xl, 0xb1))));
-                right = _mm256_add_ps (right,
-                                       _mm256_addsub_ps (_mm256_mul_ps (hr, xr),
-                                                         _mm256_mul_ps (hi, _mm256_permute_ps (xr, 0xb1))));
-            }
-            else
-            {
-                left = _mm256_add_ps (left, products (h0[j] + k, x0[j] + k));
-                right = _mm256_add_ps (right, products (h1[j] + k, x1[j] + k));
-            }
+            const auto hl = load (h0[j] + k);
+            addProduct (hl, load (x0[j] + k), left);
+            addProduct (shared ? hl : load (h1[j] + k), load (x1[j] + k), right);
         }
-        _mm256_storeu_ps (a0 + k, left);
-        _mm256_storeu_ps (a1 + k, right);
+        store (a0 + k, left);
+        store (a1 + k, right);
     }
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < count; ++j)
-            multiplyAddBaseline (batch.h[c][j] + wide, batch.x[c][j] + wide, batch.sum[c] + wide,
-                                 bins - wide);
+    for (int j = 0; j < count; ++j)
+    {
+        multiplyAddPairs (h0[j], x0[j], a0, blocked, bins);
+        multiplyAddPairs (h1[j], x1[j], a1, blocked, bins);
+    }
 }
 
 template <bool shared>
@@ -115,21 +130,13 @@ void multiplyAddBatchWide (const Batch& batch, int bins)
     if (batch.count >= 1 && batch.count <= maxBatch)
         kernels[(size_t) (batch.count - 1)](batch, bins);
 }
-#endif
 
-#if CORVANE_DSP_WIDE
-/** (hr·xr − hi·xi, hr·xi + hi·xr) for four bins from the parts already spread. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 product (__m256 hr, __m256 hi, __m256 x)
-{
-    return _mm256_addsub_ps (_mm256_mul_ps (hr, x), _mm256_mul_ps (hi, _mm256_permute_ps (x, 0xb1)));
-}
-
-/** The paired batch with every sum in registers across its inputs, and each partition's parts
-    spread once for the two inputs it meets: the baseline's bits. */
+/** The paired batch with every sum in registers across its inputs, and each partition loaded once
+    for the two inputs it meets: the baseline's bits. */
 template <int count, bool shared>
 CORVANE_DSP_TARGET_AVX2 void multiplyAddPairedWide (const PairedBatch& batch, int bins)
 {
-    const auto wide = bins / 4 * 4;
+    const auto blocked = blockedBins (bins);
     const auto stride = (size_t) (2 * batch.stride);
     const auto pairs = batch.laterCount;
     const auto* h0 = reinterpret_cast<const float*> (batch.h[0]);
@@ -138,52 +145,44 @@ CORVANE_DSP_TARGET_AVX2 void multiplyAddPairedWide (const PairedBatch& batch, in
     const auto* x1 = reinterpret_cast<const float*> (batch.x[1]);
     float* next[2] { reinterpret_cast<float*> (batch.next[0]), reinterpret_cast<float*> (batch.next[1]) };
     float* later[2] { reinterpret_cast<float*> (batch.later[0]), reinterpret_cast<float*> (batch.later[1]) };
-    for (int k = 0; k < 2 * wide; k += 8)
+    for (int k = 0; k < 2 * blocked; k += 16)
     {
-        auto nextL = _mm256_loadu_ps (next[0] + k), nextR = _mm256_loadu_ps (next[1] + k);
-        auto laterL = _mm256_loadu_ps (later[0] + k), laterR = _mm256_loadu_ps (later[1] + k);
-        // Partition j's parts meet input j's next sum and input j − 1's later one: spread once for both.
-        auto hv = _mm256_loadu_ps (h0 + k);
-        auto hrL = _mm256_moveldup_ps (hv), hiL = _mm256_movehdup_ps (hv);
-        auto hrR = hrL, hiR = hiL;
-        if constexpr (!shared)
-        {
-            hv = _mm256_loadu_ps (h1 + k);
-            hrR = _mm256_moveldup_ps (hv);
-            hiR = _mm256_movehdup_ps (hv);
-        }
+        auto nextL = load (next[0] + k), nextR = load (next[1] + k);
+        auto laterL = load (later[0] + k), laterR = load (later[1] + k);
+        // Partition j meets input j's next sum and input j − 1's later one: loaded once for both.
+        auto hL = load (h0 + k);
+        auto hR = shared ? hL : load (h1 + k);
         for (int j = 0; j < count; ++j)
         {
-            const auto xl = _mm256_loadu_ps (x0 + (size_t) j * stride + k);
-            const auto xr = _mm256_loadu_ps (x1 + (size_t) j * stride + k);
-            nextL = _mm256_add_ps (nextL, product (hrL, hiL, xl));
-            nextR = _mm256_add_ps (nextR, product (hrR, hiR, xr));
+            const auto xl = load (x0 + (size_t) j * stride + k);
+            const auto xr = load (x1 + (size_t) j * stride + k);
+            addProduct (hL, xl, nextL);
+            addProduct (hR, xr, nextR);
             if (j < pairs)
             {
-                hv = _mm256_loadu_ps (h0 + (size_t) (j + 1) * stride + k);
-                hrL = _mm256_moveldup_ps (hv);
-                hiL = _mm256_movehdup_ps (hv);
-                if constexpr (shared)
-                {
-                    hrR = hrL;
-                    hiR = hiL;
-                }
-                else
-                {
-                    hv = _mm256_loadu_ps (h1 + (size_t) (j + 1) * stride + k);
-                    hrR = _mm256_moveldup_ps (hv);
-                    hiR = _mm256_movehdup_ps (hv);
-                }
-                laterL = _mm256_add_ps (laterL, product (hrL, hiL, xl));
-                laterR = _mm256_add_ps (laterR, product (hrR, hiR, xr));
+                hL = load (h0 + (size_t) (j + 1) * stride + k);
+                hR = shared ? hL : load (h1 + (size_t) (j + 1) * stride + k);
+                addProduct (hL, xl, laterL);
+                addProduct (hR, xr, laterR);
             }
         }
-        _mm256_storeu_ps (next[0] + k, nextL);
-        _mm256_storeu_ps (next[1] + k, nextR);
-        _mm256_storeu_ps (later[0] + k, laterL);
-        _mm256_storeu_ps (later[1] + k, laterR);
+        store (next[0] + k, nextL);
+        store (next[1] + k, nextR);
+        store (later[0] + k, laterL);
+        store (later[1] + k, laterR);
     }
-    multiplyAddPairedBaseline (batch, wide, bins);
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* h = c == 0 ? h0 : h1;
+        const auto* x = c == 0 ? x0 : x1;
+        for (int j = 0; j < count; ++j)
+        {
+            multiplyAddPairs (h + (size_t) j * stride, x + (size_t) j * stride, next[c], blocked, bins);
+            if (j < pairs)
+                multiplyAddPairs (h + (size_t) (j + 1) * stride, x + (size_t) j * stride, later[c], blocked,
+                                  bins);
+        }
+    }
 }
 
 template <bool shared>
@@ -197,22 +196,23 @@ void multiplyAddPairedWide (const PairedBatch& batch, int bins)
     if (batch.count >= 1 && batch.count <= maxPaired)
         kernels[(size_t) (batch.count - 1)](batch, bins);
 }
-#endif
 
-#if CORVANE_DSP_WIDE
 CORVANE_DSP_TARGET_AVX2 void multiplyAddWide (const std::complex<float>* h, const std::complex<float>* x,
                                               std::complex<float>* acc, int bins)
 {
     const auto* hf = reinterpret_cast<const float*> (h);
     const auto* xf = reinterpret_cast<const float*> (x);
     auto* a = reinterpret_cast<float*> (acc);
-    const auto wide = bins / 4 * 4;
-    for (int k = 0; k < 2 * wide; k += 8)
-        _mm256_storeu_ps (a + k, _mm256_add_ps (_mm256_loadu_ps (a + k), products (hf + k, xf + k)));
-    multiplyAddBaseline (h + wide, x + wide, acc + wide, bins - wide);
+    const auto blocked = blockedBins (bins);
+    for (int k = 0; k < 2 * blocked; k += 16)
+    {
+        auto sum = load (a + k);
+        addProduct (load (hf + k), load (xf + k), sum);
+        store (a + k, sum);
+    }
+    multiplyAddPairs (hf, xf, a, blocked, bins);
 }
 #endif
-
 } // namespace
 
 void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, std::complex<float>* acc,
@@ -225,7 +225,7 @@ void multiplyAdd (const std::complex<float>* h, const std::complex<float>* x, st
         return;
     }
 #endif
-    multiplyAddBaseline (h, x, acc, bins);
+    multiplyAddBaseline (h, x, acc, bins, 0);
 }
 
 void multiplyAddBatch (const Batch& batch, int bins)
@@ -242,7 +242,7 @@ void multiplyAddBatch (const Batch& batch, int bins)
 #endif
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < batch.count; ++j)
-            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins);
+            multiplyAddBaseline (batch.h[c][j], batch.x[c][j], batch.sum[c], bins, 0);
 }
 
 void multiplyAddPaired (const PairedBatch& batch, int bins)

@@ -7,6 +7,25 @@
 // Audio thread.
 namespace corvane::guitar::spectra
 {
+/** A spectrum of bins values holds its first blockedBins (bins) in blocks of eight, each block's
+    eight real parts then its eight imaginary parts, so products take them with no shuffling; the
+    rest follow as (real, imaginary) pairs. RealFft lays its spectra out so. */
+constexpr int blockedBins (int bins)
+{
+    return bins > 0 ? (bins - 1) / 8 * 8 : 0;
+}
+
+/** Where bin k of a spectrum of bins values keeps its real and its imaginary part, in floats. */
+struct Place
+{
+    int re, im;
+};
+constexpr Place place (int bins, int k)
+{
+    return k < blockedBins (bins) ? Place { 16 * (k / 8) + k % 8, 16 * (k / 8) + k % 8 + 8 }
+                                  : Place { 2 * k, 2 * k + 1 };
+}
+
 /** Up to maxBatch partitions into each of two channels' sums: sum[c] += h[c][j]·x[c][j] for j in
     order. */
 constexpr int maxBatch = 4;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvane::guitar
@@ -19,7 +20,8 @@ TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
         int points;
         bool secondHalfSilent;
     };
-    const Case cases[] { { 4, false }, { 16, true }, { 2048, false }, { 8192, true } };
+    const Case cases[] { { 4, false },  { 16, true },    { 32, false },
+                         { 128, true }, { 2048, false }, { 8192, true } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.points);
@@ -42,7 +44,7 @@ TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
             for (int n = 0; n < c.points; ++n)
                 want += (double) signal[(size_t) n] *
                         std::polar (1.0, -2.0 * M_PI * (double) ((long long) k * n % c.points) / c.points);
-            worst = std::max (worst, std::abs (want - std::complex<double> (bins[(size_t) k])));
+            worst = std::max (worst, std::abs (want - std::complex<double> (fft.bin (bins.data(), k))));
         }
         // Float bins of sums over N samples of magnitude below 1.
         EXPECT_LT (worst, 1e-6 * std::sqrt ((double) c.points));
@@ -58,7 +60,7 @@ TEST (RealFft, MatchesTheDirectTransformAndInvertsIt)
 
 TEST (RealFft, TheWideFormGivesTheBaselinesBits)
 {
-    for (const int points : { 4, 8, 16, 2048, 8192 })
+    for (const int points : { 4, 8, 16, 32, 64, 128, 2048, 8192 })
     {
         SCOPED_TRACE (points);
         const auto half = points / 2;
@@ -67,7 +69,9 @@ TEST (RealFft, TheWideFormGivesTheBaselinesBits)
         fft.prepare (points);
         std::vector<std::complex<float>> bins[2];
         std::vector<double> samples[2];
-        std::vector<float> added[2];
+        // The second half, as the room adds a block's part, and the whole signal.
+        const std::pair<int, int> runs[] { { half, half }, { 0, points } };
+        std::vector<float> added[2][2];
         for (int pass = 0; pass < 2; ++pass)
         {
             std::optional<dsp::simd::ScopedBaselineKernels> baseline;
@@ -83,16 +87,25 @@ TEST (RealFft, TheWideFormGivesTheBaselinesBits)
             fft.inverse (odd.data(), work.data());
             for (int n = 0; n < points; ++n)
                 samples[pass].push_back (fft.sample (work.data(), n));
-            // The second half added onto a signal, as the room adds a block's part.
-            added[pass].assign (signal.begin(), signal.begin() + half);
-            fft.addSamples (work.data(), half, half, added[pass].data());
+            for (size_t r = 0; r < 2; ++r)
+            {
+                const auto [from, count] = runs[r];
+                added[r][pass].assign (signal.begin(), signal.begin() + count);
+                fft.addSamples (work.data(), from, count, added[r][pass].data());
+            }
         }
         EXPECT_EQ (bins[0], bins[1]);
         EXPECT_EQ (samples[0], samples[1]);
-        EXPECT_EQ (added[0], added[1]);
-        for (int n = 0; n < half; ++n)
-            ASSERT_EQ (added[1][(size_t) n], signal[(size_t) n] + (float) samples[1][(size_t) (half + n)])
-                << n;
+        for (size_t r = 0; r < 2; ++r)
+        {
+            const auto [from, count] = runs[r];
+            SCOPED_TRACE (from);
+            EXPECT_EQ (added[r][0], added[r][1]);
+            for (int n = 0; n < count; ++n)
+                ASSERT_EQ (added[r][1][(size_t) n],
+                           signal[(size_t) n] + (float) samples[1][(size_t) (from + n)])
+                    << n;
+        }
     }
 }
 } // namespace corvane::guitar

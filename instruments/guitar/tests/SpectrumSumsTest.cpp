@@ -25,9 +25,25 @@ Spectrum rows (int count, int stride, unsigned seed)
     return out;
 }
 
+/** Bin k of a spectrum of bins values, wherever its layout keeps it. */
+std::complex<float> binOf (const std::complex<float>* spectrum, int bins, int k)
+{
+    const auto at = spectra::place (bins, k);
+    const auto* parts = reinterpret_cast<const float*> (spectrum);
+    return { parts[at.re], parts[at.im] };
+}
+
+void addTo (std::complex<float>* spectrum, int bins, int k, std::complex<float> value)
+{
+    const auto at = spectra::place (bins, k);
+    auto* parts = reinterpret_cast<float*> (spectrum);
+    parts[at.re] += value.real();
+    parts[at.im] += value.imag();
+}
+
 TEST (SpectrumSums, PairedProductsAreThePlainSums)
 {
-    // Bin counts with and without a remainder past the wide form's groups of four, every batch
+    // Bin counts with and without a remainder past the wide form's blocks of eight, every batch
     // size, the later sum short of the batch or absent, one set of partitions for both channels
     // or one each.
     struct Case
@@ -55,10 +71,11 @@ TEST (SpectrumSums, PairedProductsAreThePlainSums)
             for (int j = 0; j < c.count; ++j)
                 for (int k = 0; k < c.bins; ++k)
                 {
-                    const auto input = x[ch][(size_t) (j * stride + k)];
-                    wantNext[ch][(size_t) k] += hc[(size_t) (j * stride + k)] * input;
+                    const auto input = binOf (x[ch].data() + j * stride, c.bins, k);
+                    addTo (wantNext[ch].data(), c.bins, k, binOf (hc.data() + j * stride, c.bins, k) * input);
                     if (j < c.laterCount)
-                        wantLater[ch][(size_t) k] += hc[(size_t) ((j + 1) * stride + k)] * input;
+                        addTo (wantLater[ch].data(), c.bins, k,
+                               binOf (hc.data() + (j + 1) * stride, c.bins, k) * input);
                 }
         }
 
