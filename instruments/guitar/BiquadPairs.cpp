@@ -22,11 +22,12 @@ void processBaseline (dsp::BiquadState* leftStages, dsp::BiquadState* rightStage
 }
 
 #if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
 // The stage count is fixed per instance so that the compiler keeps every state in a register:
 // held in memory, each recursion waited on a store and a load as well.
 template <int Stages>
-CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages,
-                                          float* left, float* right, int n, double gain)
+void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages, float* left, float* right,
+                  int n, double gain)
 {
     std::array<dsp::BiquadPair, Stages> pairs;
     for (int s = 0; s < Stages; ++s)
@@ -36,19 +37,21 @@ CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftStages, dsp::Biq
     {
         auto x = _mm_set_pd (right[i], left[i]);
         for (auto& pair : pairs)
-            x = pair.processFlushingTiny (x);
+            x = fusedStep (pair, x);
         const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, g));
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
     for (int s = 0; s < Stages; ++s)
+    {
+        flushStates (pairs[(size_t) s]);
         pairs[(size_t) s].store (leftStages[s], rightStages[s]);
+    }
 }
 
 template <int Stages>
-CORVANE_DSP_TARGET_AVX2 void processRoundedWide (dsp::BiquadState* const* leftStages,
-                                                 dsp::BiquadState* const* rightStages, float* left,
-                                                 float* right, int n)
+void processRoundedWide (dsp::BiquadState* const* leftStages, dsp::BiquadState* const* rightStages,
+                         float* left, float* right, int n)
 {
     // One pass keeps every stage's recursion in flight at once where a pass per stage waited on
     // one at a time.
@@ -59,13 +62,17 @@ CORVANE_DSP_TARGET_AVX2 void processRoundedWide (dsp::BiquadState* const* leftSt
     {
         auto y = _mm_set_ps (0.0f, 0.0f, right[i], left[i]);
         for (auto& pair : pairs)
-            y = _mm_cvtpd_ps (pair.processFlushingTiny (_mm_cvtps_pd (y)));
+            y = _mm_cvtpd_ps (fusedStep (pair, _mm_cvtps_pd (y)));
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
     for (int s = 0; s < Stages; ++s)
+    {
+        flushStates (pairs[(size_t) s]);
         pairs[(size_t) s].store (*leftStages[s], *rightStages[s]);
+    }
 }
+CORVANE_DSP_END_AVX2_FMA
 
 template <int... Counts>
 constexpr auto wideKernels (std::integer_sequence<int, Counts...>)
@@ -84,7 +91,7 @@ void processRoundedBiquadPairs (dsp::BiquadState* const* leftStages, dsp::Biquad
 {
     stages = std::clamp (stages, 0, maxBiquadStages);
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         kernels.second[(size_t) stages](leftStages, rightStages, left, right, n);
         return;
@@ -99,7 +106,7 @@ void processBiquadPairs (dsp::BiquadState* leftStages, dsp::BiquadState* rightSt
 {
     stages = std::clamp (stages, 0, maxBiquadStages);
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         kernels.first[(size_t) stages](leftStages, rightStages, left, right, n, gain);
         return;
