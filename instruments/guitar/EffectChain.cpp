@@ -231,26 +231,26 @@ void EffectChain::processChunk (float* left, float* right, int n, bool mono)
 namespace
 {
 #if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_log (__m256d);
+
 /** x^exponent for x ≥ 1, four at a time as exp (exponent · log x): within a few units in the last
     place of double of std::pow. count is a multiple of 4. */
-CORVANE_DSP_TARGET_AVX2 void powersWide (double* values, int count, double exponent)
+void powersWide (double* values, int count, double exponent)
 {
     const auto e = _mm256_set1_pd (exponent);
     for (int i = 0; i < count; i += 4)
-    {
-        const auto low = _ZGVbN2v_log (_mm_load_pd (values + i));
-        const auto high = _ZGVbN2v_log (_mm_load_pd (values + i + 2));
-        const auto logs = _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
-        _mm256_store_pd (values + i, _ZGVdN4v_exp (_mm256_mul_pd (logs, e)));
-    }
+        _mm256_store_pd (values + i,
+                         _ZGVdN4v_exp (_mm256_mul_pd (_ZGVdN4v_log (_mm256_load_pd (values + i)), e)));
 }
+CORVANE_DSP_END_AVX2_FMA
 #endif
 
 /** In place, values ≥ 1, room for count rounded up to 4. */
-void powers (double* values, int count, double exponent)
+void powers (double* values, int count, double exponent, bool wide)
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (wide)
     {
         std::fill (values + count, values + (count + 3) / 4 * 4, 1.0);
         powersWide (values, (count + 3) / 4 * 4, exponent);
@@ -260,9 +260,21 @@ void powers (double* values, int count, double exponent)
     for (int i = 0; i < count; ++i)
         values[i] = values[i] == 1.0 ? 1.0 : std::pow (values[i], exponent);
 }
+
+/** value + (target − value) × coefficient, as one fused step where Fused: the compressor's two
+    followers wait on this every sample. */
+template <bool Fused>
+CORVANE_DSP_INLINE double follow (double value, double target, double coefficient)
+{
+    if constexpr (Fused)
+        return std::fma (target - value, coefficient, value);
+    else
+        return value + (target - value) * coefficient;
+}
 } // namespace
 
-void EffectChain::compressor (float* left, float* right, int n)
+template <bool Fused>
+CORVANE_DSP_INLINE void EffectChain::compressorRun (float* left, float* right, int n)
 {
     const auto threshold = dsp::dynamics::dbToGain (compThresholdDb);
     const auto exponent = 1.0 / compRatio - 1.0;
@@ -270,6 +282,7 @@ void EffectChain::compressor (float* left, float* right, int n)
     // taken together.
     constexpr int stretch = 64;
     alignas (32) double targets[stretch];
+    auto envelope = compEnvelope, gain = compGain;
     for (int from = 0; from < n; from += stretch)
     {
         const auto length = std::min (stretch, n - from);
@@ -278,20 +291,41 @@ void EffectChain::compressor (float* left, float* right, int n)
         for (int i = 0; i < length; ++i)
         {
             const double peak = std::max (std::abs (l[i]), std::abs (r[i]));
-            compEnvelope += (peak - compEnvelope) * (compEnvelope < peak ? compAttack : compRelease);
-            targets[i] = compEnvelope <= threshold ? 1.0 : compEnvelope / threshold;
+            envelope = follow<Fused> (envelope, peak, envelope < peak ? compAttack : compRelease);
+            targets[i] = envelope <= threshold ? 1.0 : envelope / threshold;
         }
-        powers (targets, length, exponent);
+        powers (targets, length, exponent, Fused);
         for (int i = 0; i < length; ++i)
         {
             const auto target = targets[i];
-            compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
+            gain = follow<Fused> (gain, target, target <= gain ? compAttack : compRelease);
             const auto ramp = compRamp.next();
-            const auto g = compGain * compMakeUp;
+            const auto g = gain * compMakeUp;
             l[i] = (float) (l[i] + (l[i] * g - l[i]) * ramp);
             r[i] = (float) (r[i] + (r[i] * g - r[i]) * ramp);
         }
     }
+    compEnvelope = envelope;
+    compGain = gain;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA void EffectChain::compressorFused (float* left, float* right, int n)
+{
+    compressorRun<true> (left, right, n);
+}
+#endif
+
+void EffectChain::compressor (float* left, float* right, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        compressorFused (left, right, n);
+        return;
+    }
+#endif
+    compressorRun<false> (left, right, n);
 }
 
 void EffectChain::drive (float* left, float* right, int n)

@@ -76,6 +76,9 @@ private:
     void setRampTargets();
     void processChunk (float* left, float* right, int n, bool mono);
     void compressor (float* left, float* right, int n);
+    template <bool Fused>
+    void compressorRun (float* left, float* right, int n);
+    void compressorFused (float* left, float* right, int n);
     void drive (float* left, float* right, int n);
     void chorus (float* left, float* right, int n);
     bool amplifierSection (float* left, float* right, int n);
