@@ -44,10 +44,10 @@ CORVANE_DSP_BEGIN_AVX2_FMA
     compiler keeps every state in a register. used holds Before + After filters; dc the blocker's
     input then output, left then right. Fused steps, every flush once at the end. */
 template <int Before, int After>
-void stageWide (dsp::BiquadPair* used, double* dc, const Stage& stage, float* left, float* right, int n)
+void stageWide (FusedPair* used, double* dc, const Stage& stage, float* left, float* right, int n)
 {
-    std::array<dsp::BiquadPair, Before> ahead;
-    std::array<dsp::BiquadPair, After> behind;
+    std::array<FusedPair, Before> ahead;
+    std::array<FusedPair, After> behind;
     std::copy (used, used + Before, ahead.begin());
     std::copy (used + Before, used + Before + After, behind.begin());
     auto dcIn = _mm_loadu_pd (dc), dcOut = _mm_loadu_pd (dc + 2);
@@ -67,7 +67,7 @@ void stageWide (dsp::BiquadPair* used, double* dc, const Stage& stage, float* le
         {
             auto x = _mm_set_pd (r[i], l[i]);
             for (auto& pair : ahead)
-                x = fusedStep (pair, x);
+                x = pair.step (x);
             _mm_store_pd (shaped + 2 * i, stage.saturating ? _mm_add_pd (_mm_mul_pd (x, preGain), bias) : x);
         }
         if (stage.saturating)
@@ -87,16 +87,12 @@ void stageWide (dsp::BiquadPair* used, double* dc, const Stage& stage, float* le
                 x = dcOut;
             }
             for (auto& pair : behind)
-                x = fusedStep (pair, x);
+                x = pair.step (x);
             const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, gain));
             l[i] = _mm_cvtss_f32 (y);
             r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
         }
     }
-    for (auto& pair : ahead)
-        flushStates (pair);
-    for (auto& pair : behind)
-        flushStates (pair);
     std::copy (ahead.begin(), ahead.end(), used);
     std::copy (behind.begin(), behind.end(), used + Before);
     _mm_storeu_pd (dc, dcIn);
@@ -104,7 +100,7 @@ void stageWide (dsp::BiquadPair* used, double* dc, const Stage& stage, float* le
 }
 CORVANE_DSP_END_AVX2_FMA
 
-using StageKernel = void (*) (dsp::BiquadPair*, double*, const Stage&, float*, float*, int);
+using StageKernel = void (*) (FusedPair*, double*, const Stage&, float*, float*, int);
 
 template <int Before, int... Afters>
 constexpr std::array<StageKernel, sizeof...(Afters)> kernelRow (std::integer_sequence<int, Afters...>)
@@ -129,7 +125,7 @@ void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters,
     // A model's unused filters pass their input through exactly (their states stay 0), so only
     // the others run: those before the tangent first, then those after it.
     constexpr int total = 6, tangentAfter = 4;
-    std::array<dsp::BiquadPair, total> pairs;
+    std::array<FusedPair, total> pairs;
     std::array<int, total> used {};
     int count = 0, before = 0;
     for (int f = 0; f < total; ++f)
@@ -139,7 +135,7 @@ void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters,
         if (passes (leftFilters[f]) && passes (rightFilters[f]))
             continue;
         used[(size_t) count] = f;
-        pairs[(size_t) count++] = dsp::BiquadPair::load (leftFilters[f], rightFilters[f]);
+        pairs[(size_t) count++] = FusedPair::load (leftFilters[f], rightFilters[f]);
         if (f < tangentAfter)
             before = count;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace corvane::guitar
@@ -29,24 +30,22 @@ template <int Stages>
 void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages, float* left, float* right,
                   int n, double gain)
 {
-    std::array<dsp::BiquadPair, Stages> pairs;
+    using Pair = std::conditional_t<Stages == 1, ChainedPair, FusedPair>;
+    std::array<Pair, Stages> pairs;
     for (int s = 0; s < Stages; ++s)
-        pairs[(size_t) s] = dsp::BiquadPair::load (leftStages[s], rightStages[s]);
+        pairs[(size_t) s] = Pair::load (leftStages[s], rightStages[s]);
     const auto g = _mm_set1_pd (gain);
     for (int i = 0; i < n; ++i)
     {
         auto x = _mm_set_pd (right[i], left[i]);
         for (auto& pair : pairs)
-            x = fusedStep (pair, x);
+            x = pair.step (x);
         const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, g));
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
     for (int s = 0; s < Stages; ++s)
-    {
-        flushStates (pairs[(size_t) s]);
         pairs[(size_t) s].store (leftStages[s], rightStages[s]);
-    }
 }
 
 template <int Stages>
@@ -55,22 +54,21 @@ void processRoundedWide (dsp::BiquadState* const* leftStages, dsp::BiquadState* 
 {
     // One pass keeps every stage's recursion in flight at once where a pass per stage waited on
     // one at a time.
-    std::array<dsp::BiquadPair, Stages> pairs;
+    using Pair = std::conditional_t<Stages == 1, ChainedPair, FusedPair>;
+    std::array<Pair, Stages> pairs;
     for (int s = 0; s < Stages; ++s)
-        pairs[(size_t) s] = dsp::BiquadPair::load (*leftStages[s], *rightStages[s]);
+        pairs[(size_t) s] = Pair::load (*leftStages[s], *rightStages[s]);
     for (int i = 0; i < n; ++i)
     {
-        auto y = _mm_set_ps (0.0f, 0.0f, right[i], left[i]);
+        auto x = _mm_set_pd (right[i], left[i]);
         for (auto& pair : pairs)
-            y = _mm_cvtpd_ps (fusedStep (pair, _mm_cvtps_pd (y)));
+            x = pair.step (x);
+        const auto y = _mm_cvtpd_ps (x);
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
     for (int s = 0; s < Stages; ++s)
-    {
-        flushStates (pairs[(size_t) s]);
         pairs[(size_t) s].store (*leftStages[s], *rightStages[s]);
-    }
 }
 CORVANE_DSP_END_AVX2_FMA
 
