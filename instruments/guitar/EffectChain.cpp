@@ -191,6 +191,16 @@ void EffectChain::process (float* left, float* right, int n)
 void EffectChain::mixRamp (Ramp& ramp, float* left, float* right, const float* dryLeft, const float* dryRight,
                            int n)
 {
+    if (ramp.full())
+    {
+        // A full ramp stays at 1 the whole block: the same mix without the ramp's steps in between.
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * 1.0f;
+            right[i] = dryRight[i] + (right[i] - dryRight[i]) * 1.0f;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const auto r = (float) ramp.next();
@@ -588,6 +598,20 @@ void EffectChain::width (float* left, float* right, int n, bool mono)
         return;
     }
     const auto k = 1.0 - std::exp (-1.0 / (rate * 0.02));
+    if (smoothedWidth + (w - smoothedWidth) * k == smoothedWidth)
+    {
+        // Settled where a step no longer moves it, so it holds the whole block: the same sums
+        // without waiting on the glide each sample.
+        const auto held = smoothedWidth;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto mid = (left[i] + right[i]) * 0.5f;
+            const auto half = (float) ((left[i] - right[i]) * 0.5f * held);
+            left[i] = mid + half;
+            right[i] = mid - half;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         smoothedWidth += (w - smoothedWidth) * k;
