@@ -350,12 +350,23 @@ void EffectChain::drive (float* left, float* right, int n)
     mixRamp (driveRamp, left, right, dryL, dryR, n);
 }
 
+EffectChain::ChorusSweep EffectChain::chorusSweep() const
+{
+    const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
+    return { 0.2 + 5.8 * rateValue * rateValue, clampPercent (settings.chorusDepth) * 5.0 / 100.0 };
+}
+
 void EffectChain::chorus (float* left, float* right, int n)
 {
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        chorusWide (left, right, n);
+        return;
+    }
+#endif
     const auto length = (int) chorusLines[0].size();
-    const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
-    const auto frequency = 0.2 + 5.8 * rateValue * rateValue;
-    const auto depthMs = clampPercent (settings.chorusDepth) * 5.0 / 100.0;
+    const auto [frequency, depthMs] = chorusSweep();
     // The lines, the write index, the phase and the ramp live in locals for the loop: as members
     // each sample stored and reloaded them.
     float* lines[2] { chorusLines[0].data(), chorusLines[1].data() };
@@ -374,28 +385,15 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto b = line[j + 1 == length ? 0 : j + 1];
         return a + (b - a) * frac;
     };
-    // The wide form turns the sweep sample by sample from its exact value at the chunk's start,
-    // the right side a quarter turn ahead (its sine the left's cosine), instead of two sines a
-    // sample; the baseline keeps the sines.
-    const auto turned = dsp::simd::hasAvx2();
-    const auto step = twoPi * frequency / rate;
-    const auto stepSine = std::sin (step), stepCosine = std::cos (step);
-    auto sine = turned ? std::sin (twoPi * phase) : 0.0;
-    auto cosine = turned ? std::cos (twoPi * phase) : 0.0;
     for (int i = 0; i < n; ++i)
     {
         lines[0][write] = left[i];
         lines[1][write] = right[i];
-        if (!turned)
-        {
-            sine = std::sin (twoPi * phase);
-            auto phaseR = phase + 0.25;
-            if (phaseR >= 1.0)
-                phaseR -= 1.0;
-            cosine = std::sin (twoPi * phaseR);
-        }
-        const auto wetL = read (lines[0], sine);
-        const auto wetR = read (lines[1], cosine);
+        auto phaseR = phase + 0.25;
+        if (phaseR >= 1.0)
+            phaseR -= 1.0;
+        const auto wetL = read (lines[0], std::sin (twoPi * phase));
+        const auto wetR = read (lines[1], std::sin (twoPi * phaseR));
         const auto r = (float) (ramp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
@@ -404,17 +402,69 @@ void EffectChain::chorus (float* left, float* right, int n)
         phase += frequency / rate;
         if (phase >= 1.0)
             phase -= 1.0;
-        if (turned)
-        {
-            const auto nextSine = sine * stepCosine + cosine * stepSine;
-            cosine = cosine * stepCosine - sine * stepSine;
-            sine = nextSine;
-        }
     }
     chorusWrite = write;
     chorusPhase = phase;
     chorusRamp = ramp;
 }
+
+#if CORVANE_DSP_WIDE
+/** Both sides in one vector, the sweep turned sample by sample from its exact value at the chunk's
+    start, the right side a quarter turn ahead (its sine the left's cosine), instead of two sines a
+    sample. Every read lies at most 19 ms back, within the line, so one wrap suffices. */
+CORVANE_DSP_TARGET_AVX2 void EffectChain::chorusWide (float* left, float* right, int n)
+{
+    const auto length = (int) chorusLines[0].size();
+    const auto [frequency, depthMs] = chorusSweep();
+    float* lines[2] { chorusLines[0].data(), chorusLines[1].data() };
+    auto write = chorusWrite;
+    auto phase = chorusPhase;
+    auto ramp = chorusRamp;
+    const auto step = twoPi * frequency / rate;
+    // [sine, cosine], turned as [s C + c S, c C − s S].
+    auto sweep = _mm_set_pd (std::cos (twoPi * phase), std::sin (twoPi * phase));
+    const auto turnCosine = _mm_set1_pd (std::cos (step));
+    const auto turnSine = _mm_set_pd (-std::sin (step), std::sin (step));
+    const auto depth = _mm_set1_pd (depthMs), centre = _mm_set1_pd (14.0), perMs = _mm_set1_pd (0.001);
+    const auto rateVector = _mm_set1_pd (rate), lengthVector = _mm_set1_pd (length);
+    const auto last = _mm_set1_epi32 (length - 1), lengthIndex = _mm_set1_epi32 (length),
+               one = _mm_set1_epi32 (1);
+    for (int i = 0; i < n; ++i)
+    {
+        lines[0][write] = left[i];
+        lines[1][write] = right[i];
+        auto position = _mm_sub_pd (
+            _mm_set1_pd (write),
+            _mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (sweep, depth), centre), perMs), rateVector));
+        position =
+            _mm_add_pd (position, _mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd()), lengthVector));
+        const auto j = _mm_min_epi32 (_mm_cvttpd_epi32 (position), last);
+        const auto frac = _mm_cvtpd_ps (_mm_sub_pd (position, _mm_cvtepi32_pd (j)));
+        auto next = _mm_add_epi32 (j, one);
+        next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, lengthIndex), next);
+        const auto a =
+            _mm_setr_ps (lines[0][_mm_cvtsi128_si32 (j)], lines[1][_mm_extract_epi32 (j, 1)], 0.0f, 0.0f);
+        const auto b = _mm_setr_ps (lines[0][_mm_cvtsi128_si32 (next)], lines[1][_mm_extract_epi32 (next, 1)],
+                                    0.0f, 0.0f);
+        const auto wet = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
+        const auto dry = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
+        const auto r = _mm_set1_ps ((float) (ramp.next() * 0.5));
+        const auto out = _mm_add_ps (dry, _mm_mul_ps (_mm_sub_ps (wet, dry), r));
+        left[i] = _mm_cvtss_f32 (out);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        if (++write == length)
+            write = 0;
+        phase += frequency / rate;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        sweep = _mm_add_pd (_mm_mul_pd (sweep, turnCosine),
+                            _mm_mul_pd (_mm_shuffle_pd (sweep, sweep, 1), turnSine));
+    }
+    chorusWrite = write;
+    chorusPhase = phase;
+    chorusRamp = ramp;
+}
+#endif
 
 bool EffectChain::amplifierSection (float* left, float* right, int n)
 {

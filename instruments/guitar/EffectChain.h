@@ -80,7 +80,13 @@ private:
     void compressorRun (float* left, float* right, int n);
     void compressorFused (float* left, float* right, int n);
     void drive (float* left, float* right, int n);
+    struct ChorusSweep
+    {
+        double frequency, depthMs;
+    };
+    ChorusSweep chorusSweep() const;
     void chorus (float* left, float* right, int n);
+    void chorusWide (float* left, float* right, int n);
     bool amplifierSection (float* left, float* right, int n);
     void amplifier (float* left, float* right, int n);
     void cabinet (float* left, float* right, int n);

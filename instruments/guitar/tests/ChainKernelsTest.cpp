@@ -219,6 +219,8 @@ TEST (ChainKernels, EachWideStageFollowsItsBaselineWithinFloatRounding)
         { "compressor",
           [] (EffectSettings& s) { s.compOn = true, s.compSustain = 90.0, s.compLevel = 70.0; } },
         { "drive", [] (EffectSettings& s) { s.driveOn = true, s.driveGain = 80.0, s.driveTone = 30.0; } },
+        { "chorus",
+          [] (EffectSettings& s) { s.chorusOn = true, s.chorusRate = 90.0, s.chorusDepth = 100.0; } },
         { "clean amplifier", [] (EffectSettings& s) { s.ampOn = true, s.ampModel = 0, s.ampDrive = 0.0; } },
         { "driven amplifier", [] (EffectSettings& s) { s.ampOn = true, s.ampModel = 2, s.ampDrive = 70.0; } },
         { "shelved amplifier",
