@@ -350,10 +350,36 @@ void EffectChain::drive (float* left, float* right, int n)
     mixRamp (driveRamp, left, right, dryL, dryR, n);
 }
 
-EffectChain::ChorusSweep EffectChain::chorusSweep() const
+namespace
+{
+/** The chorus's write index and sweep phase a sample on. */
+CORVANE_DSP_INLINE void stepChorus (int& write, double& phase, int length, double increment)
+{
+    if (++write == length)
+        write = 0;
+    phase += increment;
+    if (phase >= 1.0)
+        phase -= 1.0;
+}
+} // namespace
+
+EffectChain::ChorusPass EffectChain::beginChorus()
 {
     const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
-    return { 0.2 + 5.8 * rateValue * rateValue, clampPercent (settings.chorusDepth) * 5.0 / 100.0 };
+    return { (int) chorusLines[0].size(),
+             0.2 + 5.8 * rateValue * rateValue,
+             clampPercent (settings.chorusDepth) * 5.0 / 100.0,
+             { chorusLines[0].data(), chorusLines[1].data() },
+             chorusWrite,
+             chorusPhase,
+             chorusRamp };
+}
+
+void EffectChain::endChorus (const ChorusPass& pass)
+{
+    chorusWrite = pass.write;
+    chorusPhase = pass.phase;
+    chorusRamp = pass.ramp;
 }
 
 void EffectChain::chorus (float* left, float* right, int n)
@@ -365,24 +391,18 @@ void EffectChain::chorus (float* left, float* right, int n)
         return;
     }
 #endif
-    const auto length = (int) chorusLines[0].size();
-    const auto [frequency, depthMs] = chorusSweep();
-    // The lines, the write index, the phase and the ramp live in locals for the loop: as members
-    // each sample stored and reloaded them.
-    float* lines[2] { chorusLines[0].data(), chorusLines[1].data() };
-    auto write = chorusWrite;
-    auto phase = chorusPhase;
-    auto ramp = chorusRamp;
-    const auto read = [&] (const float* line, double sweep)
+    auto pass = beginChorus();
+    auto& [length, frequency, depthMs, lines, write, phase, ramp] = pass;
+    const auto read = [&pass, this] (const float* line, double sweep)
     {
-        auto position = write - (sweep * depthMs + 14.0) * 0.001 * rate;
+        auto position = pass.write - (sweep * pass.depthMs + 14.0) * 0.001 * rate;
         while (position < 0.0)
-            position += length;
-        const auto j = std::min ((int) position, length - 1);
+            position += pass.length;
+        const auto j = std::min ((int) position, pass.length - 1);
         const auto frac = (float) (position - j);
         const auto a = line[j];
         // A compare where a remainder's division cost more than the rest of the sample.
-        const auto b = line[j + 1 == length ? 0 : j + 1];
+        const auto b = line[j + 1 == pass.length ? 0 : j + 1];
         return a + (b - a) * frac;
     };
     for (int i = 0; i < n; ++i)
@@ -397,15 +417,9 @@ void EffectChain::chorus (float* left, float* right, int n)
         const auto r = (float) (ramp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
-        if (++write == length)
-            write = 0;
-        phase += frequency / rate;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        stepChorus (write, phase, length, frequency / rate);
     }
-    chorusWrite = write;
-    chorusPhase = phase;
-    chorusRamp = ramp;
+    endChorus (pass);
 }
 
 #if CORVANE_DSP_WIDE
@@ -414,12 +428,8 @@ void EffectChain::chorus (float* left, float* right, int n)
     sample. Every read lies at most 19 ms back, within the line, so one wrap suffices. */
 CORVANE_DSP_TARGET_AVX2 void EffectChain::chorusWide (float* left, float* right, int n)
 {
-    const auto length = (int) chorusLines[0].size();
-    const auto [frequency, depthMs] = chorusSweep();
-    float* lines[2] { chorusLines[0].data(), chorusLines[1].data() };
-    auto write = chorusWrite;
-    auto phase = chorusPhase;
-    auto ramp = chorusRamp;
+    auto pass = beginChorus();
+    auto& [length, frequency, depthMs, lines, write, phase, ramp] = pass;
     const auto step = twoPi * frequency / rate;
     // [sine, cosine], turned as [s C + c S, c C − s S].
     auto sweep = _mm_set_pd (std::cos (twoPi * phase), std::sin (twoPi * phase));
@@ -452,17 +462,11 @@ CORVANE_DSP_TARGET_AVX2 void EffectChain::chorusWide (float* left, float* right,
         const auto out = _mm_add_ps (dry, _mm_mul_ps (_mm_sub_ps (wet, dry), r));
         left[i] = _mm_cvtss_f32 (out);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
-        if (++write == length)
-            write = 0;
-        phase += frequency / rate;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        stepChorus (write, phase, length, frequency / rate);
         sweep = _mm_add_pd (_mm_mul_pd (sweep, turnCosine),
                             _mm_mul_pd (_mm_shuffle_pd (sweep, sweep, 1), turnSine));
     }
-    chorusWrite = write;
-    chorusPhase = phase;
-    chorusRamp = ramp;
+    endChorus (pass);
 }
 #endif
 

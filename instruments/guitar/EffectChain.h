@@ -80,11 +80,20 @@ private:
     void compressorRun (float* left, float* right, int n);
     void compressorFused (float* left, float* right, int n);
     void drive (float* left, float* right, int n);
-    struct ChorusSweep
+    /** What a chunk of the chorus works with: the sweep's rate and depth from the settings, and
+        the lines, write index, phase and ramp as locals, where as members each sample stored and
+        reloaded them. */
+    struct ChorusPass
     {
+        int length;
         double frequency, depthMs;
+        float* lines[2];
+        int write;
+        double phase;
+        Ramp ramp;
     };
-    ChorusSweep chorusSweep() const;
+    ChorusPass beginChorus();
+    void endChorus (const ChorusPass& pass);
     void chorus (float* left, float* right, int n);
     void chorusWide (float* left, float* right, int n);
     bool amplifierSection (float* left, float* right, int n);
