@@ -39,15 +39,15 @@ struct Stage
     bool saturating;
 };
 
+CORVANE_DSP_BEGIN_AVX2_FMA
 /** The stage with Before filters ahead of the tangent and After behind it, fixed so that the
     compiler keeps every state in a register. used holds Before + After filters; dc the blocker's
-    input then output, left then right. */
+    input then output, left then right. Fused steps, every flush once at the end. */
 template <int Before, int After>
-CORVANE_DSP_TARGET_AVX2 void stageWide (dsp::BiquadPair* used, double* dc, const Stage& stage, float* left,
-                                        float* right, int n)
+void stageWide (FusedPair* used, double* dc, const Stage& stage, float* left, float* right, int n)
 {
-    std::array<dsp::BiquadPair, Before> ahead;
-    std::array<dsp::BiquadPair, After> behind;
+    std::array<FusedPair, Before> ahead;
+    std::array<FusedPair, After> behind;
     std::copy (used, used + Before, ahead.begin());
     std::copy (used + Before, used + Before + After, behind.begin());
     auto dcIn = _mm_loadu_pd (dc), dcOut = _mm_loadu_pd (dc + 2);
@@ -67,7 +67,7 @@ CORVANE_DSP_TARGET_AVX2 void stageWide (dsp::BiquadPair* used, double* dc, const
         {
             auto x = _mm_set_pd (r[i], l[i]);
             for (auto& pair : ahead)
-                x = pair.processFlushingTiny (x);
+                x = pair.step (x);
             _mm_store_pd (shaped + 2 * i, stage.saturating ? _mm_add_pd (_mm_mul_pd (x, preGain), bias) : x);
         }
         if (stage.saturating)
@@ -82,13 +82,12 @@ CORVANE_DSP_TARGET_AVX2 void stageWide (dsp::BiquadPair* used, double* dc, const
             if (stage.saturating)
             {
                 const auto y = _mm_mul_pd (_mm_sub_pd (x, biasTanh), normaliser);
-                const auto out = _mm_add_pd (_mm_sub_pd (y, dcIn), _mm_mul_pd (dcR, dcOut));
+                dcOut = _mm_fmadd_pd (dcR, dcOut, _mm_sub_pd (y, dcIn));
                 dcIn = y;
-                dcOut = dsp::BiquadPair::flushed (out);
-                x = out;
+                x = dcOut;
             }
             for (auto& pair : behind)
-                x = pair.processFlushingTiny (x);
+                x = pair.step (x);
             const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, gain));
             l[i] = _mm_cvtss_f32 (y);
             r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
@@ -97,10 +96,11 @@ CORVANE_DSP_TARGET_AVX2 void stageWide (dsp::BiquadPair* used, double* dc, const
     std::copy (ahead.begin(), ahead.end(), used);
     std::copy (behind.begin(), behind.end(), used + Before);
     _mm_storeu_pd (dc, dcIn);
-    _mm_storeu_pd (dc + 2, dcOut);
+    _mm_storeu_pd (dc + 2, dsp::BiquadPair::flushed (dcOut));
 }
+CORVANE_DSP_END_AVX2_FMA
 
-using StageKernel = void (*) (dsp::BiquadPair*, double*, const Stage&, float*, float*, int);
+using StageKernel = void (*) (FusedPair*, double*, const Stage&, float*, float*, int);
 
 template <int Before, int... Afters>
 constexpr std::array<StageKernel, sizeof...(Afters)> kernelRow (std::integer_sequence<int, Afters...>)
@@ -117,16 +117,15 @@ constexpr auto kernelTable (std::integer_sequence<int, Befores...>)
 // Up to four filters ahead of the tangent and two behind it.
 const auto stageKernels = kernelTable (std::make_integer_sequence<int, 5> {});
 
-/** Both channels side by side: the filters with the baseline's bits, the tangents a block at a time
-    (within 4e-15 relative), the DC blocker as the baseline. */
-CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters,
-                                          double* dcLeft, double* dcRight, const Stage& stage, float* left,
-                                          float* right, int n)
+/** Both channels side by side in fused steps, the tangents a block at a time (within 4e-15
+    relative): within 1e-6 of the signal's level of the baseline. */
+void processWide (dsp::BiquadState* leftFilters, dsp::BiquadState* rightFilters, double* dcLeft,
+                  double* dcRight, const Stage& stage, float* left, float* right, int n)
 {
     // A model's unused filters pass their input through exactly (their states stay 0), so only
     // the others run: those before the tangent first, then those after it.
     constexpr int total = 6, tangentAfter = 4;
-    std::array<dsp::BiquadPair, total> pairs;
+    std::array<FusedPair, total> pairs;
     std::array<int, total> used {};
     int count = 0, before = 0;
     for (int f = 0; f < total; ++f)
@@ -136,7 +135,7 @@ CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftFilters, dsp::Bi
         if (passes (leftFilters[f]) && passes (rightFilters[f]))
             continue;
         used[(size_t) count] = f;
-        pairs[(size_t) count++] = dsp::BiquadPair::load (leftFilters[f], rightFilters[f]);
+        pairs[(size_t) count++] = FusedPair::load (leftFilters[f], rightFilters[f]);
         if (f < tangentAfter)
             before = count;
     }
@@ -220,7 +219,7 @@ float AmpModel::processSample (Channel& channel, float input) const
 void AmpModel::process (float* left, float* right, int n)
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         static_assert (filterCount == 6 && highPass == 4);
         const Stage stage { preGain, bias, blockBiasTanh, normaliser, outputGain, dcR, saturating };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace corvane::guitar
@@ -22,21 +23,23 @@ void processBaseline (dsp::BiquadState* leftStages, dsp::BiquadState* rightStage
 }
 
 #if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
 // The stage count is fixed per instance so that the compiler keeps every state in a register:
 // held in memory, each recursion waited on a store and a load as well.
 template <int Stages>
-CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages,
-                                          float* left, float* right, int n, double gain)
+void processWide (dsp::BiquadState* leftStages, dsp::BiquadState* rightStages, float* left, float* right,
+                  int n, double gain)
 {
-    std::array<dsp::BiquadPair, Stages> pairs;
+    using Pair = std::conditional_t<Stages == 1, ChainedPair, FusedPair>;
+    std::array<Pair, Stages> pairs;
     for (int s = 0; s < Stages; ++s)
-        pairs[(size_t) s] = dsp::BiquadPair::load (leftStages[s], rightStages[s]);
+        pairs[(size_t) s] = Pair::load (leftStages[s], rightStages[s]);
     const auto g = _mm_set1_pd (gain);
     for (int i = 0; i < n; ++i)
     {
         auto x = _mm_set_pd (right[i], left[i]);
         for (auto& pair : pairs)
-            x = pair.processFlushingTiny (x);
+            x = pair.step (x);
         const auto y = _mm_cvtpd_ps (_mm_mul_pd (x, g));
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
@@ -46,26 +49,28 @@ CORVANE_DSP_TARGET_AVX2 void processWide (dsp::BiquadState* leftStages, dsp::Biq
 }
 
 template <int Stages>
-CORVANE_DSP_TARGET_AVX2 void processRoundedWide (dsp::BiquadState* const* leftStages,
-                                                 dsp::BiquadState* const* rightStages, float* left,
-                                                 float* right, int n)
+void processRoundedWide (dsp::BiquadState* const* leftStages, dsp::BiquadState* const* rightStages,
+                         float* left, float* right, int n)
 {
     // One pass keeps every stage's recursion in flight at once where a pass per stage waited on
     // one at a time.
-    std::array<dsp::BiquadPair, Stages> pairs;
+    using Pair = std::conditional_t<Stages == 1, ChainedPair, FusedPair>;
+    std::array<Pair, Stages> pairs;
     for (int s = 0; s < Stages; ++s)
-        pairs[(size_t) s] = dsp::BiquadPair::load (*leftStages[s], *rightStages[s]);
+        pairs[(size_t) s] = Pair::load (*leftStages[s], *rightStages[s]);
     for (int i = 0; i < n; ++i)
     {
-        auto y = _mm_set_ps (0.0f, 0.0f, right[i], left[i]);
+        auto x = _mm_set_pd (right[i], left[i]);
         for (auto& pair : pairs)
-            y = _mm_cvtpd_ps (pair.processFlushingTiny (_mm_cvtps_pd (y)));
+            x = pair.step (x);
+        const auto y = _mm_cvtpd_ps (x);
         left[i] = _mm_cvtss_f32 (y);
         right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
     }
     for (int s = 0; s < Stages; ++s)
         pairs[(size_t) s].store (*leftStages[s], *rightStages[s]);
 }
+CORVANE_DSP_END_AVX2_FMA
 
 template <int... Counts>
 constexpr auto wideKernels (std::integer_sequence<int, Counts...>)
@@ -84,7 +89,7 @@ void processRoundedBiquadPairs (dsp::BiquadState* const* leftStages, dsp::Biquad
 {
     stages = std::clamp (stages, 0, maxBiquadStages);
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         kernels.second[(size_t) stages](leftStages, rightStages, left, right, n);
         return;
@@ -99,7 +104,7 @@ void processBiquadPairs (dsp::BiquadState* leftStages, dsp::BiquadState* rightSt
 {
     stages = std::clamp (stages, 0, maxBiquadStages);
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         kernels.first[(size_t) stages](leftStages, rightStages, left, right, n, gain);
         return;

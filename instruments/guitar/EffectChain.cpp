@@ -191,6 +191,16 @@ void EffectChain::process (float* left, float* right, int n)
 void EffectChain::mixRamp (Ramp& ramp, float* left, float* right, const float* dryLeft, const float* dryRight,
                            int n)
 {
+    if (ramp.full())
+    {
+        // A full ramp stays at 1 the whole block: the same mix without the ramp's steps in between.
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * 1.0f;
+            right[i] = dryRight[i] + (right[i] - dryRight[i]) * 1.0f;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const auto r = (float) ramp.next();
@@ -231,26 +241,26 @@ void EffectChain::processChunk (float* left, float* right, int n, bool mono)
 namespace
 {
 #if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_log (__m256d);
+
 /** x^exponent for x ≥ 1, four at a time as exp (exponent · log x): within a few units in the last
     place of double of std::pow. count is a multiple of 4. */
-CORVANE_DSP_TARGET_AVX2 void powersWide (double* values, int count, double exponent)
+void powersWide (double* values, int count, double exponent)
 {
     const auto e = _mm256_set1_pd (exponent);
     for (int i = 0; i < count; i += 4)
-    {
-        const auto low = _ZGVbN2v_log (_mm_load_pd (values + i));
-        const auto high = _ZGVbN2v_log (_mm_load_pd (values + i + 2));
-        const auto logs = _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
-        _mm256_store_pd (values + i, _ZGVdN4v_exp (_mm256_mul_pd (logs, e)));
-    }
+        _mm256_store_pd (values + i,
+                         _ZGVdN4v_exp (_mm256_mul_pd (_ZGVdN4v_log (_mm256_load_pd (values + i)), e)));
 }
+CORVANE_DSP_END_AVX2_FMA
 #endif
 
 /** In place, values ≥ 1, room for count rounded up to 4. */
-void powers (double* values, int count, double exponent)
+void powers (double* values, int count, double exponent, bool wide)
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (wide)
     {
         std::fill (values + count, values + (count + 3) / 4 * 4, 1.0);
         powersWide (values, (count + 3) / 4 * 4, exponent);
@@ -260,9 +270,21 @@ void powers (double* values, int count, double exponent)
     for (int i = 0; i < count; ++i)
         values[i] = values[i] == 1.0 ? 1.0 : std::pow (values[i], exponent);
 }
+
+/** value + (target − value) × coefficient, as one fused step where Fused: the compressor's two
+    followers wait on this every sample. */
+template <bool Fused>
+CORVANE_DSP_INLINE double follow (double value, double target, double coefficient)
+{
+    if constexpr (Fused)
+        return std::fma (target - value, coefficient, value);
+    else
+        return value + (target - value) * coefficient;
+}
 } // namespace
 
-void EffectChain::compressor (float* left, float* right, int n)
+template <bool Fused>
+CORVANE_DSP_INLINE void EffectChain::compressorRun (float* left, float* right, int n)
 {
     const auto threshold = dsp::dynamics::dbToGain (compThresholdDb);
     const auto exponent = 1.0 / compRatio - 1.0;
@@ -270,6 +292,7 @@ void EffectChain::compressor (float* left, float* right, int n)
     // taken together.
     constexpr int stretch = 64;
     alignas (32) double targets[stretch];
+    auto envelope = compEnvelope, gain = compGain;
     for (int from = 0; from < n; from += stretch)
     {
         const auto length = std::min (stretch, n - from);
@@ -278,20 +301,41 @@ void EffectChain::compressor (float* left, float* right, int n)
         for (int i = 0; i < length; ++i)
         {
             const double peak = std::max (std::abs (l[i]), std::abs (r[i]));
-            compEnvelope += (peak - compEnvelope) * (compEnvelope < peak ? compAttack : compRelease);
-            targets[i] = compEnvelope <= threshold ? 1.0 : compEnvelope / threshold;
+            envelope = follow<Fused> (envelope, peak, envelope < peak ? compAttack : compRelease);
+            targets[i] = envelope <= threshold ? 1.0 : envelope / threshold;
         }
-        powers (targets, length, exponent);
+        powers (targets, length, exponent, Fused);
         for (int i = 0; i < length; ++i)
         {
             const auto target = targets[i];
-            compGain += (target - compGain) * (target <= compGain ? compAttack : compRelease);
+            gain = follow<Fused> (gain, target, target <= gain ? compAttack : compRelease);
             const auto ramp = compRamp.next();
-            const auto g = compGain * compMakeUp;
+            const auto g = gain * compMakeUp;
             l[i] = (float) (l[i] + (l[i] * g - l[i]) * ramp);
             r[i] = (float) (r[i] + (r[i] * g - r[i]) * ramp);
         }
     }
+    compEnvelope = envelope;
+    compGain = gain;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA void EffectChain::compressorFused (float* left, float* right, int n)
+{
+    compressorRun<true> (left, right, n);
+}
+#endif
+
+void EffectChain::compressor (float* left, float* right, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        compressorFused (left, right, n);
+        return;
+    }
+#endif
+    compressorRun<false> (left, right, n);
 }
 
 void EffectChain::drive (float* left, float* right, int n)
@@ -306,71 +350,125 @@ void EffectChain::drive (float* left, float* right, int n)
     mixRamp (driveRamp, left, right, dryL, dryR, n);
 }
 
+namespace
+{
+/** The chorus's write index and sweep phase a sample on. */
+CORVANE_DSP_INLINE void stepChorus (int& write, double& phase, int length, double increment)
+{
+    if (++write == length)
+        write = 0;
+    phase += increment;
+    if (phase >= 1.0)
+        phase -= 1.0;
+}
+} // namespace
+
+EffectChain::ChorusPass EffectChain::beginChorus()
+{
+    const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
+    return { (int) chorusLines[0].size(),
+             0.2 + 5.8 * rateValue * rateValue,
+             clampPercent (settings.chorusDepth) * 5.0 / 100.0,
+             { chorusLines[0].data(), chorusLines[1].data() },
+             chorusWrite,
+             chorusPhase,
+             chorusRamp };
+}
+
+void EffectChain::endChorus (const ChorusPass& pass)
+{
+    chorusWrite = pass.write;
+    chorusPhase = pass.phase;
+    chorusRamp = pass.ramp;
+}
+
 void EffectChain::chorus (float* left, float* right, int n)
 {
-    const auto length = (int) chorusLines[0].size();
-    const auto rateValue = clampPercent (settings.chorusRate) / 100.0;
-    const auto frequency = 0.2 + 5.8 * rateValue * rateValue;
-    const auto depthMs = clampPercent (settings.chorusDepth) * 5.0 / 100.0;
-    // The lines, the write index, the phase and the ramp live in locals for the loop: as members
-    // each sample stored and reloaded them.
-    float* lines[2] { chorusLines[0].data(), chorusLines[1].data() };
-    auto write = chorusWrite;
-    auto phase = chorusPhase;
-    auto ramp = chorusRamp;
-    const auto read = [&] (const float* line, double sweep)
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
     {
-        auto position = write - (sweep * depthMs + 14.0) * 0.001 * rate;
+        chorusWide (left, right, n);
+        return;
+    }
+#endif
+    auto pass = beginChorus();
+    auto& [length, frequency, depthMs, lines, write, phase, ramp] = pass;
+    const auto read = [&pass, this] (const float* line, double sweep)
+    {
+        auto position = pass.write - (sweep * pass.depthMs + 14.0) * 0.001 * rate;
         while (position < 0.0)
-            position += length;
-        const auto j = std::min ((int) position, length - 1);
+            position += pass.length;
+        const auto j = std::min ((int) position, pass.length - 1);
         const auto frac = (float) (position - j);
         const auto a = line[j];
         // A compare where a remainder's division cost more than the rest of the sample.
-        const auto b = line[j + 1 == length ? 0 : j + 1];
+        const auto b = line[j + 1 == pass.length ? 0 : j + 1];
         return a + (b - a) * frac;
     };
-    // The wide form turns the sweep sample by sample from its exact value at the chunk's start,
-    // the right side a quarter turn ahead (its sine the left's cosine), instead of two sines a
-    // sample; the baseline keeps the sines.
-    const auto turned = dsp::simd::hasAvx2();
-    const auto step = twoPi * frequency / rate;
-    const auto stepSine = std::sin (step), stepCosine = std::cos (step);
-    auto sine = turned ? std::sin (twoPi * phase) : 0.0;
-    auto cosine = turned ? std::cos (twoPi * phase) : 0.0;
     for (int i = 0; i < n; ++i)
     {
         lines[0][write] = left[i];
         lines[1][write] = right[i];
-        if (!turned)
-        {
-            sine = std::sin (twoPi * phase);
-            auto phaseR = phase + 0.25;
-            if (phaseR >= 1.0)
-                phaseR -= 1.0;
-            cosine = std::sin (twoPi * phaseR);
-        }
-        const auto wetL = read (lines[0], sine);
-        const auto wetR = read (lines[1], cosine);
+        auto phaseR = phase + 0.25;
+        if (phaseR >= 1.0)
+            phaseR -= 1.0;
+        const auto wetL = read (lines[0], std::sin (twoPi * phase));
+        const auto wetR = read (lines[1], std::sin (twoPi * phaseR));
         const auto r = (float) (ramp.next() * 0.5);
         left[i] += (wetL - left[i]) * r;
         right[i] += (wetR - right[i]) * r;
-        if (++write == length)
-            write = 0;
-        phase += frequency / rate;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        if (turned)
-        {
-            const auto nextSine = sine * stepCosine + cosine * stepSine;
-            cosine = cosine * stepCosine - sine * stepSine;
-            sine = nextSine;
-        }
+        stepChorus (write, phase, length, frequency / rate);
     }
-    chorusWrite = write;
-    chorusPhase = phase;
-    chorusRamp = ramp;
+    endChorus (pass);
 }
+
+#if CORVANE_DSP_WIDE
+/** Both sides in one vector, the sweep turned sample by sample from its exact value at the chunk's
+    start, the right side a quarter turn ahead (its sine the left's cosine), instead of two sines a
+    sample. Every read lies at most 19 ms back, within the line, so one wrap suffices. */
+CORVANE_DSP_TARGET_AVX2 void EffectChain::chorusWide (float* left, float* right, int n)
+{
+    auto pass = beginChorus();
+    auto& [length, frequency, depthMs, lines, write, phase, ramp] = pass;
+    const auto step = twoPi * frequency / rate;
+    // [sine, cosine], turned as [s C + c S, c C − s S].
+    auto sweep = _mm_set_pd (std::cos (twoPi * phase), std::sin (twoPi * phase));
+    const auto turnCosine = _mm_set1_pd (std::cos (step));
+    const auto turnSine = _mm_set_pd (-std::sin (step), std::sin (step));
+    const auto depth = _mm_set1_pd (depthMs), centre = _mm_set1_pd (14.0), perMs = _mm_set1_pd (0.001);
+    const auto rateVector = _mm_set1_pd (rate), lengthVector = _mm_set1_pd (length);
+    const auto last = _mm_set1_epi32 (length - 1), lengthIndex = _mm_set1_epi32 (length),
+               one = _mm_set1_epi32 (1);
+    for (int i = 0; i < n; ++i)
+    {
+        lines[0][write] = left[i];
+        lines[1][write] = right[i];
+        auto position = _mm_sub_pd (
+            _mm_set1_pd (write),
+            _mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (sweep, depth), centre), perMs), rateVector));
+        position =
+            _mm_add_pd (position, _mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd()), lengthVector));
+        const auto j = _mm_min_epi32 (_mm_cvttpd_epi32 (position), last);
+        const auto frac = _mm_cvtpd_ps (_mm_sub_pd (position, _mm_cvtepi32_pd (j)));
+        auto next = _mm_add_epi32 (j, one);
+        next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, lengthIndex), next);
+        const auto a =
+            _mm_setr_ps (lines[0][_mm_cvtsi128_si32 (j)], lines[1][_mm_extract_epi32 (j, 1)], 0.0f, 0.0f);
+        const auto b = _mm_setr_ps (lines[0][_mm_cvtsi128_si32 (next)], lines[1][_mm_extract_epi32 (next, 1)],
+                                    0.0f, 0.0f);
+        const auto wet = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
+        const auto dry = _mm_setr_ps (left[i], right[i], 0.0f, 0.0f);
+        const auto r = _mm_set1_ps ((float) (ramp.next() * 0.5));
+        const auto out = _mm_add_ps (dry, _mm_mul_ps (_mm_sub_ps (wet, dry), r));
+        left[i] = _mm_cvtss_f32 (out);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        stepChorus (write, phase, length, frequency / rate);
+        sweep = _mm_add_pd (_mm_mul_pd (sweep, turnCosine),
+                            _mm_mul_pd (_mm_shuffle_pd (sweep, sweep, 1), turnSine));
+    }
+    endChorus (pass);
+}
+#endif
 
 bool EffectChain::amplifierSection (float* left, float* right, int n)
 {
@@ -554,6 +652,20 @@ void EffectChain::width (float* left, float* right, int n, bool mono)
         return;
     }
     const auto k = 1.0 - std::exp (-1.0 / (rate * 0.02));
+    if (smoothedWidth + (w - smoothedWidth) * k == smoothedWidth)
+    {
+        // Settled where a step no longer moves it, so it holds the whole block: the same sums
+        // without waiting on the glide each sample.
+        const auto held = smoothedWidth;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto mid = (left[i] + right[i]) * 0.5f;
+            const auto half = (float) ((left[i] - right[i]) * 0.5f * held);
+            left[i] = mid + half;
+            right[i] = mid - half;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         smoothedWidth += (w - smoothedWidth) * k;

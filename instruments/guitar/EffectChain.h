@@ -76,8 +76,26 @@ private:
     void setRampTargets();
     void processChunk (float* left, float* right, int n, bool mono);
     void compressor (float* left, float* right, int n);
+    template <bool Fused>
+    void compressorRun (float* left, float* right, int n);
+    void compressorFused (float* left, float* right, int n);
     void drive (float* left, float* right, int n);
+    /** What a chunk of the chorus works with: the sweep's rate and depth from the settings, and
+        the lines, write index, phase and ramp as locals, where as members each sample stored and
+        reloaded them. */
+    struct ChorusPass
+    {
+        int length;
+        double frequency, depthMs;
+        float* lines[2];
+        int write;
+        double phase;
+        Ramp ramp;
+    };
+    ChorusPass beginChorus();
+    void endChorus (const ChorusPass& pass);
     void chorus (float* left, float* right, int n);
+    void chorusWide (float* left, float* right, int n);
     bool amplifierSection (float* left, float* right, int n);
     void amplifier (float* left, float* right, int n);
     void cabinet (float* left, float* right, int n);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -116,6 +117,43 @@ TEST (EffectChain, WidthAtOneHundredKeepsStereoAndMonoAverages)
     for (size_t i = 0; i < m.size(); i += 97)
         EXPECT_FLOAT_EQ (m[i], (sl[i] + sr[i]) * 0.5f) << i;
     EXPECT_NE (sl, sr);
+}
+
+TEST (EffectChain, WidthGlidesSampleBySampleAndHoldsWhereItSettles)
+{
+    // From 150 to 60: the glide runs, then settles where a step no longer moves it; every sample
+    // keeps the per-sample formula's bits on both sides of that.
+    auto s = allOff();
+    s.width = 150.0;
+    Chain c (s);
+    const int n = 60000, change = 1000; // settled some 37000 samples after the change
+    const auto l0 = sine (n, 200.0, 0.5f), r0 = sine (n, 310.0, 0.4f);
+    auto left = l0, right = r0;
+    for (int done = 0, b = 0; done < n; ++b)
+    {
+        const auto count = std::min (b % 2 == 0 ? 512 : 37, n - done);
+        s.width = done >= change ? 60.0 : 150.0;
+        c.chain.applySettings (s);
+        c.chain.process (left.data() + done, right.data() + done, count);
+        done += count;
+    }
+    const auto k = 1.0 - std::exp (-1.0 / (rate * 0.02));
+    double smoothed = 1.5;
+    for (int done = 0, b = 0; done < n; ++b)
+    {
+        const auto count = std::min (b % 2 == 0 ? 512 : 37, n - done);
+        const auto w = done >= change ? 0.6 : 1.5;
+        for (int i = done; i < done + count; ++i)
+        {
+            smoothed += (w - smoothed) * k;
+            const auto mid = (l0[(size_t) i] + r0[(size_t) i]) * 0.5f;
+            const auto side = (float) ((l0[(size_t) i] - r0[(size_t) i]) * 0.5f * smoothed);
+            ASSERT_EQ (left[(size_t) i], mid + side) << i;
+            ASSERT_EQ (right[(size_t) i], mid - side) << i;
+        }
+        done += count;
+    }
+    EXPECT_EQ (smoothed + (0.6 - smoothed) * k, smoothed);
 }
 
 TEST (EffectChain, StagesRampOverTenMillisecondsWithoutClicks)
