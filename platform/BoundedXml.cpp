@@ -184,8 +184,9 @@ private:
     }
 
     /** One of the five named references or a character reference to a character. The reader
-        skips any other up to the next ';', over tags and quotes alike, and wraps its int on a long
-        character reference. */
+        skips any other up to the next ';', over tags and quotes alike, wraps its int on a long
+        character reference, and refuses more than 8 hex or 12 decimal digits, leading zeros
+        counted. */
     bool skipReference() noexcept
     {
         for (const char* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
@@ -208,7 +209,8 @@ private:
             if (value > 0x10ffff)
                 return false;
         }
-        if (i == first || i >= size || text[i] != ';' || value == 0 || (value >= 0xd800 && value <= 0xdfff))
+        if (i == first || i - first > (hex ? 8u : 12u) || i >= size || text[i] != ';' || value == 0 ||
+            (value >= 0xd800 && value <= 0xdfff))
             return false;
         pos = i + 1;
         return true;

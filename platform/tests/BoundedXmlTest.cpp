@@ -52,6 +52,10 @@ TEST (BoundedXml, ReadsWhatTheReaderHandlesAndRefusesTheRest)
         { "a reference to no character", "<e>&#0;</e>", false },
         { "a reference to a surrogate", "<e>&#xd800;</e>", false },
         { "a reference beyond the last character", "<e>&#99999999999999;</e>", false },
+        { "twelve decimal digits, zeros leading", "<e>&#000000000065;</e>", true },
+        { "thirteen decimal digits, zeros leading", "<e>&#0000000000065;</e>", false },
+        { "eight hex digits, zeros leading", "<e>&#x00000041;</e>", true },
+        { "nine hex digits, zeros leading", "<e a=\"&#x000000041;\"/>", false },
         { "an unquoted attribute", "<e a=1/>", false },
         { "an unterminated attribute", "<e a=\"1/>", false },
         { "a '<' inside an attribute", "<e a=\"<\"/>", false },
@@ -73,6 +77,8 @@ TEST (BoundedXml, ReadsWhatTheReaderHandlesAndRefusesTheRest)
         const auto root = parseBoundedXml (c.text.data(), c.text.size(), error);
         EXPECT_EQ (root != nullptr, c.accepted) << error;
         EXPECT_EQ (error.isEmpty(), c.accepted);
+        // The check alone must refuse what the framework's reader would fail on.
+        EXPECT_EQ (checkXmlText (c.text.data(), c.text.size()).wasOk(), c.accepted);
     }
 }
 
