@@ -53,6 +53,7 @@ CORVANE_DSP_BEGIN_AVX2_FMA
 extern "C" __m256d _ZGVdN4v_tanh (__m256d);
 extern "C" __m256d _ZGVdN4v_atan (__m256d);
 extern "C" __m256d _ZGVdN4v_exp (__m256d);
+extern "C" __m256d _ZGVdN4v_log (__m256d);
 CORVANE_DSP_END_AVX2_FMA
 #endif
 

@@ -242,8 +242,6 @@ namespace
 {
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-extern "C" __m256d _ZGVdN4v_log (__m256d);
-
 /** x^exponent for x ≥ 1, four at a time as exp (exponent · log x): within a few units in the last
     place of double of std::pow. count is a multiple of 4. */
 void powersWide (double* values, int count, double exponent)

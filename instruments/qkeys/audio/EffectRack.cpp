@@ -6,13 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if CORVANE_DSP_WIDE
-// The four-wide logarithm of glibc's vector maths library, beside the forms the suite declares.
-CORVANE_DSP_BEGIN_AVX2_FMA
-extern "C" __m256d _ZGVdN4v_log (__m256d);
-CORVANE_DSP_END_AVX2_FMA
-#endif
-
 namespace corvane::qkeys
 {
 namespace
