@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -82,6 +83,32 @@ void runStereoReadingBlocks (benchmark::State& state, const std::array<std::vect
         body);
 }
 
+/** Two channels of floats, each starting on a cache line. */
+class LineAlignedChannels
+{
+public:
+    explicit LineAlignedChannels (std::size_t frames)
+        : stride ((frames + line - 1) / line * line), storage (2 * stride + line)
+    {
+        const auto past = (reinterpret_cast<std::uintptr_t> (storage.data()) / sizeof (float)) % line;
+        first = storage.data() + (past == 0 ? 0 : line - past);
+    }
+    explicit LineAlignedChannels (const std::array<std::vector<float>, 2>& source)
+        : LineAlignedChannels (source[0].size())
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy_n (source[c].data(), std::min (source[c].size(), source[0].size()), channel (c));
+    }
+
+    float* channel (std::size_t c) const { return first + c * stride; }
+
+private:
+    static constexpr std::size_t line = 64 / sizeof (float);
+    std::size_t stride;
+    std::vector<float> storage;
+    float* first = nullptr;
+};
+
 /** Times `measured` and `baseline` on the same looping source in alternating runs of `runBlocks`
     blocks, so load that comes and goes on a shared machine falls on both alike. The reported time
     is the measured body's per run; counters give both as xRealTime and the measured time as a
@@ -94,8 +121,12 @@ void runStereoBlocksBeside (benchmark::State& state, const std::array<std::vecto
     const juce::ScopedNoDenormals noDenormals;
     const auto block = (std::size_t) state.range (0);
     const auto frames = source[0].size();
-    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
-    float* channels[] = { buffers[0].data(), buffers[1].data() };
+    // The copy reads and writes whole cache lines wherever the heap placed the source and the
+    // blocks: otherwise its loads and stores split lines or not by what ran before, and its speed
+    // with them, which moved an idle body's figure by 8 %.
+    const LineAlignedChannels from (source), to (block);
+    const float* const sources[] = { from.channel (0), from.channel (1) };
+    float* channels[] = { to.channel (0), to.channel (1) };
 
     const auto timeRun = [&] (std::size_t start, auto& body)
     {
@@ -106,7 +137,7 @@ void runStereoBlocksBeside (benchmark::State& state, const std::array<std::vecto
             if (at + block > frames)
                 at = 0;
             for (std::size_t c = 0; c < 2; ++c)
-                std::copy_n (source[c].data() + at, block, buffers[c].data());
+                std::copy_n (sources[c] + at, block, channels[c]);
             at += block;
             body (channels, block);
             benchmark::ClobberMemory();
