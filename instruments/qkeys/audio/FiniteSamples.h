@@ -11,6 +11,14 @@
 #define CORVANE_QKEYS_RARE
 #endif
 
+/** On a per-block test that an idle stage's blocks fail: laid out so that they run straight through
+    to the return, with no branch taken. Beside an active stage's work its taken branch costs nothing. */
+#if defined(__GNUC__) || defined(__clang__)
+#define CORVANE_QKEYS_OFF_IDLE(test) __builtin_expect (static_cast<bool> (test), false)
+#else
+#define CORVANE_QKEYS_OFF_IDLE(test) static_cast<bool> (test)
+#endif
+
 namespace corvane::qkeys
 {
 /** Non-zero when the two differ in any bit. For the per-block check that settings repeat: several

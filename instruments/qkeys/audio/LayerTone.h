@@ -45,7 +45,9 @@ public:
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if (!resting)
+        // With the count in the test the compiler reads the channels only past it, not ahead of it
+        // on the idle path. An empty call leaves pending values to the next call or read.
+        if (!resting && (count > 0))
             processActive (left, right, count);
     }
 

@@ -44,8 +44,8 @@ public:
         // One branch for the whole, and no call on the usual paths: the processor calls this every
         // block, mostly with the last values, and goes on to process. A resting stage has neither
         // drive nor punch on, so it has no tails to hold; pending values refresh them when applied.
-        if (bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
-            bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven))
+        if (CORVANE_QKEYS_OFF_IDLE (bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
+                                   bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven)))
         {
             widthGiven = width;
             driveGiven = driveAmount;
@@ -54,7 +54,7 @@ public:
             pending = true;
             resting = false;
         }
-        else if (!resting)
+        else if (CORVANE_QKEYS_OFF_IDLE (!resting))
         {
             if (!pending)
                 refreshTails();
@@ -64,7 +64,7 @@ public:
     /** In place, both channels. */
     void process (float* left, float* right, int count)
     {
-        if (!resting && (count > 0))
+        if (CORVANE_QKEYS_OFF_IDLE (!resting && (count > 0)))
             processActive (left, right, count);
     }
 
