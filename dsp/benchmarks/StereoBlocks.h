@@ -88,7 +88,8 @@ class LineAlignedChannels
 {
 public:
     explicit LineAlignedChannels (std::size_t frames)
-        : stride ((frames + line - 1) / line * line), storage (2 * stride + line)
+        : stride ((frames + line - 1) / line * line)
+        , storage (2 * stride + line)
     {
         const auto past = (reinterpret_cast<std::uintptr_t> (storage.data()) / sizeof (float)) % line;
         first = storage.data() + (past == 0 ? 0 : line - past);

@@ -45,7 +45,7 @@ public:
         // block, mostly with the last values, and goes on to process. A resting stage has neither
         // drive nor punch on, so it has no tails to hold; pending values refresh them when applied.
         if (CORVANE_QKEYS_OFF_IDLE (bitsDiffer (width, widthGiven) | bitsDiffer (driveAmount, driveGiven) |
-                                   bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven)))
+                                    bitsDiffer (airAmount, airGiven) | bitsDiffer (punch, punchGiven)))
         {
             widthGiven = width;
             driveGiven = driveAmount;
