@@ -1,8 +1,8 @@
 #include "sampler/packs/PackProducts.h"
 
-#include <nlohmann/json.hpp>
+#include "sampler/packs/BoundedRead.h"
 
-#include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace corvane::sampler
 {
@@ -10,13 +10,8 @@ bool packListsProduct (const std::filesystem::path& packFolder, const std::strin
 {
     // A manifest past the loader's limit cannot load anyway; its message comes at load time.
     constexpr std::size_t maxBytes = 4194304;
-    std::ifstream in (packFolder / "pack.json", std::ios::binary);
-    if (!in.is_open())
-        return true;
-    std::string text (maxBytes + 1, '\0');
-    in.read (text.data(), (std::streamsize) text.size());
-    text.resize ((std::size_t) in.gcount());
-    if (text.size() > maxBytes)
+    std::string text;
+    if (!readUpTo (packFolder / "pack.json", maxBytes, text) || text.size() > maxBytes)
         return true;
 
     // Nesting that no loadable manifest has would only cost memory: a text of nothing but

@@ -1,11 +1,11 @@
 #include "sampler/packs/PackReader.h"
 
+#include "sampler/packs/BoundedRead.h"
 #include "sampler/packs/ManifestValues.h"
 #include "sampler/packs/PackReading.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
 
 namespace corvane::sampler
@@ -27,10 +27,8 @@ json readManifest (const fs::path& manifestPath)
         packError ("manifest exceeds 4 MiB");
 
     // Read no more than the limit allows, even if the file grew since it was measured.
-    std::ifstream in (manifestPath, std::ios::binary);
-    std::string text (maxManifestBytes + 1, '\0');
-    in.read (text.data(), (std::streamsize) text.size());
-    text.resize ((std::size_t) in.gcount());
+    std::string text;
+    readUpTo (manifestPath, maxManifestBytes, text);
     if (text.size() > maxManifestBytes)
         packError ("manifest exceeds 4 MiB");
 
