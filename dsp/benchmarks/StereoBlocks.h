@@ -45,45 +45,10 @@ void runBlocksAt (benchmark::State& state, std::size_t frames, double rate, Bloc
         benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-/** Feeds a looping stereo source through `body`, which works in place on two buffers the block is
-    copied into first. */
-template <typename Body>
-void runStereoBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source, double rate,
-                      Body&& body)
-{
-    const auto block = (std::size_t) state.range (0);
-    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
-    float* channels[] = { buffers[0].data(), buffers[1].data() };
-    runBlocksAt (
-        state, source[0].size(), rate,
-        [&] (std::size_t at, std::size_t length)
-        {
-            for (std::size_t c = 0; c < 2; ++c)
-                std::copy_n (source[c].data() + at, length, buffers[c].data());
-            return channels;
-        },
-        body);
-}
-
-/** As runStereoBlocks for a body that only reads: it is handed pointers into the source itself, so
-    the figure holds no copy of the block. Meant for a body and its baseline alike. */
-template <typename Body>
-void runStereoReadingBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source,
-                             double rate, Body&& body)
-{
-    const float* channels[2] = {};
-    runBlocksAt (
-        state, source[0].size(), rate,
-        [&] (std::size_t at, std::size_t)
-        {
-            channels[0] = source[0].data() + at;
-            channels[1] = source[1].data() + at;
-            return static_cast<const float* const*> (channels);
-        },
-        body);
-}
-
-/** Two channels of floats, each starting on a cache line. */
+/** Two channels of floats, each starting on a cache line. A block copied between these reads and
+    writes whole lines wherever the heap placed them: otherwise its loads and stores split lines or
+    not by what was allocated before, and its speed with them, which moved an idle body's figure by
+    8 %. */
 class LineAlignedChannels
 {
 public:
@@ -110,6 +75,44 @@ private:
     float* first = nullptr;
 };
 
+/** Feeds a looping stereo source through `body`, which works in place on two buffers the block is
+    copied into first. */
+template <typename Body>
+void runStereoBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source, double rate,
+                      Body&& body)
+{
+    const auto block = (std::size_t) state.range (0);
+    const LineAlignedChannels from (source), to (block);
+    float* channels[] = { to.channel (0), to.channel (1) };
+    runBlocksAt (
+        state, source[0].size(), rate,
+        [&] (std::size_t at, std::size_t length)
+        {
+            for (std::size_t c = 0; c < 2; ++c)
+                std::copy_n (from.channel (c) + at, length, channels[c]);
+            return channels;
+        },
+        body);
+}
+
+/** As runStereoBlocks for a body that only reads: it is handed pointers into the source itself, so
+    the figure holds no copy of the block. Meant for a body and its baseline alike. */
+template <typename Body>
+void runStereoReadingBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source,
+                             double rate, Body&& body)
+{
+    const float* channels[2] = {};
+    runBlocksAt (
+        state, source[0].size(), rate,
+        [&] (std::size_t at, std::size_t)
+        {
+            channels[0] = source[0].data() + at;
+            channels[1] = source[1].data() + at;
+            return static_cast<const float* const*> (channels);
+        },
+        body);
+}
+
 /** Times `measured` and `baseline` on the same looping source in alternating runs of `runBlocks`
     blocks, so load that comes and goes on a shared machine falls on both alike. The reported time
     is the measured body's per run; counters give both as xRealTime and the measured time as a
@@ -122,9 +125,6 @@ void runStereoBlocksBeside (benchmark::State& state, const std::array<std::vecto
     const juce::ScopedNoDenormals noDenormals;
     const auto block = (std::size_t) state.range (0);
     const auto frames = source[0].size();
-    // The copy reads and writes whole cache lines wherever the heap placed the source and the
-    // blocks: otherwise its loads and stores split lines or not by what ran before, and its speed
-    // with them, which moved an idle body's figure by 8 %.
     const LineAlignedChannels from (source), to (block);
     const float* const sources[] = { from.channel (0), from.channel (1) };
     float* channels[] = { to.channel (0), to.channel (1) };
