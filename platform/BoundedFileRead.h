@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 
 namespace corvane::platform
 {
@@ -17,6 +18,11 @@ inline bool readFileUpTo (const juce::File& file, std::size_t maxBytes, juce::Me
         return false;
     stream.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maxBytes) + 1);
     return true;
+}
+/** readFileUpTo for a path from the standard library. */
+inline bool readFileUpTo (const std::filesystem::path& path, std::size_t maxBytes, juce::MemoryBlock& bytes)
+{
+    return readFileUpTo (juce::File (juce::String::fromUTF8 (path.u8string().c_str())), maxBytes, bytes);
 }
 /** Well-formed UTF-8 bytes as text, without a leading byte order mark. The framework's own
     conversion reads a byte past the end of a buffer that holds nothing but the mark. */

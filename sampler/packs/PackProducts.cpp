@@ -1,6 +1,6 @@
 #include "sampler/packs/PackProducts.h"
 
-#include "sampler/packs/BoundedRead.h"
+#include "platform/BoundedFileRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,9 +10,10 @@ bool packListsProduct (const std::filesystem::path& packFolder, const std::strin
 {
     // A manifest past the loader's limit cannot load anyway; its message comes at load time.
     constexpr std::size_t maxBytes = 4194304;
-    std::string text;
-    if (!readUpTo (packFolder / "pack.json", maxBytes, text) || text.size() > maxBytes)
+    juce::MemoryBlock bytes;
+    if (!platform::readFileUpTo (packFolder / "pack.json", maxBytes, bytes) || bytes.getSize() > maxBytes)
         return true;
+    const auto* text = static_cast<const char*> (bytes.getData());
 
     // Nesting that no loadable manifest has would only cost memory: a text of nothing but
     // brackets builds a value per byte.
@@ -23,7 +24,7 @@ bool packListsProduct (const std::filesystem::path& packFolder, const std::strin
     try
     {
         manifest = nlohmann::json::parse (
-            text,
+            text, text + bytes.getSize(),
             [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
             {
                 if (depth > 64)

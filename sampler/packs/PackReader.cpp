@@ -1,6 +1,6 @@
 #include "sampler/packs/PackReader.h"
 
-#include "sampler/packs/BoundedRead.h"
+#include "platform/BoundedFileRead.h"
 #include "sampler/packs/ManifestValues.h"
 #include "sampler/packs/PackReading.h"
 
@@ -27,14 +27,16 @@ json readManifest (const fs::path& manifestPath)
         packError ("manifest exceeds 4 MiB");
 
     // Read no more than the limit allows, even if the file grew since it was measured.
-    std::string text;
-    readUpTo (manifestPath, maxManifestBytes, text);
-    if (text.size() > maxManifestBytes)
+    // One that cannot be opened reads as empty and fails to parse.
+    juce::MemoryBlock bytes;
+    platform::readFileUpTo (manifestPath, maxManifestBytes, bytes);
+    if (bytes.getSize() > maxManifestBytes)
         packError ("manifest exceeds 4 MiB");
+    const auto* text = static_cast<const char*> (bytes.getData());
 
     ManifestKeys openObjects;
     return json::parse (
-        text,
+        text, text + bytes.getSize(),
         [&openObjects] (int depth, json::parse_event_t event, json& parsed)
         { return manifestCheck (openObjects, depth, event, parsed); },
         true, false);
